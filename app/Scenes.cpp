@@ -1,0 +1,21 @@
+#include "app/Scenes.h"
+
+#include "app/TemplateCatalogue.h"
+#include "launcher/GameLauncher.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+
+namespace Scenes {
+
+void RegisterAll(Platform::Engine &engine, std::shared_ptr<GameConfig> config)
+{
+    engine.RegisterScene(kStartScene, [config] {
+        // The launcher comes first: every other part reads the configuration through it.
+        Platform::ScreenObject *object = Platform::ScreenObject::Create("GameLauncher");
+        auto *launcher = object->AddComponent<GameLauncher>();
+        launcher->_gameConfig = config;
+        TemplateCatalogue::AssignLauncherTemplates(*launcher);
+    });
+}
+
+} // namespace Scenes

@@ -1,0 +1,115 @@
+#include "app/Scenes.h"
+#include "app/TemplateCatalogue.h"
+#include "launcher/GameConfig.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/storage/DataFolder.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+struct Options
+{
+    int frames = -1; // run this many frames and exit; -1 runs until quit
+    QString scene;
+    QString screenshot;
+};
+
+Options ParseOptions(QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("mudclient: the graphical client of a martial-arts text MUD."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("data-dir"),
+                      QStringLiteral("Folder for preferences, logs and downloads "
+                                     "(default: MUDCLIENT_DATA_DIR, else the user's data folder)."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("config"),
+                      QStringLiteral("Configuration record (default: config/game.json)."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("frames"),
+                      QStringLiteral("Run N frames headless-friendly, then exit 0."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("scene"),
+                      QStringLiteral("Load this scene instead of the start scene."),
+                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("screenshot"),
+                      QStringLiteral("With --frames: save the last frame as a PNG."),
+                      QStringLiteral("FILE")});
+    parser.process(app);
+
+    Options options;
+    if (parser.isSet(QStringLiteral("frames"))) {
+        bool ok = false;
+        options.frames = parser.value(QStringLiteral("frames")).toInt(&ok);
+        if (!ok || options.frames < 0) {
+            std::fprintf(stderr, "mudclient: --frames needs a whole number of frames\n");
+            std::exit(2);
+        }
+    }
+    options.scene = parser.value(QStringLiteral("scene"));
+    options.screenshot = parser.value(QStringLiteral("screenshot"));
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mudclient"));
+    QApplication::setOrganizationName(QStringLiteral("mudclient"));
+    const Options options = ParseOptions(app);
+
+    Platform::DataFolder::Init(app.arguments());
+    Platform::Log::SetFileSink(Platform::DataFolder::FilePath(QStringLiteral("logs/mudclient.log")));
+
+    QString configError;
+    std::shared_ptr<GameConfig> config
+        = GameConfig::LoadFromFile(Platform::DataFolder::ConfigPath(), &configError);
+    if (!config) {
+        Platform::Log::Error(QStringLiteral("Configuration not loaded: ") + configError);
+    }
+
+    Platform::Engine engine;
+    TemplateCatalogue::RegisterAll();
+    Scenes::RegisterAll(engine, config);
+    const QString firstScene = options.scene.isEmpty() ? QString::fromLatin1(Scenes::kStartScene)
+                                                       : options.scene;
+    if (!engine.LoadScene(firstScene)) {
+        return 2;
+    }
+
+    if (options.frames >= 0) {
+        for (int i = 0; i < options.frames && !engine.QuitRequested(); ++i) {
+            QCoreApplication::processEvents();
+            engine.Step(1.0 / 60);
+        }
+        return engine.ExitCode();
+    }
+
+    // The frame loop: one Step per timer tick with the measured frame time.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double dt = double(clock.nsecsElapsed()) / 1e9;
+        clock.restart();
+        engine.Step(dt);
+        const int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
+        timer.setInterval(1000 / fps);
+        if (engine.QuitRequested()) {
+            QCoreApplication::exit(engine.ExitCode());
+        }
+    });
+    timer.start(1000 / 60);
+    return QApplication::exec();
+}

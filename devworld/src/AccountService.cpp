@@ -1,0 +1,274 @@
+#include "AccountService.h"
+
+#include <QCryptographicHash>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include "IdentityNumber.h"
+#include "WorldLog.h"
+
+namespace MudWorld {
+
+namespace {
+
+constexpr qsizetype kMaxBody = 64 * 1024;
+
+QJsonObject Reply(int code, const QString &message, const QJsonValue &data = QJsonValue())
+{
+    QJsonObject reply{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    if (!data.isUndefined() && !data.isNull()) {
+        reply.insert(QStringLiteral("data"), data);
+    }
+    return reply;
+}
+
+QJsonObject BadRequest()
+{
+    return Reply(400, QStringLiteral("请求格式错误"));
+}
+
+std::optional<QJsonObject> ReadBody(const QHttpServerRequest &request)
+{
+    const QByteArray body = request.body();
+    if (body.size() > kMaxBody) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+// A field that must be a string; a number or anything else counts as missing.
+QString Text(const QJsonObject &body, const char *name)
+{
+    return body.value(QLatin1String(name)).toString();
+}
+
+bool IsCredential(const QString &text)
+{
+    // The same rule as the client's form: 6 to 12 ASCII letters and digits.
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9]{6,12}$"));
+    return rule.match(text).hasMatch();
+}
+
+bool IsRealName(const QString &name)
+{
+    const qsizetype length = name.toUcs4().size();
+    if (length < 2 || length > 20 || name.trimmed() != name) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString RandomAlphanumeric(int length)
+{
+    static const QString kAlphabet =
+        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+    QString result;
+    for (int i = 0; i < length; ++i) {
+        result.append(kAlphabet[QRandomGenerator::system()->bounded(kAlphabet.size())]);
+    }
+    return result;
+}
+
+} // namespace
+
+AccountService::AccountService(AccountStore &store, const WorldConfig &config, QObject *parent)
+    : QObject(parent), _store(store), _config(config)
+{
+    using Method = QHttpServerRequest::Method;
+    _server.route(QStringLiteral("/api/users/latest-version"), Method::Get, [this] {
+        return LatestVersion();
+    });
+    _server.route(QStringLiteral("/api/users/login"),
+                  Method::Post,
+                  [this](const QHttpServerRequest &request) { return Login(request); });
+    _server.route(QStringLiteral("/api/users/register"),
+                  Method::Post,
+                  [this](const QHttpServerRequest &request) { return Register(request); });
+    _server.route(QStringLiteral("/api/users/verify"),
+                  Method::Post,
+                  [this](const QHttpServerRequest &request) { return Verify(request); });
+    _server.route(QStringLiteral("/api/users/tap-login"),
+                  Method::Post,
+                  [this](const QHttpServerRequest &request) { return TapLogin(request); });
+    _server.route(QStringLiteral("/api/servers/list"), Method::Get, [this] { return ServerList(); });
+}
+
+quint16 AccountService::Listen(const QHostAddress &address, quint16 port)
+{
+    return _server.listen(address, port);
+}
+
+void AccountService::SetGameServer(const QString &host, quint16 port)
+{
+    _gameHost = host;
+    _gamePort = port;
+}
+
+QJsonObject AccountService::LatestVersion() const
+{
+    return Reply(200,
+                 QStringLiteral("成功"),
+                 QJsonObject{{QStringLiteral("versionCode"),
+                              QString::number(_config.bundleVersionCode)}});
+}
+
+QJsonObject AccountService::Login(const QHttpServerRequest &request)
+{
+    const auto body = ReadBody(request);
+    if (!body) {
+        return BadRequest();
+    }
+    const QString username = Text(*body, "username");
+    const QString password = Text(*body, "password");
+    if (!IsCredential(username) || !IsCredential(password)) {
+        return Reply(400, QStringLiteral("用户名和密码只能是6-12位字母或数字"));
+    }
+    const auto account = _store.CheckPassword(username, password);
+    if (!account) {
+        WorldLog::Info(QStringLiteral("account: log-in refused for %1").arg(username));
+        return Reply(401, QStringLiteral("用户名或密码错误"));
+    }
+    if (!account->verified) {
+        return Reply(500, QStringLiteral("用户未实名认证"));
+    }
+    WorldLog::Info(QStringLiteral("account: %1 logged in").arg(username));
+    return Reply(200,
+                 QStringLiteral("登录成功"),
+                 QJsonObject{{QStringLiteral("id"), account->id},
+                             {QStringLiteral("username"), account->username},
+                             {QStringLiteral("isVerified"), true}});
+}
+
+QJsonObject AccountService::Register(const QHttpServerRequest &request)
+{
+    const auto body = ReadBody(request);
+    if (!body) {
+        return BadRequest();
+    }
+    const QString username = Text(*body, "username");
+    const QString password = Text(*body, "password");
+    if (!IsCredential(username) || !IsCredential(password)) {
+        return Reply(400, QStringLiteral("用户名和密码只能是6-12位字母或数字"));
+    }
+    int id = 0;
+    switch (_store.Create(username, password, &id)) {
+    case AccountStore::CreateResult::NameTaken:
+        return Reply(409, QStringLiteral("用户名已存在"));
+    case AccountStore::CreateResult::Failed:
+        return Reply(503, QStringLiteral("注册暂时不可用，请稍后再试"));
+    case AccountStore::CreateResult::Created:
+        break;
+    }
+    WorldLog::Info(QStringLiteral("account: registered %1 (id %2)").arg(username).arg(id));
+    return Reply(200,
+                 QStringLiteral("注册成功"),
+                 QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("username"), username}});
+}
+
+QJsonObject AccountService::Verify(const QHttpServerRequest &request)
+{
+    const auto body = ReadBody(request);
+    if (!body) {
+        return BadRequest();
+    }
+    const QString username = Text(*body, "username");
+    const QString realName = Text(*body, "realName");
+    const QString idCard = Text(*body, "idCard");
+    const auto account = _store.Find(username);
+    if (!account) {
+        return Reply(404, QStringLiteral("用户不存在"));
+    }
+    if (account->verified) {
+        // A verification is never replaced: the request carries no password.
+        return Reply(409, QStringLiteral("该账号已完成实名认证"));
+    }
+    if (!IsRealName(realName)) {
+        return Reply(400, QStringLiteral("真实姓名须为2-20个字符"));
+    }
+    if (!IdentityNumber::IsValid(idCard)) {
+        return Reply(400, QStringLiteral("身份证号无效，请检查后重新输入"));
+    }
+    if (!_store.MarkVerified(account->id, realName, idCard)) {
+        return Reply(503, QStringLiteral("认证暂时不可用，请稍后再试"));
+    }
+    WorldLog::Info(QStringLiteral("account: %1 verified").arg(username));
+    return Reply(200,
+                 QStringLiteral("实名认证成功"),
+                 QJsonObject{{QStringLiteral("isVerified"), true}});
+}
+
+QJsonObject AccountService::TapLogin(const QHttpServerRequest &request)
+{
+    const auto body = ReadBody(request);
+    if (!body) {
+        return BadRequest();
+    }
+    const QString tapAccount = Text(*body, "tapAccount");
+    static const QRegularExpression rule(QStringLiteral("^[A-Za-z0-9_\\-+=/.:]{1,128}$"));
+    if (!rule.match(tapAccount).hasMatch()) {
+        return Reply(400, QStringLiteral("TapTap账号无效"));
+    }
+    auto account = _store.FindByTapAccount(tapAccount);
+    const QString password = RandomAlphanumeric(12);
+    if (!account) {
+        // A game account named after the platform identifier, made on first use.
+        QString username;
+        int id = 0;
+        for (int attempt = 0; attempt < 8 && id == 0; ++attempt) {
+            const QByteArray digest = QCryptographicHash::hash(
+                (tapAccount + QString::number(attempt)).toUtf8(), QCryptographicHash::Sha256);
+            username = QStringLiteral("tap") + QString::fromLatin1(digest.toHex().left(9));
+            if (_store.Create(username, password, &id) == AccountStore::CreateResult::Failed) {
+                return Reply(503, QStringLiteral("登录暂时不可用，请稍后再试"));
+            }
+        }
+        if (id == 0 || !_store.LinkTapAccount(id, tapAccount)) {
+            return Reply(503, QStringLiteral("登录暂时不可用，请稍后再试"));
+        }
+        account = AccountStore::Account{id, username, false};
+        WorldLog::Info(QStringLiteral("account: platform account linked to %1").arg(username));
+    } else if (!_store.SetPassword(account->id, password)) {
+        return Reply(503, QStringLiteral("登录暂时不可用，请稍后再试"));
+    }
+    // The password is made afresh for every platform log-in, so none is ever kept in clear.
+    return Reply(200,
+                 QStringLiteral("登录成功"),
+                 QJsonObject{{QStringLiteral("username"), account->username},
+                             {QStringLiteral("password"), password}});
+}
+
+QJsonObject AccountService::ServerList() const
+{
+    const QJsonArray servers{
+        QJsonObject{{QStringLiteral("id"), 1},
+                    {QStringLiteral("name"), QStringLiteral("扬州城")},
+                    {QStringLiteral("ip"), _gameHost},
+                    {QStringLiteral("port"), _gamePort},
+                    {QStringLiteral("openTime"), QStringLiteral("2024-03-01T10:00:00")},
+                    {QStringLiteral("isActive"), true}},
+        // Shown greyed out; nothing listens there.
+        QJsonObject{{QStringLiteral("id"), 2},
+                    {QStringLiteral("name"), QStringLiteral("洛阳城（维护中）")},
+                    {QStringLiteral("ip"), _gameHost},
+                    {QStringLiteral("port"), 9},
+                    {QStringLiteral("openTime"), QStringLiteral("2025-01-01T10:00:00")},
+                    {QStringLiteral("isActive"), false}},
+    };
+    return Reply(200, QStringLiteral("成功"), servers);
+}
+
+} // namespace MudWorld

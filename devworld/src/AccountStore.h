@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QString>
+
+#include "PasswordHasher.h"
+
+namespace MudWorld {
+
+// Accounts and characters in one SQLite file. Passwords and identity-card numbers are kept only
+// as salted slow hashes; every statement binds its values.
+class AccountStore final
+{
+public:
+    struct Account
+    {
+        int id = 0;
+        QString username;
+        bool verified = false;
+    };
+
+    enum class CreateResult
+    {
+        Created,
+        NameTaken,
+        Failed
+    };
+
+    AccountStore(QString databasePath, int pbkdf2Iterations);
+    ~AccountStore();
+    AccountStore(const AccountStore &) = delete;
+    AccountStore &operator=(const AccountStore &) = delete;
+
+    [[nodiscard]] bool Open(QString *error);
+
+    [[nodiscard]] std::optional<Account> Find(const QString &username) const;
+    // The account when the password matches; nothing otherwise (unknown names cost the same).
+    [[nodiscard]] std::optional<Account> CheckPassword(const QString &username,
+                                                       const QString &password) const;
+    [[nodiscard]] CreateResult Create(const QString &username,
+                                      const QString &password,
+                                      int *newId);
+    [[nodiscard]] bool SetPassword(int accountId, const QString &password);
+    // Records a verification; refuses to overwrite an earlier one.
+    [[nodiscard]] bool MarkVerified(int accountId, const QString &realName, const QString &idNumber);
+
+    [[nodiscard]] std::optional<Account> FindByTapAccount(const QString &tapAccount) const;
+    [[nodiscard]] bool LinkTapAccount(int accountId, const QString &tapAccount);
+
+    [[nodiscard]] std::optional<QJsonObject> LoadCharacter(int accountId) const;
+    [[nodiscard]] bool IsCharacterNameTaken(const QString &name) const;
+    [[nodiscard]] bool CreateCharacter(int accountId, const QString &name, const QJsonObject &state);
+    [[nodiscard]] bool SaveCharacter(int accountId, const QJsonObject &state);
+
+private:
+    QString _path;
+    QString _connectionName;
+    PasswordHasher _hasher;
+    QString _dummyHash; // compared against for unknown names, so timing tells nothing
+};
+
+} // namespace MudWorld

@@ -1,0 +1,122 @@
+#include "platform/net/TcpClient.h"
+
+#include <QTcpSocket>
+
+namespace Platform {
+
+struct TcpClient::Impl
+{
+    QTcpSocket socket;
+    State state = State::Idle;
+    QString errorText;
+    qint64 readBufferSize = 65536;
+
+    Impl()
+    {
+        socket.setReadBufferSize(readBufferSize);
+        QObject::connect(&socket, &QTcpSocket::connected, &socket, [this] {
+            state = State::Connected;
+            errorText.clear();
+        });
+        QObject::connect(&socket,
+                         &QTcpSocket::errorOccurred,
+                         &socket,
+                         [this](QAbstractSocket::SocketError error) { OnError(error); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] {
+            if (state == State::Connected) {
+                state = State::Disconnected;
+            }
+        });
+    }
+
+    void OnError(QAbstractSocket::SocketError error)
+    {
+        // A full write buffer or a temporary failure leaves the connection usable.
+        if (error == QAbstractSocket::TemporaryError) {
+            return;
+        }
+        if (state == State::Connecting) {
+            state = State::Failed;
+            errorText = socket.errorString();
+        } else if (state == State::Connected) {
+            state = State::Disconnected;
+            errorText = socket.errorString();
+        }
+    }
+};
+
+TcpClient::TcpClient() : _impl(std::make_unique<Impl>()) {}
+
+TcpClient::~TcpClient()
+{
+    if (_impl->socket.state() == QAbstractSocket::ConnectedState) {
+        // Hand what is queued to the system before the socket goes.
+        _impl->socket.flush();
+    }
+    _impl->socket.abort();
+}
+
+void TcpClient::ConnectAsync(const QString &host, int port)
+{
+    _impl->socket.abort();
+    _impl->errorText.clear();
+    if (port < 1 || port > 65535) {
+        _impl->state = State::Failed;
+        _impl->errorText = QStringLiteral("Invalid port %1").arg(port);
+        return;
+    }
+    _impl->state = State::Connecting;
+    _impl->socket.setReadBufferSize(_impl->readBufferSize);
+    _impl->socket.connectToHost(host, quint16(port));
+}
+
+TcpClient::State TcpClient::GetState() const
+{
+    return _impl->state;
+}
+
+QString TcpClient::ErrorText() const
+{
+    return _impl->errorText;
+}
+
+qint64 TcpClient::BytesAvailable() const
+{
+    return _impl->socket.bytesAvailable();
+}
+
+QByteArray TcpClient::Read(qint64 maxBytes)
+{
+    if (maxBytes <= 0 || _impl->socket.bytesAvailable() == 0) {
+        return QByteArray();
+    }
+    return _impl->socket.read(maxBytes);
+}
+
+bool TcpClient::Write(const QByteArray &bytes)
+{
+    if (_impl->state != State::Connected) {
+        return false;
+    }
+    return _impl->socket.write(bytes) == bytes.size();
+}
+
+void TcpClient::Close()
+{
+    const State before = _impl->state;
+    _impl->state = State::Idle;
+    if (before == State::Connected) {
+        // Sends what is queued, then closes, as the event loop runs.
+        _impl->socket.disconnectFromHost();
+    } else {
+        _impl->socket.abort();
+    }
+}
+
+void TcpClient::SetReadBufferSize(qint64 bytes)
+{
+    _impl->readBufferSize = bytes < 0 ? 0 : bytes;
+    _impl->socket.setReadBufferSize(_impl->readBufferSize);
+}
+
+} // namespace Platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace Platform {
+
+// Secrets (the account password) in the system keyring, under a service name derived from the
+// data folder so that two data folders never share secrets. Calls are synchronous: each waits
+// at most 5 s for the keyring. When no keyring answers, secrets are kept in memory for the
+// running process only and one warning is logged; a secret is never logged or written to a file.
+class CredentialStore final
+{
+public:
+    enum class Backend
+    {
+        Keyring, // the system keyring answers
+        Memory   // no keyring answered: secrets live until the process ends
+    };
+
+    CredentialStore() = delete;
+
+    // Stores `secret` under `key`; false when the keyring refused it.
+    static bool Write(const QString &key, const QString &secret);
+    // The secret under `key`; nothing when absent or when the keyring refused access.
+    [[nodiscard]] static std::optional<QString> Read(const QString &key);
+    // Removes `key`; true when it is gone afterwards (also when it never existed).
+    static bool Delete(const QString &key);
+
+    // Where secrets go now; Memory once the keyring failed to answer in this process.
+    [[nodiscard]] static Backend CurrentBackend();
+    // The keyring service name: "mudclient-" and a hash of the data folder path.
+    [[nodiscard]] static QString ServiceName();
+    // Forgets the in-memory secrets and tries the keyring again on the next call.
+    static void ResetForTests();
+};
+
+} // namespace Platform
