@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -21,7 +22,16 @@ constexpr qreal UNLIMITED_WIDTH = 1e6;
 // Tolerance for comparing pixel extents computed in Qt's 1/64-pixel fixed point.
 constexpr qreal EPSILON = 1.0 / 128;
 
-QTextCharFormat FormatOf(const RichText::Run &run)
+// Qt fonts may carry a point size only; relative <size> values need pixels.
+qreal PixelSizeOf(const QFont &font)
+{
+    if (font.pixelSize() > 0) {
+        return font.pixelSize();
+    }
+    return QFontInfo(font).pixelSize();
+}
+
+QTextCharFormat FormatOf(const RichText::Run &run, qreal basePixelSize)
 {
     QTextCharFormat format;
     if (run.color) {
@@ -37,7 +47,8 @@ QTextCharFormat FormatOf(const RichText::Run &run)
         format.setFontItalic(true);
     }
     if (run.size) {
-        format.setProperty(QTextFormat::FontPixelSize, std::max(1, int(std::lround(*run.size))));
+        const qreal size = run.size->Resolve(basePixelSize);
+        format.setProperty(QTextFormat::FontPixelSize, std::max(1, int(std::lround(size))));
     }
     return format;
 }
@@ -86,8 +97,8 @@ struct RichTextLayout::Paragraph
 struct RichTextLayout::Line
 {
     int paragraph = 0;
-    int index = 0;  // line number inside the paragraph's layout
-    qreal top = 0;  // before the vertical alignment offset
+    int index = 0; // line number inside the paragraph's layout
+    qreal top = 0; // before the vertical alignment offset
     qreal height = 0;
     bool endsParagraph = false;
     // Ellipsis only: characters from `cutAt` (paragraph-local) on are replaced by "…" at `cutX`.
@@ -95,10 +106,7 @@ struct RichTextLayout::Line
     qreal cutX = 0;
 };
 
-RichTextLayout::RichTextLayout()
-    : _font(DefaultFont(32))
-{
-}
+RichTextLayout::RichTextLayout() : _font(DefaultFont(32)) {}
 
 RichTextLayout::~RichTextLayout() = default;
 
@@ -245,6 +253,11 @@ qreal RichTextLayout::PreferredHeight(qreal width)
     return PreferredHeight();
 }
 
+QSizeF RichTextLayout::PreferredSize()
+{
+    return {PreferredWidth(), PreferredHeight()};
+}
+
 int RichTextLayout::LineCount()
 {
     EnsureLines();
@@ -321,16 +334,14 @@ QList<QRectF> RichTextLayout::LinkRects(const QString &id)
             }
             const qreal x1 = textLine.cursorToX(std::max(link.start, from));
             const qreal x2 = textLine.cursorToX(std::min(link.end, to));
-            rects.append(QRectF(std::min(x1, x2),
-                                line.top + _offsetY,
-                                std::abs(x2 - x1),
-                                line.height));
+            rects.append(
+                QRectF(std::min(x1, x2), line.top + _offsetY, std::abs(x2 - x1), line.height));
         }
     }
     return rects;
 }
 
-void RichTextLayout::Draw(QPainter &painter, QPointF origin, qreal alpha)
+void RichTextLayout::Paint(QPainter &painter, QPointF origin, qreal alpha)
 {
     EnsurePlacement();
     if (_visibleLines == 0 || alpha <= 0) {
@@ -340,12 +351,12 @@ void RichTextLayout::Draw(QPainter &painter, QPointF origin, qreal alpha)
     painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
     painter.setPen(_color);
     for (int i = 0; i < _visibleLines; ++i) {
-        DrawLine(painter, origin, i);
+        PaintLine(painter, origin, i);
     }
     painter.restore();
 }
 
-void RichTextLayout::DrawLine(QPainter &painter, QPointF origin, int index)
+void RichTextLayout::PaintLine(QPainter &painter, QPointF origin, int index)
 {
     const Line &line = _lines[std::size_t(index)];
     const Paragraph &paragraph = *_paragraphs[std::size_t(line.paragraph)];
@@ -359,18 +370,19 @@ void RichTextLayout::DrawLine(QPainter &painter, QPointF origin, int index)
         }
         const qreal x1 = textLine.cursorToX(std::max(mark.start, from));
         const qreal x2 = textLine.cursorToX(std::min(mark.end, to));
-        painter.fillRect(QRectF(std::min(x1, x2), line.top, std::abs(x2 - x1), line.height)
-                             .translated(offset),
-                         mark.color);
+        painter.fillRect(
+            QRectF(std::min(x1, x2), line.top, std::abs(x2 - x1), line.height).translated(offset),
+            mark.color);
     }
     if (!line.cutAt) {
         textLine.draw(&painter, offset);
         return;
     }
     painter.save();
-    painter.setClipRect(QRectF(QPointF(offset.x() + textLine.x() - line.height, offset.y() + line.top),
-                               QPointF(offset.x() + line.cutX, offset.y() + line.top + line.height)),
-                        Qt::IntersectClip);
+    painter.setClipRect(
+        QRectF(QPointF(offset.x() + textLine.x() - line.height, offset.y() + line.top),
+               QPointF(offset.x() + line.cutX, offset.y() + line.top + line.height)),
+        Qt::IntersectClip);
     textLine.draw(&painter, offset);
     painter.restore();
     // The ellipsis takes the look of the last character kept.
@@ -378,7 +390,7 @@ void RichTextLayout::DrawLine(QPainter &painter, QPointF origin, int index)
     QColor color = _color;
     const int last = paragraph.start + std::max(from, *line.cutAt - 1);
     if (const RichText::Run *run = RunAt(last)) {
-        font = FormatOf(*run).font().resolve(_font);
+        font = FormatOf(*run, PixelSizeOf(_font)).font().resolve(_font);
         color = run->color.value_or(_color);
     }
     painter.save();
@@ -416,6 +428,7 @@ void RichTextLayout::EnsureShaped()
     }
     const std::vector<RichText::Run> &runs = _text.runs;
     std::size_t firstRun = 0;
+    const qreal basePixelSize = PixelSizeOf(_font);
     qsizetype start = 0;
     for (;;) {
         qsizetype end = text.indexOf(u'\n', start);
@@ -437,7 +450,7 @@ void RichTextLayout::EnsureShaped()
             if (to <= from) {
                 continue;
             }
-            const QTextCharFormat format = FormatOf(run);
+            const QTextCharFormat format = FormatOf(run, basePixelSize);
             if (format.propertyCount() > 0) {
                 paragraph->formats.append({from, to - from, format});
             }
@@ -628,9 +641,10 @@ void RichTextLayout::EnsurePlacement()
 
 int RichTextLayout::LineIndexAt(qreal y) const
 {
-    const auto after = std::upper_bound(_lines.begin(), _lines.end(), y, [](qreal value, const Line &line) {
-        return value < line.top;
-    });
+    const auto after
+        = std::upper_bound(_lines.begin(), _lines.end(), y, [](qreal value, const Line &line) {
+              return value < line.top;
+          });
     if (after == _lines.begin()) {
         return -1;
     }
@@ -644,9 +658,11 @@ int RichTextLayout::LineIndexAt(qreal y) const
 const RichText::Run *RichTextLayout::RunAt(int position) const
 {
     const auto &runs = _text.runs;
-    const auto after = std::upper_bound(runs.begin(), runs.end(), position, [](int value, const RichText::Run &run) {
-        return value < run.start;
-    });
+    const auto after
+        = std::upper_bound(runs.begin(),
+                           runs.end(),
+                           position,
+                           [](int value, const RichText::Run &run) { return value < run.start; });
     if (after == runs.begin()) {
         return nullptr;
     }

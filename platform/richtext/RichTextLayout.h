@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -68,6 +69,8 @@ public:
     // Parses the markup with RichTextParser.
     void SetMarkup(const QString &markup);
     [[nodiscard]] const RichText &Text() const { return _text; }
+    // The characters shown, tags removed; paragraphs separated by line feeds.
+    [[nodiscard]] const QString &PlainText() const { return _text.text; }
     // Default: DefaultFont(32).
     void SetFont(const QFont &font);
     [[nodiscard]] const QFont &Font() const { return _font; }
@@ -102,6 +105,8 @@ public:
     [[nodiscard]] qreal PreferredHeight();
     // Sets the width, then as above.
     [[nodiscard]] qreal PreferredHeight(qreal width);
+    // PreferredWidth() and PreferredHeight() together.
+    [[nodiscard]] QSizeF PreferredSize();
     // Every laid-out line, drawn or not.
     [[nodiscard]] int LineCount();
     // Heights of the lines in order; they sum to PreferredHeight() minus the top and bottom
@@ -115,7 +120,7 @@ public:
     [[nodiscard]] QList<QRectF> LinkRects(const QString &id);
     // Paints highlights, then the text, with the box's top-left at `origin`; `alpha` in [0,1]
     // multiplies the painter's opacity.
-    void Draw(QPainter &painter, QPointF origin, qreal alpha = 1.0);
+    void Paint(QPainter &painter, QPointF origin, qreal alpha = 1.0);
 
 private:
     struct Paragraph;
@@ -130,7 +135,7 @@ private:
     [[nodiscard]] qreal AvailableWidth() const;
     [[nodiscard]] int LineIndexAt(qreal y) const;
     [[nodiscard]] const RichText::Run *RunAt(int position) const;
-    void DrawLine(QPainter &painter, QPointF origin, int index);
+    void PaintLine(QPainter &painter, QPointF origin, int index);
 
     RichText _text;
     std::optional<QString> _markup; // what _text was parsed from, to skip parsing it again
@@ -153,8 +158,8 @@ private:
     bool _naturalWidthsKnown = false;
     bool _linesValid = false;
     bool _placementValid = false;
-    qreal _contentHeight = 0;  // from the first line's top to the last line's bottom
-    qreal _offsetY = 0;        // added to every line for the vertical alignment
+    qreal _contentHeight = 0; // from the first line's top to the last line's bottom
+    qreal _offsetY = 0;       // added to every line for the vertical alignment
     int _visibleLines = 0;
 };
 

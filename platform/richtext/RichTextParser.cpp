@@ -16,6 +16,7 @@ namespace {
 
 // Larger sizes are refused as malformed: a hostile size would cost a huge glyph cache.
 constexpr qreal MAX_SIZE = 512;
+constexpr qreal MAX_PERCENT = 1000;
 
 enum class Kind
 {
@@ -171,12 +172,22 @@ bool ReadTag(QStringView body, Tag &tag)
     return true;
 }
 
-std::optional<qreal> ParseSize(QStringView value)
+std::optional<RichText::FontSize> ParseSize(QStringView value)
 {
-    if (value.endsWith(u"px", Qt::CaseInsensitive)) {
+    RichText::FontSize size;
+    if (value.startsWith(u'+') || value.startsWith(u'-')) {
+        size.unit = RichText::FontSize::Unit::Delta;
+    } else if (value.endsWith(u'%')) {
+        size.unit = RichText::FontSize::Unit::Percent;
+        value.chop(1);
+    } else if (value.endsWith(u"px", Qt::CaseInsensitive)) {
         value.chop(2);
     }
-    // Digits with at most one decimal point; no sign, exponent or unit other than px.
+    const bool negative = value.startsWith(u'-');
+    if (size.unit == RichText::FontSize::Unit::Delta) {
+        value = value.sliced(1);
+    }
+    // Digits with at most one decimal point; no exponent, no second sign, no other unit.
     bool point = false;
     bool digit = false;
     for (QChar c : value) {
@@ -191,10 +202,25 @@ std::optional<qreal> ParseSize(QStringView value)
     if (!digit) {
         return std::nullopt;
     }
-    const qreal size = value.toDouble();
-    if (size <= 0 || size > MAX_SIZE) {
-        return std::nullopt;
+    const qreal number = value.toDouble();
+    switch (size.unit) {
+    case RichText::FontSize::Unit::Pixels:
+        if (number <= 0 || number > MAX_SIZE) {
+            return std::nullopt;
+        }
+        break;
+    case RichText::FontSize::Unit::Delta:
+        if (number > MAX_SIZE) {
+            return std::nullopt;
+        }
+        break;
+    case RichText::FontSize::Unit::Percent:
+        if (number <= 0 || number > MAX_PERCENT) {
+            return std::nullopt;
+        }
+        break;
     }
+    size.value = negative ? -number : number;
     return size;
 }
 
@@ -209,11 +235,7 @@ struct Gradient
 class Parser final
 {
 public:
-    explicit Parser(const QString &markup)
-        : _markup(markup)
-    {
-        _text.reserve(markup.size());
-    }
+    explicit Parser(const QString &markup) : _markup(markup) { _text.reserve(markup.size()); }
 
     RichText Run()
     {
@@ -239,8 +261,7 @@ public:
             while (end < n && data[end] != u'>' && data[end] != u'<' && data[end] != u'\n') {
                 ++end;
             }
-            if (end < n && data[end] == u'>'
-                && Apply(QStringView(data + i + 1, end - i - 1))) {
+            if (end < n && data[end] == u'>' && Apply(QStringView(data + i + 1, end - i - 1))) {
                 i = end + 1;
                 continue;
             }
@@ -484,7 +505,8 @@ private:
         const qsizetype n = _text.size();
         std::vector<int> points(std::size_t(n) + 1, 0);
         for (qsizetype k = 0; k < n; ++k) {
-            const bool trailing = _text[k].isLowSurrogate() && k > 0 && _text[k - 1].isHighSurrogate();
+            const bool trailing
+                = _text[k].isLowSurrogate() && k > 0 && _text[k - 1].isHighSurrogate();
             points[std::size_t(k) + 1] = points[std::size_t(k)] + (trailing ? 0 : 1);
         }
         for (Pending &pending : _pending) {
@@ -499,7 +521,8 @@ private:
             int k = whole.start;
             while (k < whole.end()) {
                 int next = k + 1;
-                if (next < whole.end() && _text[k].isHighSurrogate() && _text[next].isLowSurrogate()) {
+                if (next < whole.end() && _text[k].isHighSurrogate()
+                    && _text[next].isLowSurrogate()) {
                     ++next;
                 }
                 RichText::Run piece = whole;
@@ -555,7 +578,7 @@ private:
     std::vector<Gradient> _gradients;
     std::vector<QColor> _marks;
     std::vector<QString> _links;
-    std::vector<qreal> _sizes;
+    std::vector<RichText::FontSize> _sizes;
     int _underline = 0;
     int _bold = 0;
     int _italic = 0;
