@@ -302,13 +302,24 @@ std::optional<QString> RichTextLayout::LinkAt(QPointF point)
     }
     const int from = textLine.textStart();
     const int to = from + textLine.textLength();
-    const int at = textLine.xToCursor(x, QTextLine::CursorOnCharacter);
-    if (at < from || at >= to) {
-        return std::nullopt;
+    // Qt's guess may be the neighbour when x falls on the edge between two characters.
+    const int guess = textLine.xToCursor(x, QTextLine::CursorOnCharacter);
+    const QString &text = paragraph.layout.text();
+    int at = -1;
+    for (const int candidate : {guess, guess - 1, guess + 1}) {
+        if (candidate < from || candidate >= to || text[candidate].isLowSurrogate()) {
+            continue;
+        }
+        const int next = text[candidate].isHighSurrogate() && candidate + 1 < to ? candidate + 2
+                                                                                 : candidate + 1;
+        const qreal a = textLine.cursorToX(candidate);
+        const qreal b = textLine.cursorToX(next);
+        if (x >= std::min(a, b) && x < std::max(a, b)) {
+            at = candidate;
+            break;
+        }
     }
-    const qreal a = textLine.cursorToX(at);
-    const qreal b = textLine.cursorToX(at + 1);
-    if (x < std::min(a, b) || x >= std::max(a, b)) {
+    if (at < 0) {
         return std::nullopt;
     }
     const RichText::Run *run = RunAt(paragraph.start + at);

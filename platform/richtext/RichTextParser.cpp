@@ -291,10 +291,20 @@ private:
     bool Apply(QStringView body)
     {
         Tag tag;
-        if (!ReadTag(body, tag)) {
-            return false;
+        if (ReadTag(body, tag)) {
+            return tag.closing ? Close(tag.kind) : Open(tag);
         }
-        return tag.closing ? Close(tag.kind) : Open(tag);
+        // Game commands may hold double quotes: <link="say "hi""> names the link `say "hi"`.
+        constexpr QStringView LINK_PREFIX = u"link=\"";
+        if (body.size() > LINK_PREFIX.size() && body.startsWith(LINK_PREFIX, Qt::CaseInsensitive)
+            && body.endsWith(u'"')) {
+            Tag link;
+            link.kind = Kind::Link;
+            link.hasValue = true;
+            link.value = body.sliced(LINK_PREFIX.size(), body.size() - LINK_PREFIX.size() - 1);
+            return Open(link);
+        }
+        return false;
     }
 
     bool Open(const Tag &tag)

@@ -1,0 +1,488 @@
+#include "platform/richtext/RichTextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+namespace {
+
+using Platform::RichTextLayout;
+
+template <class Case> std::string CaseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+using HAlign = RichTextLayout::HorizontalAlignment;
+using VAlign = RichTextLayout::VerticalAlignment;
+
+constexpr int FONT_SIZE = 32;
+
+QFontMetricsF Metrics(int pixelSize = FONT_SIZE)
+{
+    return QFontMetricsF(RichTextLayout::DefaultFont(pixelSize));
+}
+
+qreal Advance(const QString &text)
+{
+    return Metrics().horizontalAdvance(text);
+}
+
+TEST(RichTextFont, DefaultIsTheCjkFont)
+{
+    const QFont font = RichTextLayout::DefaultFont(FONT_SIZE);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(QFontInfo(font).pixelSize(), FONT_SIZE);
+    EXPECT_TRUE(QFontMetricsF(font).inFont(QChar(u'武')));
+}
+
+// Link hit-testing in several placements of the same label: every drawn piece of a link answers
+// with its identifier, the text between two links and the space around the text answer nothing.
+struct LinkCase
+{
+    const char *name;
+    qreal width; // 0: unbounded
+    qreal height;
+    RichTextLayout::Margins margins;
+    HAlign horizontal;
+    VAlign vertical;
+};
+
+const LinkCase kLinkCases[] = {
+    {"Unbounded", 0, 0, {}, HAlign::Left, VAlign::Top},
+    {"Margins", 800, 0, {12, 7, 9, 3}, HAlign::Left, VAlign::Top},
+    {"Centred", 800, 300, {10, 5, 10, 5}, HAlign::Center, VAlign::Middle},
+    {"RightBottom", 800, 300, {0, 0, 20, 10}, HAlign::Right, VAlign::Bottom},
+    {"Wrapped", 150, 0, {5, 5, 5, 5}, HAlign::Left, VAlign::Top},
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LinkHits : public ::testing::TestWithParam<LinkCase>
+{
+protected:
+    void SetUp() override
+    {
+        const LinkCase &c = GetParam();
+        layout.SetWidth(c.width);
+        layout.SetHeight(c.height);
+        layout.SetMargins(c.margins);
+        layout.SetHorizontalAlignment(c.horizontal);
+        layout.SetVerticalAlignment(c.vertical);
+        layout.SetMarkup(QStringLiteral("走<link=\"north\"><u>北方大道</u></link>和<link=\"south\">"
+                                        "<u>南方小路</u></link>吧"));
+    }
+
+    RichTextLayout layout;
+};
+
+TEST_P(LinkHits, EveryPieceOfALinkAnswersItsIdentifier)
+{
+    for (const QString id : {QStringLiteral("north"), QStringLiteral("south")}) {
+        const QList<QRectF> rects = layout.LinkRects(id);
+        ASSERT_FALSE(rects.isEmpty()) << id.toStdString();
+        qreal covered = 0;
+        for (const QRectF &rect : rects) {
+            covered += rect.width();
+            EXPECT_EQ(layout.LinkAt(rect.center()), id) << id.toStdString();
+            EXPECT_EQ(layout.LinkAt(rect.topLeft() + QPointF(1, 1)), id) << id.toStdString();
+            EXPECT_EQ(layout.LinkAt(rect.bottomRight() - QPointF(1, 1)), id) << id.toStdString();
+        }
+        // All four characters of the link are covered, whatever the lines.
+        EXPECT_NEAR(covered, Advance(QStringLiteral("北方大道")), 1.0);
+    }
+}
+
+TEST_P(LinkHits, NothingBetweenOrAroundLinks)
+{
+    const QList<QRectF> north = layout.LinkRects(QStringLiteral("north"));
+    const QList<QRectF> south = layout.LinkRects(QStringLiteral("south"));
+    ASSERT_FALSE(north.isEmpty());
+    ASSERT_FALSE(south.isEmpty());
+    const QRectF lastNorth = north.back();
+    const QRectF firstSouth = south.front();
+    if (std::abs(lastNorth.center().y() - firstSouth.center().y()) < 1) {
+        // Same line: the character "和" sits between them.
+        ASSERT_LT(lastNorth.right(), firstSouth.left());
+        const QPointF between((lastNorth.right() + firstSouth.left()) / 2, lastNorth.center().y());
+        EXPECT_EQ(layout.LinkAt(between), std::nullopt);
+    }
+    // Before the first character ("走") and after the last ("吧").
+    const QPointF before(north.front().left() - Advance(QStringLiteral("走")) / 2,
+                         north.front().center().y());
+    EXPECT_EQ(layout.LinkAt(before), std::nullopt);
+    const QPointF after(south.back().right() + Advance(QStringLiteral("吧")) / 2,
+                        south.back().center().y());
+    EXPECT_EQ(layout.LinkAt(after), std::nullopt);
+    // Above and below the text, and far to the right of it.
+    EXPECT_EQ(layout.LinkAt(QPointF(north.front().center().x(), north.front().top() - 2)),
+              std::nullopt);
+    EXPECT_EQ(layout.LinkAt(QPointF(south.back().center().x(), south.back().bottom() + 2)),
+              std::nullopt);
+    EXPECT_EQ(layout.LinkAt(QPointF(5000, south.back().center().y())), std::nullopt);
+    EXPECT_EQ(layout.LinkRects(QStringLiteral("west")), QList<QRectF>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, LinkHits, ::testing::ValuesIn(kLinkCases), CaseName<LinkCase>);
+
+// The link sits where the font puts it: after "走" and the left margin, on the first line.
+TEST(LinkPlacement, MatchesTheFontsAdvances)
+{
+    RichTextLayout layout;
+    layout.SetMargins({12, 7, 0, 0});
+    layout.SetMarkup(QStringLiteral("走<link=\"north\">北方</link>"));
+    const QList<QRectF> rects = layout.LinkRects(QStringLiteral("north"));
+    ASSERT_EQ(rects.size(), 1);
+    EXPECT_NEAR(rects[0].left(), 12 + Advance(QStringLiteral("走")), 1.0);
+    EXPECT_NEAR(rects[0].width(), Advance(QStringLiteral("北方")), 1.0);
+    EXPECT_NEAR(rects[0].top(), 7, 0.5);
+    EXPECT_EQ(layout.LinkAt(QPointF(12 + Advance(QStringLiteral("走")) / 2, 20)), std::nullopt);
+    EXPECT_EQ(layout.LinkAt(QPointF(12 + Advance(QStringLiteral("走北")), 20)),
+              QStringLiteral("north"));
+}
+
+// Wrapping: how many lines, each line's height, and the preferred height they add up to.
+struct WrapCase
+{
+    const char *name;
+    const char *markup;
+    qreal widthInEm; // content width in multiples of the font size; 0: unbounded
+    RichTextLayout::WordWrap wrap;
+    int lines;
+};
+
+const WrapCase kWrapCases[] = {
+    {"CjkWrapsPerCharacter", "一二三四五六七八九十", 4.5, RichTextLayout::WordWrap::On, 3},
+    {"CjkExactFit", "一二三四五六七八", 4.01, RichTextLayout::WordWrap::On, 2},
+    {"CjkNoWrap", "一二三四五六七八九十", 4.5, RichTextLayout::WordWrap::Off, 1},
+    {"Unbounded", "一二三四五六七八九十", 0, RichTextLayout::WordWrap::On, 1},
+    {"LineFeeds", "一\n二\n\n三", 10, RichTextLayout::WordWrap::On, 4},
+    {"TrailingLineFeed", "一\n", 10, RichTextLayout::WordWrap::On, 2},
+    {"TagsTakeNoRoom",
+     "<color=red>一二</color><u>三四</u><link=x>五六</link>",
+     4.01,
+     RichTextLayout::WordWrap::On,
+     2},
+    {"MixedScripts", "你好 hello 世界", 3.2, RichTextLayout::WordWrap::On, 3},
+};
+
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Wrapping : public ::testing::TestWithParam<WrapCase>
+{
+};
+
+TEST_P(Wrapping, LinesAndHeights)
+{
+    const WrapCase &c = GetParam();
+    const RichTextLayout::Margins margins{10, 5, 10, 5};
+    const qreal lineSpacing = 15;
+    const qreal paragraphSpacing = 5;
+    RichTextLayout layout;
+    layout.SetMargins(margins);
+    layout.SetLineSpacing(lineSpacing);
+    layout.SetParagraphSpacing(paragraphSpacing);
+    layout.SetWordWrap(c.wrap);
+    layout.SetMarkup(QString::fromUtf8(c.markup));
+    const qreal width
+        = c.widthInEm > 0 ? margins.left + margins.right + c.widthInEm * FONT_SIZE : 0;
+    const qreal preferred = layout.PreferredHeight(width);
+
+    const std::vector<qreal> heights = layout.LineHeights();
+    ASSERT_EQ(int(heights.size()), c.lines);
+    EXPECT_EQ(layout.LineCount(), c.lines);
+    for (qreal height : heights) {
+        EXPECT_NEAR(height, Metrics().height(), 1.0);
+    }
+    const int paragraphBreaks = int(QString::fromUtf8(c.markup).count(u'\n'));
+    const qreal expected = margins.top + margins.bottom
+                           + std::accumulate(heights.begin(), heights.end(), qreal(0))
+                           + lineSpacing * (c.lines - 1) + paragraphSpacing * paragraphBreaks;
+    EXPECT_NEAR(preferred, expected, 0.01);
+    // Lines follow one another downwards without overlapping.
+    for (int i = 1; i < c.lines; ++i) {
+        EXPECT_GE(layout.LineRect(i).top(), layout.LineRect(i - 1).bottom());
+    }
+    if (width > 0 && c.wrap == RichTextLayout::WordWrap::On) {
+        for (int i = 0; i < c.lines; ++i) {
+            EXPECT_LE(layout.LineRect(i).right(), width - margins.right + 0.5) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Wrapping, ::testing::ValuesIn(kWrapCases), CaseName<WrapCase>);
+
+TEST(Wrapping, LatinWrapsAtWordsNotInside)
+{
+    RichTextLayout layout;
+    const QString text = QStringLiteral("hello world");
+    layout.SetMarkup(text);
+    // Room for "hello wor" but not the whole text: "world" moves down whole.
+    layout.SetWidth(Advance(QStringLiteral("hello wor")));
+    ASSERT_EQ(layout.LineCount(), 2);
+    EXPECT_NEAR(layout.LineRect(1).width(), Advance(QStringLiteral("world")), 1.0);
+}
+
+TEST(Wrapping, EmptyTextIsItsMargins)
+{
+    RichTextLayout layout;
+    layout.SetMargins({10, 5, 10, 7});
+    layout.SetMarkup(QString());
+    EXPECT_EQ(layout.LineCount(), 0);
+    EXPECT_DOUBLE_EQ(layout.PreferredHeight(300), 12);
+    EXPECT_DOUBLE_EQ(layout.PreferredWidth(), 20);
+    EXPECT_EQ(layout.LinkAt(QPointF(15, 8)), std::nullopt);
+}
+
+TEST(Wrapping, NarrowerWidthNeverGivesFewerLines)
+{
+    RichTextLayout layout;
+    layout.SetMarkup(QStringLiteral("<color=black>[12:00:01]</color> 你走进了一家客栈，店小二"
+                                    "<link=\"ask xiao er\"><u>招呼</u></link>你坐下。Welcome!"));
+    int previous = 0;
+    qreal previousHeight = 0;
+    for (qreal width = 1200; width >= 60; width -= 37) {
+        const qreal height = layout.PreferredHeight(width);
+        EXPECT_GE(layout.LineCount(), previous) << width;
+        EXPECT_GE(height, previousHeight) << width;
+        previous = layout.LineCount();
+        previousHeight = height;
+    }
+}
+
+TEST(Sizes, BiggerSizeMakesTallerLine)
+{
+    const char *markups[]
+        = {"小<size=64>大</size>", "小<size=+32>大</size>", "小<size=200%>大</size>"};
+    RichTextLayout plain;
+    plain.SetMarkup(QStringLiteral("小大"));
+    const qreal plainHeight = plain.LineHeights().at(0);
+    for (const char *markup : markups) {
+        RichTextLayout layout;
+        layout.SetMarkup(QString::fromUtf8(markup));
+        const std::vector<qreal> heights = layout.LineHeights();
+        ASSERT_EQ(heights.size(), 1u) << markup;
+        EXPECT_NEAR(heights[0], Metrics(64).height(), 1.0) << markup;
+        EXPECT_GT(heights[0], plainHeight * 1.5) << markup;
+        EXPECT_NEAR(layout.PreferredWidth(),
+                    Advance(QStringLiteral("小")) + Metrics(64).horizontalAdvance(u'大'),
+                    1.0)
+            << markup;
+    }
+}
+
+TEST(Sizes, FontSizeChangeRemeasures)
+{
+    RichTextLayout layout;
+    layout.SetMarkup(QStringLiteral("一二三四五六七八九十"));
+    const qreal at32 = layout.PreferredHeight(5 * 32 + 1);
+    EXPECT_EQ(layout.LineCount(), 2);
+    layout.SetFontSize(16);
+    const qreal at16 = layout.PreferredHeight(5 * 32 + 1);
+    EXPECT_EQ(layout.LineCount(), 1);
+    EXPECT_LT(at16, at32 / 2);
+    EXPECT_NEAR(layout.PreferredWidth(),
+                Metrics(16).horizontalAdvance(QStringLiteral("一二三四五六七八九十")),
+                1.0);
+}
+
+TEST(PreferredSize, WidestParagraphPlusMargins)
+{
+    RichTextLayout layout;
+    layout.SetMargins({10, 5, 10, 5});
+    layout.SetMarkup(QStringLiteral("一二\n<b>一二三四</b>\n三"));
+    const qreal widest = QFontMetricsF([] {
+                             QFont bold = RichTextLayout::DefaultFont(FONT_SIZE);
+                             bold.setBold(true);
+                             return bold;
+                         }())
+                             .horizontalAdvance(QStringLiteral("一二三四"));
+    EXPECT_NEAR(layout.PreferredWidth(), 20 + widest, 1.0);
+    const QSizeF size = layout.PreferredSize();
+    EXPECT_NEAR(size.width(), 20 + widest, 1.0);
+    EXPECT_EQ(layout.LineCount(), 3);
+    EXPECT_DOUBLE_EQ(size.height(), layout.PreferredHeight());
+    EXPECT_EQ(layout.PlainText(), QStringLiteral("一二\n一二三四\n三"));
+}
+
+// Overflow within a box three lines high of a five-line text.
+TEST(Overflow, TruncateAndEllipsisDrawOnlyWholeLines)
+{
+    const QString markup = QStringLiteral("一\n二\n三\n<link=\"four\">四</link>\n五");
+    RichTextLayout measure;
+    measure.SetMarkup(markup);
+    const std::vector<qreal> heights = measure.LineHeights();
+    ASSERT_EQ(heights.size(), 5u);
+    const qreal threeLines = heights[0] + heights[1] + heights[2];
+    const qreal lineHeight = heights[0];
+    for (const auto overflow : {RichTextLayout::Overflow::Overflow,
+                                RichTextLayout::Overflow::Truncate,
+                                RichTextLayout::Overflow::Ellipsis}) {
+        RichTextLayout layout;
+        layout.SetMarkup(markup);
+        layout.SetWidth(400);
+        layout.SetHeight(threeLines + 1);
+        layout.SetOverflow(overflow);
+        EXPECT_EQ(layout.LineCount(), 5);
+        const QRectF four = layout.LineRect(3);
+        const std::optional<QString> hit = layout.LinkAt(four.center());
+        if (overflow == RichTextLayout::Overflow::Overflow) {
+            EXPECT_EQ(hit, QStringLiteral("four"));
+        } else {
+            EXPECT_EQ(hit, std::nullopt) << "a line that is not drawn has no link";
+        }
+        QImage image(400, int(lineHeight * 6), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            layout.Paint(painter, QPointF(0, 0));
+        }
+        auto inked = [&image](int top, int bottom) {
+            for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(inked(int(layout.LineRect(2).top()), int(layout.LineRect(2).bottom())));
+        EXPECT_EQ(inked(int(four.top()) + 2, image.height()),
+                  overflow == RichTextLayout::Overflow::Overflow);
+    }
+}
+
+TEST(Overflow, EllipsisCutsAWideLineAndItsLink)
+{
+    RichTextLayout layout;
+    layout.SetWordWrap(RichTextLayout::WordWrap::Off);
+    layout.SetOverflow(RichTextLayout::Overflow::Ellipsis);
+    layout.SetMarkup(QStringLiteral("一二三四五六<link=\"tail\">七八九十</link>"));
+    const qreal width = 5 * FONT_SIZE;
+    layout.SetWidth(width);
+    layout.SetHeight(200);
+    ASSERT_EQ(layout.LineCount(), 1);
+    EXPECT_TRUE(layout.LinkRects(QStringLiteral("tail")).isEmpty());
+    EXPECT_EQ(layout.LinkAt(QPointF(Advance(QStringLiteral("一二三四五六七")), 10)), std::nullopt);
+
+    QImage image(int(width) + 200, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        layout.Paint(painter, QPointF(0, 0));
+    }
+    int rightmost = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    // Ink inside the box, ellipsis included; nothing of the cut characters beyond it.
+    EXPECT_GT(rightmost, width - 2 * FONT_SIZE);
+    EXPECT_LE(rightmost, width + 1);
+}
+
+// Colours, highlights and the alpha passed to Paint reach the pixels.
+TEST(Painting, ColoursHighlightsAndAlpha)
+{
+    RichTextLayout layout;
+    layout.SetColor(QColor(0, 255, 0));
+    layout.SetMarkup(QStringLiteral("<color=#FF0000>█</color><mark=#0000FF80> </mark>█"));
+    const qreal block = Advance(QStringLiteral("█"));
+    const qreal space = Advance(QStringLiteral(" "));
+    const QRectF line = layout.LineRect(0);
+    ASSERT_GT(block, 4);
+    for (const qreal alpha : {1.0, 0.5}) {
+        QImage image(int(line.right()) + 10, int(line.bottom()) + 10, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            layout.Paint(painter, QPointF(0, 0), alpha);
+        }
+        const int y = int(line.center().y());
+        const QColor red = image.pixelColor(int(block / 2), y);
+        EXPECT_GT(red.red(), 200);
+        EXPECT_LT(red.green(), 30);
+        EXPECT_NEAR(red.alpha(), 255 * alpha, 3);
+        const QColor mark = image.pixelColor(int(block + space / 2), y);
+        EXPECT_GT(mark.blue(), 200);
+        EXPECT_NEAR(mark.alpha(), 0x80 * alpha, 3);
+        const QColor green = image.pixelColor(int(block + space + block / 2), y);
+        EXPECT_GT(green.green(), 200);
+        EXPECT_LT(green.red(), 30);
+        EXPECT_NEAR(green.alpha(), 255 * alpha, 3);
+    }
+}
+
+TEST(Painting, OriginMovesEverything)
+{
+    RichTextLayout layout;
+    layout.SetMarkup(QStringLiteral("█"));
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        layout.Paint(painter, QPointF(100, 100));
+    }
+    const QRectF line = layout.LineRect(0);
+    EXPECT_EQ(qAlpha(image.pixel(int(line.center().x()), int(line.center().y()))), 0);
+    EXPECT_EQ(qAlpha(image.pixel(100 + int(line.center().x()), 100 + int(line.center().y()))), 255);
+}
+
+TEST(Painting, ZeroAlphaDrawsNothing)
+{
+    RichTextLayout layout;
+    layout.SetMarkup(QStringLiteral("<mark=#FF0000>█</mark>"));
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        layout.Paint(painter, QPointF(0, 0), 0.0);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
+        }
+    }
+}
+
+// Changing only the placement keeps the measured lines, and a changed text is measured anew.
+TEST(Caching, SettersThatChangeNothingKeepResults)
+{
+    RichTextLayout layout;
+    layout.SetMarkup(QStringLiteral("一二三四五六七八九十"));
+    EXPECT_NEAR(layout.PreferredHeight(3 * 32 + 1), 4 * Metrics().height(), 2);
+    layout.SetMarkup(QStringLiteral("一二三四五六七八九十"));
+    layout.SetHeight(20);
+    layout.SetVerticalAlignment(VAlign::Bottom);
+    EXPECT_EQ(layout.LineCount(), 4);
+    layout.SetMarkup(QStringLiteral("一二"));
+    EXPECT_EQ(layout.LineCount(), 1);
+    layout.SetText(Platform::RichText{QStringLiteral("一二三四"), {}});
+    EXPECT_EQ(layout.LineCount(), 2);
+    EXPECT_EQ(layout.PlainText(), QStringLiteral("一二三四"));
+    // Markup equal to what was parsed before the plain SetText is parsed again.
+    layout.SetMarkup(QStringLiteral("一二"));
+    EXPECT_EQ(layout.LineCount(), 1);
+}
+
+} // namespace
