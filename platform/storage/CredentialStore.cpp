@@ -3,37 +3,27 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/DataFolder.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QHash>
-#include <QTimer>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 namespace Platform {
 namespace {
 
-// How long one keyring call may take before the keyring counts as absent.
-constexpr int kJobTimeoutMs = 5000;
-
-struct CredentialState
-{
-    CredentialStore::Backend backend = CredentialStore::Backend::Keyring;
-    QHash<QString, QString> memory; // service + key -> secret, Memory backend only
-};
-
-CredentialState &State()
-{
-    static CredentialState state;
-    return state;
-}
-
 enum class Outcome
 {
-    Done,      // the job succeeded
-    NotFound,  // the key does not exist
-    Refused,   // the keyring answered but refused (access denied, cannot delete)
-    NoKeyring  // nothing answered: no backend, a broken bus, or the time limit
+    Done,     // the job succeeded
+    NotFound, // the key does not exist
+    Refused,  // the keyring answered but refused (access denied, cannot delete)
+    NoKeyring // nothing answered: no backend, a broken bus, or the time limit
 };
 
 struct JobResult
@@ -43,56 +33,139 @@ struct JobResult
     QString error; // the keyring's own reason, never containing the secret
 };
 
-// Runs a keyring job to its end in a local event loop, bounded by kJobTimeoutMs.
-// A job that outlives the limit deletes itself whenever it finishes.
-JobResult Run(QKeychain::Job *job)
+// Filled on the worker thread, waited for on the main thread.
+struct Answer
 {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool finished = false;
     JobResult result;
-    if (!QCoreApplication::instance()) {
-        delete job;
+};
+
+Outcome OutcomeOf(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::NoError:
+        return Outcome::Done;
+    case QKeychain::EntryNotFound:
+        return Outcome::NotFound;
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::CouldNotDeleteEntry:
+        return Outcome::Refused;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        break;
+    }
+    return Outcome::NoKeyring;
+}
+
+// The keyring is spoken to on its own thread: a keyring call that hangs (a bus that never
+// answers) then costs the main thread only the bounded wait, and the main thread never runs a
+// nested event loop that could re-enter the frame loop from its timer.
+class KeyringWorker final
+{
+public:
+    using JobFactory = std::function<QKeychain::Job *()>;
+
+    // The worker, started on first use; null without an application object.
+    static KeyringWorker *Get()
+    {
+        if (!s_worker && QCoreApplication::instance()) {
+            s_worker = new KeyringWorker;
+            qAddPostRoutine(&KeyringWorker::Shutdown);
+        }
+        return s_worker;
+    }
+
+    std::shared_ptr<Answer> Submit(JobFactory make)
+    {
+        auto answer = std::make_shared<Answer>();
+        QMetaObject::invokeMethod(
+            _context,
+            [answer, make = std::move(make)] {
+                QKeychain::Job *job = make();
+                job->setAutoDelete(true);
+                job->setInsecureFallback(false);
+                QObject::connect(job, &QKeychain::Job::finished, [answer](QKeychain::Job *done) {
+                    std::lock_guard lock(answer->mutex);
+                    answer->result.outcome = OutcomeOf(done->error());
+                    answer->result.error = done->errorString();
+                    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
+                        read && done->error() == QKeychain::NoError) {
+                        answer->result.text = read->textData();
+                    }
+                    answer->finished = true;
+                    answer->ready.notify_all();
+                });
+                job->start();
+            },
+            Qt::QueuedConnection);
+        return answer;
+    }
+
+private:
+    KeyringWorker()
+    {
+        _thread.setObjectName(QStringLiteral("keyring"));
+        _context = new QObject;
+        _context->moveToThread(&_thread);
+        QObject::connect(&_thread, &QThread::finished, _context, &QObject::deleteLater);
+        _thread.start();
+    }
+
+    // Runs as the application object goes: a thread still stuck in a keyring call is left
+    // behind rather than destroyed while running.
+    static void Shutdown()
+    {
+        KeyringWorker *worker = std::exchange(s_worker, nullptr);
+        if (!worker) {
+            return;
+        }
+        worker->_thread.quit();
+        if (worker->_thread.wait(1000)) {
+            delete worker;
+        }
+    }
+
+    static inline KeyringWorker *s_worker = nullptr;
+    QThread _thread;
+    QObject *_context = nullptr;
+};
+
+struct CredentialState
+{
+    CredentialStore::Backend backend = CredentialStore::Backend::Keyring;
+    QHash<QString, QString> memory; // service + key -> secret, Memory backend only
+    int waitLimitMs = 3000;
+};
+
+CredentialState &State()
+{
+    static CredentialState state;
+    return state;
+}
+
+JobResult Run(KeyringWorker::JobFactory make)
+{
+    KeyringWorker *worker = KeyringWorker::Get();
+    if (!worker) {
+        JobResult result;
         result.error = QStringLiteral("no application object");
         return result;
     }
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
-        finished = true;
-        result.error = done->errorString();
-        switch (done->error()) {
-        case QKeychain::NoError:
-            result.outcome = Outcome::Done;
-            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done)) {
-                result.text = read->textData();
-            }
-            break;
-        case QKeychain::EntryNotFound:
-            result.outcome = Outcome::NotFound;
-            break;
-        case QKeychain::AccessDenied:
-        case QKeychain::AccessDeniedByUser:
-        case QKeychain::CouldNotDeleteEntry:
-            result.outcome = Outcome::Refused;
-            break;
-        case QKeychain::NoBackendAvailable:
-        case QKeychain::NotImplemented:
-        case QKeychain::OtherError:
-            result.outcome = Outcome::NoKeyring;
-            break;
-        }
-        loop.quit();
-    });
-    QTimer::singleShot(kJobTimeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const std::shared_ptr<Answer> answer = worker->Submit(std::move(make));
+    std::unique_lock lock(answer->mutex);
+    const int limit = State().waitLimitMs;
+    if (!answer->ready.wait_for(lock, std::chrono::milliseconds(limit), [&] {
+            return answer->finished;
+        })) {
+        JobResult result;
+        result.error = QStringLiteral("no answer within %1 ms").arg(limit);
+        return result;
     }
-    if (!finished) {
-        result.outcome = Outcome::NoKeyring;
-        result.error = QStringLiteral("no answer within %1 s").arg(kJobTimeoutMs / 1000);
-    }
-    return result;
+    return answer->result;
 }
 
 void SwitchToMemory(const QString &reason)
@@ -118,10 +191,12 @@ bool CredentialStore::Write(const QString &key, const QString &secret)
 {
     CredentialState &s = State();
     if (s.backend == Backend::Keyring) {
-        auto *job = new QKeychain::WritePasswordJob(ServiceName());
-        job->setKey(key);
-        job->setTextData(secret);
-        const JobResult result = Run(job);
+        const JobResult result = Run([service = ServiceName(), key, secret] {
+            auto *job = new QKeychain::WritePasswordJob(service);
+            job->setKey(key);
+            job->setTextData(secret);
+            return job;
+        });
         if (result.outcome == Outcome::Done) {
             return true;
         }
@@ -140,9 +215,11 @@ std::optional<QString> CredentialStore::Read(const QString &key)
 {
     CredentialState &s = State();
     if (s.backend == Backend::Keyring) {
-        auto *job = new QKeychain::ReadPasswordJob(ServiceName());
-        job->setKey(key);
-        const JobResult result = Run(job);
+        const JobResult result = Run([service = ServiceName(), key] {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(key);
+            return job;
+        });
         switch (result.outcome) {
         case Outcome::Done:
             return result.text;
@@ -168,9 +245,11 @@ bool CredentialStore::Delete(const QString &key)
 {
     CredentialState &s = State();
     if (s.backend == Backend::Keyring) {
-        auto *job = new QKeychain::DeletePasswordJob(ServiceName());
-        job->setKey(key);
-        const JobResult result = Run(job);
+        const JobResult result = Run([service = ServiceName(), key] {
+            auto *job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(key);
+            return job;
+        });
         switch (result.outcome) {
         case Outcome::Done:
         case Outcome::NotFound:
@@ -196,9 +275,19 @@ CredentialStore::Backend CredentialStore::CurrentBackend()
 
 QString CredentialStore::ServiceName()
 {
-    const QByteArray hash = QCryptographicHash::hash(DataFolder::Path().toUtf8(),
-                                                     QCryptographicHash::Sha256);
+    const QByteArray hash
+        = QCryptographicHash::hash(DataFolder::Path().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("mudclient-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+int CredentialStore::WaitLimitMs()
+{
+    return State().waitLimitMs;
+}
+
+void CredentialStore::SetWaitLimitMs(int ms)
+{
+    State().waitLimitMs = ms < 1 ? 1 : ms;
 }
 
 void CredentialStore::ResetForTests()

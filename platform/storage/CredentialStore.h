@@ -7,9 +7,11 @@
 namespace Platform {
 
 // Secrets (the account password) in the system keyring, under a service name derived from the
-// data folder so that two data folders never share secrets. Calls are synchronous: each waits
-// at most 5 s for the keyring. When no keyring answers, secrets are kept in memory for the
-// running process only and one warning is logged; a secret is never logged or written to a file.
+// data folder so that two data folders never share secrets. Calls look synchronous: the keyring
+// is spoken to on a worker thread, and the caller waits at most WaitLimitMs() for the answer, so
+// the frame loop is never re-entered and never stalls for long. When no keyring answers in
+// time, secrets are kept in memory for the running process only and one warning is logged.
+// A secret is never logged or written to a file. Main thread use.
 class CredentialStore final
 {
 public:
@@ -32,6 +34,9 @@ public:
     [[nodiscard]] static Backend CurrentBackend();
     // The keyring service name: "mudclient-" and a hash of the data folder path.
     [[nodiscard]] static QString ServiceName();
+    // Longest wait for one keyring answer, in milliseconds (default 3000).
+    [[nodiscard]] static int WaitLimitMs();
+    static void SetWaitLimitMs(int ms);
     // Forgets the in-memory secrets and tries the keyring again on the next call.
     static void ResetForTests();
 };

@@ -21,19 +21,44 @@ bool MakeParent(const QString &absolute)
     return false;
 }
 
+// Whether `path` (inside `root` by its text) still lies inside it once links are followed: a
+// folder inside the data folder may be a link to somewhere else.
+bool StaysInside(const QString &root, const QString &path)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty()) {
+        return true; // the data folder does not exist yet, so neither does a link inside it
+    }
+    // The deepest part of the path that exists decides where the rest will be created.
+    QString existing = path;
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()
+           && existing.size() > root.size()) {
+        existing = QFileInfo(existing).absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath(); // empty for a dangling link
+    return canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
 } // namespace
 
 std::optional<QString> DataFiles::Resolve(const QString &relative)
 {
     const QString cleaned = QDir::cleanPath(relative);
-    const bool escapes = cleaned == QLatin1String("..")
-                         || cleaned.startsWith(QLatin1String("../"));
-    if (QDir::isAbsolutePath(relative) || escapes || relative.contains(QChar(0))) {
+    const bool climbs = cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../"));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || climbs
+        || relative.contains(QChar(0))) {
         Log::Error(QStringLiteral("[DataFiles] Refused a path outside the data folder: ")
                    + relative);
         return std::nullopt;
     }
-    return QDir(DataFolder::Path()).filePath(cleaned);
+    const QString root = DataFolder::Path();
+    const QString path = QDir(root).filePath(cleaned);
+    if (!StaysInside(root, path)) {
+        Log::Error(QStringLiteral("[DataFiles] Refused a path that leads out of the data folder: ")
+                   + relative);
+        return std::nullopt;
+    }
+    return path;
 }
 
 bool DataFiles::EnsureFolder(const QString &relative)
@@ -62,8 +87,8 @@ bool DataFiles::AppendLine(const QString &relative, const QString &line)
     }
     const QByteArray bytes = line.toUtf8() + '\n';
     if (file.write(bytes) != bytes.size()) {
-        Log::Error(QStringLiteral("[DataFiles] Cannot append to %1: %2")
-                       .arg(*path, file.errorString()));
+        Log::Error(
+            QStringLiteral("[DataFiles] Cannot append to %1: %2").arg(*path, file.errorString()));
         return false;
     }
     return true;
@@ -100,7 +125,8 @@ bool DataFiles::WriteAll(const QString &relative, const QByteArray &bytes)
     // A save file replaces the old one only once the new one is complete.
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Log::Error(QStringLiteral("[DataFiles] Cannot write %1: %2").arg(*path, file.errorString()));
+        Log::Error(
+            QStringLiteral("[DataFiles] Cannot write %1: %2").arg(*path, file.errorString()));
         return false;
     }
     return true;

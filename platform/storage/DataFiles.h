@@ -8,8 +8,8 @@
 namespace Platform {
 
 // Files under the data folder, named by paths relative to it ("TypeLogs/Normal/x.txt").
-// A path that is absolute or climbs out of the data folder is refused: the call logs an error
-// and fails without touching the disk.
+// A path that is empty, absolute, climbs out of the data folder or passes through a link that
+// leads out of it is refused: the call logs an error and fails without touching the disk.
 class DataFiles final
 {
 public:

@@ -95,8 +95,8 @@ void MakeFolder(const QString &path)
 void InitLocked(FolderState &s, const QStringList &args)
 {
     const QString dataArg = OptionValue(args, QStringLiteral("data-dir"));
-    s.dataPath = QDir::cleanPath(QDir::current().absoluteFilePath(
-        dataArg.isEmpty() ? DefaultDataPath() : dataArg));
+    s.dataPath = QDir::cleanPath(
+        QDir::current().absoluteFilePath(dataArg.isEmpty() ? DefaultDataPath() : dataArg));
     const QString configArg = OptionValue(args, QStringLiteral("config"));
     s.configPath = configArg.isEmpty()
                        ? DefaultConfigPath()

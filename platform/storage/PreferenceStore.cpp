@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/DataFolder.h"
 
+#include <charconv>
 #include <memory>
 #include <mutex>
 
@@ -32,11 +33,31 @@ StoreState &State()
 QSettings &Settings(StoreState &s)
 {
     if (!s.settings) {
-        s.settings = std::make_unique<QSettings>(DataFolder::FilePath(QStringLiteral(
-                                                     "preferences.ini")),
-                                                 QSettings::IniFormat);
+        s.settings
+            = std::make_unique<QSettings>(DataFolder::FilePath(QStringLiteral("preferences.ini")),
+                                          QSettings::IniFormat);
     }
     return *s.settings;
+}
+
+// QSettings reads '/' and '\\' in a key as group separators; escaping them (and '%') keeps
+// every key a single entry, so "a/b" and "a" never meet.
+QString Escaped(const QString &key)
+{
+    QString out;
+    out.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == QLatin1Char('%')) {
+            out += QLatin1String("%25");
+        } else if (c == QLatin1Char('/')) {
+            out += QLatin1String("%2F");
+        } else if (c == QLatin1Char('\\')) {
+            out += QLatin1String("%5C");
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool ValidKey(const QString &key)
@@ -61,10 +82,10 @@ void Put(const QString &group, const QString &key, const QString &text)
     QSettings &settings = Settings(s);
     for (const QString &other : {kIntGroup, kFloatGroup, kStringGroup}) {
         if (other != group) {
-            settings.remove(other + key);
+            settings.remove(other + Escaped(key));
         }
     }
-    settings.setValue(group + key, text);
+    settings.setValue(group + Escaped(key), text);
 }
 
 // The stored text, or nothing when the key is absent in that type's section.
@@ -75,7 +96,7 @@ bool Take(const QString &group, const QString &key, QString *text)
     }
     StoreState &s = State();
     std::lock_guard lock(s.mutex);
-    const QVariant value = Settings(s).value(group + key);
+    const QVariant value = Settings(s).value(group + Escaped(key));
     if (!value.isValid()) {
         return false;
     }
@@ -107,15 +128,24 @@ float PreferenceStore::GetFloat(const QString &key, float defaultValue)
     if (!Take(kFloatGroup, key, &text)) {
         return defaultValue;
     }
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    return ok ? value : defaultValue;
+    // from_chars: independent of the C locale and rounds to the nearest float, so the largest
+    // float read back is the largest float and not an overflow.
+    const QByteArray bytes = text.toLatin1();
+    float value = 0.0f;
+    const auto [end, error]
+        = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (error != std::errc() || end != bytes.constData() + bytes.size()) {
+        return defaultValue;
+    }
+    return value;
 }
 
 void PreferenceStore::SetFloat(const QString &key, float value)
 {
-    // Nine significant digits identify every float exactly.
-    Put(kFloatGroup, key, QString::number(double(value), 'g', 9));
+    // The shortest text that reads back as exactly this float.
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Put(kFloatGroup, key, QString::fromLatin1(buffer, error == std::errc() ? end - buffer : 0));
 }
 
 QString PreferenceStore::GetString(const QString &key, const QString &defaultValue)
@@ -137,8 +167,9 @@ bool PreferenceStore::HasKey(const QString &key)
     StoreState &s = State();
     std::lock_guard lock(s.mutex);
     QSettings &settings = Settings(s);
-    return settings.contains(kIntGroup + key) || settings.contains(kFloatGroup + key)
-           || settings.contains(kStringGroup + key);
+    const QString name = Escaped(key);
+    return settings.contains(kIntGroup + name) || settings.contains(kFloatGroup + name)
+           || settings.contains(kStringGroup + name);
 }
 
 void PreferenceStore::DeleteKey(const QString &key)
@@ -150,7 +181,7 @@ void PreferenceStore::DeleteKey(const QString &key)
     std::lock_guard lock(s.mutex);
     QSettings &settings = Settings(s);
     for (const QString &group : {kIntGroup, kFloatGroup, kStringGroup}) {
-        settings.remove(group + key);
+        settings.remove(group + Escaped(key));
     }
 }
 

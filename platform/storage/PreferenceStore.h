@@ -19,7 +19,7 @@ public:
     static void SetInt(const QString &key, int value);
     // The float under `key`, or `defaultValue` when absent or not a float.
     [[nodiscard]] static float GetFloat(const QString &key, float defaultValue = 0.0f);
-    // Stores a float (exactly: nine significant digits are written), replacing any other type.
+    // Stores a float exactly (it reads back bit for bit), replacing a value of any other type.
     static void SetFloat(const QString &key, float value);
     // The string under `key`, or `defaultValue` when absent or not a string.
     [[nodiscard]] static QString GetString(const QString &key,
