@@ -1,0 +1,216 @@
+#include "platform/automation/AutomationChannel.h"
+
+#include "platform/automation/TreeDump.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ScreenObject.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace Platform {
+namespace {
+
+QJsonObject Failure(const QString &message)
+{
+    return QJsonObject{{"ok", false}, {"error", message}};
+}
+
+// A whole number field, or none when absent or not a whole number.
+std::optional<qint64> WholeNumber(const QJsonObject &command, const QString &key)
+{
+    const QJsonValue value = command.value(key);
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::abs(d) > 1e15) {
+        return std::nullopt;
+    }
+    return qint64(d);
+}
+
+} // namespace
+
+AutomationChannel::AutomationChannel(Engine &engine, QObject *parent)
+    : QObject(parent), _engine(engine)
+{
+    _ops = {
+        {QStringLiteral("step"), &AutomationChannel::OpStep},
+        {QStringLiteral("wait"), &AutomationChannel::OpWait},
+        {QStringLiteral("dump"), &AutomationChannel::OpDump},
+        {QStringLiteral("quit"), &AutomationChannel::OpQuit},
+    };
+}
+
+AutomationChannel::~AutomationChannel() = default;
+
+double AutomationChannel::FrameTime() const
+{
+    const int fps = _engine.targetFrameRate() > 0 ? _engine.targetFrameRate() : 60;
+    return 1.0 / fps;
+}
+
+QByteArray AutomationChannel::Execute(const QByteArray &line)
+{
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty()) {
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(trimmed, &parseError);
+    QJsonObject reply;
+    if (parseError.error != QJsonParseError::NoError) {
+        reply = Failure(QStringLiteral("malformed line: ") + parseError.errorString());
+    } else if (!document.isObject()) {
+        reply = Failure(QStringLiteral("malformed line: a command is a JSON object"));
+    } else {
+        const QJsonObject command = document.object();
+        const QJsonValue op = command.value(QStringLiteral("op"));
+        if (!op.isString()) {
+            reply = Failure(QStringLiteral("missing op: a command needs \"op\" as a string"));
+        } else if (auto it = _ops.find(op.toString()); it == _ops.end()) {
+            reply = Failure(QStringLiteral("unknown op: ") + op.toString());
+        } else {
+            reply = (this->*(it->second))(command);
+            if (!reply.contains(QStringLiteral("ok"))) {
+                reply.insert(QStringLiteral("ok"), true);
+            }
+        }
+        if (op.isString()) {
+            reply.insert(QStringLiteral("op"), op.toString());
+        }
+        if (command.contains(QStringLiteral("id"))) {
+            reply.insert(QStringLiteral("id"), command.value(QStringLiteral("id")));
+        }
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+void AutomationChannel::Submit(const QByteArray &line, ReplyFn reply)
+{
+    _queue.emplace_back(line, std::move(reply));
+    Drain();
+}
+
+void AutomationChannel::Drain()
+{
+    if (_running) {
+        return; // the outer Drain picks it up when the running command ends
+    }
+    _running = true;
+    while (!_queue.empty() && !_quit) {
+        auto [line, reply] = std::move(_queue.front());
+        _queue.pop_front();
+        const QByteArray answer = Execute(line);
+        if (!answer.isEmpty() && reply) {
+            reply(answer);
+        }
+        // The game may end itself during stepped frames too.
+        if (_quit || _engine.QuitRequested()) {
+            _quit = true;
+            emit quitRequested(_engine.ExitCode());
+        }
+    }
+    _running = false;
+}
+
+void AutomationChannel::StepOne()
+{
+    // What the application loop does between frames: deliver sockets, timers and paints.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    _engine.Step(FrameTime());
+}
+
+ScreenObject *
+AutomationChannel::Target(const QJsonObject &command, QString &error, bool requireActive) const
+{
+    const QJsonValue pathValue = command.value(QStringLiteral("path"));
+    if (!pathValue.isString() || pathValue.toString().isEmpty()) {
+        error = QStringLiteral("missing path: give \"path\" as a string");
+        return nullptr;
+    }
+    const QString path = pathValue.toString();
+    ScreenObject *object = _engine.FindByPath(path);
+    if (!object || object->IsPendingDestroy()) {
+        error = QStringLiteral("no such path: ") + path;
+        return nullptr;
+    }
+    if (requireActive && !object->ActiveInHierarchy()) {
+        error = QStringLiteral("object inactive: ") + path;
+        return nullptr;
+    }
+    return object;
+}
+
+QJsonObject AutomationChannel::OpStep(const QJsonObject &command)
+{
+    qint64 frames = 1;
+    if (command.contains(QStringLiteral("frames"))) {
+        const auto value = WholeNumber(command, QStringLiteral("frames"));
+        if (!value || *value < 0 || *value > MAX_STEP_FRAMES) {
+            return Failure(
+                QStringLiteral("bad frames: a whole number from 0 to %1").arg(MAX_STEP_FRAMES));
+        }
+        frames = *value;
+    }
+    for (qint64 i = 0; i < frames && !_engine.QuitRequested(); ++i) {
+        StepOne();
+    }
+    return QJsonObject{{"frame", qint64(_engine.frameCount())}, {"time", _engine.time()}};
+}
+
+QJsonObject AutomationChannel::OpWait(const QJsonObject &command)
+{
+    const QJsonValue value = command.value(QStringLiteral("seconds"));
+    const double seconds = value.toDouble(-1);
+    if (!value.isDouble() || !std::isfinite(seconds) || seconds < 0 || seconds > MAX_WAIT_SECONDS) {
+        return Failure(QStringLiteral("bad seconds: a number from 0 to %1").arg(MAX_WAIT_SECONDS));
+    }
+    // Unscaled time, so a paused game (time scale 0) cannot make a wait endless; the small
+    // tolerance keeps 0.5 s at 60 frames per second at 30 frames despite rounding.
+    const double end = _engine.unscaledTime() + seconds - 1e-9;
+    int stepped = 0;
+    while (_engine.unscaledTime() < end && !_engine.QuitRequested()) {
+        StepOne();
+        ++stepped;
+    }
+    return QJsonObject{{"frames", stepped},
+                       {"frame", qint64(_engine.frameCount())},
+                       {"time", _engine.time()}};
+}
+
+QJsonObject AutomationChannel::OpDump(const QJsonObject &command)
+{
+    if (command.contains(QStringLiteral("path"))) {
+        QString error;
+        ScreenObject *object = Target(command, error, false);
+        if (!object) {
+            return Failure(error);
+        }
+        return QJsonObject{{"objects", TreeDump::Objects(*object)}};
+    }
+    return QJsonObject{{"scene", _engine.ActiveSceneName()},
+                       {"frame", qint64(_engine.frameCount())},
+                       {"objects", TreeDump::Objects(_engine)}};
+}
+
+QJsonObject AutomationChannel::OpQuit(const QJsonObject &command)
+{
+    int code = 0;
+    if (command.contains(QStringLiteral("code"))) {
+        const auto value = WholeNumber(command, QStringLiteral("code"));
+        if (!value || *value < 0 || *value > 255) {
+            return Failure(QStringLiteral("bad code: a whole number from 0 to 255"));
+        }
+        code = int(*value);
+    }
+    _quit = true;
+    _engine.Quit(code);
+    return {};
+}
+
+} // namespace Platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+namespace Platform {
+
+class Engine;
+class ScreenObject;
+
+// The control channel of end-to-end tests: one JSON command per line in, one JSON reply per
+// line out. Frames advance only through "step" and "wait", so a session is repeatable.
+// Every reply has "ok"; a failed one has "error". Replies echo the command's "op" and "id".
+class AutomationChannel final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ReplyFn = std::function<void(const QByteArray &line)>;
+
+    explicit AutomationChannel(Engine &engine, QObject *parent = nullptr);
+    ~AutomationChannel() override;
+
+    // Runs one command line and returns its reply (one line of JSON, no line feed). Blank lines
+    // are not commands: they give an empty result.
+    [[nodiscard]] QByteArray Execute(const QByteArray &line);
+    // Queues a line from a transport; replies go to `reply` in order. A line that arrives while
+    // a command runs (its frames let Qt deliver input) waits for that command to end.
+    void Submit(const QByteArray &line, ReplyFn reply);
+
+    // Seconds of one stepped frame: 1 / target frame rate, 60 by default.
+    [[nodiscard]] double FrameTime() const;
+    [[nodiscard]] bool QuitReceived() const { return _quit; }
+
+    // Upper bounds that keep a mistyped command from hanging the client.
+    static constexpr int MAX_STEP_FRAMES = 100000;
+    static constexpr double MAX_WAIT_SECONDS = 600;
+
+signals:
+    // "quit" was answered; the transport has its reply already.
+    void quitRequested(int exitCode);
+
+private:
+    using Op = QJsonObject (AutomationChannel::*)(const QJsonObject &command);
+
+    void Drain();
+    void StepOne();
+    // The object at command["path"], or nullptr with `error` set.
+    ScreenObject *Target(const QJsonObject &command, QString &error, bool requireActive) const;
+
+    QJsonObject OpStep(const QJsonObject &command);
+    QJsonObject OpWait(const QJsonObject &command);
+    QJsonObject OpDump(const QJsonObject &command);
+    QJsonObject OpQuit(const QJsonObject &command);
+
+    Engine &_engine;
+    std::map<QString, Op> _ops;
+    std::deque<std::pair<QByteArray, ReplyFn>> _queue;
+    bool _running = false;
+    bool _quit = false;
+};
+
+} // namespace Platform
