@@ -1,21 +1,17 @@
 #include "AccountService.h"
 
+#include "IdentityNumber.h"
+#include "WorldLog.h"
+
 #include <QCryptographicHash>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "IdentityNumber.h"
-#include "WorldLog.h"
-
 namespace MudWorld {
 
 namespace {
-
-constexpr qsizetype kMaxBody = 64 * 1024;
 
 QJsonObject Reply(int code, const QString &message, const QJsonValue &data = QJsonValue())
 {
@@ -31,14 +27,10 @@ QJsonObject BadRequest()
     return Reply(400, QStringLiteral("请求格式错误"));
 }
 
-std::optional<QJsonObject> ReadBody(const QHttpServerRequest &request)
+std::optional<QJsonObject> ReadBody(const HttpListener::Request &request)
 {
-    const QByteArray body = request.body();
-    if (body.size() > kMaxBody) {
-        return std::nullopt;
-    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
@@ -74,8 +66,8 @@ bool IsRealName(const QString &name)
 
 QString RandomAlphanumeric(int length)
 {
-    static const QString kAlphabet =
-        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+    static const QString kAlphabet
+        = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
     QString result;
     for (int i = 0; i < length; ++i) {
         result.append(kAlphabet[QRandomGenerator::system()->bounded(kAlphabet.size())]);
@@ -85,34 +77,44 @@ QString RandomAlphanumeric(int length)
 
 } // namespace
 
-AccountService::AccountService(AccountStore &store, const WorldConfig &config, QObject *parent)
-    : QObject(parent), _store(store), _config(config)
+AccountService::AccountService(AccountStore &store,
+                               const WorldConfig &config,
+                               HttpListener::Limits limits,
+                               QObject *parent)
+    : QObject(parent), _store(store), _config(config), _http(QStringLiteral("account"), limits)
 {
-    using Method = QHttpServerRequest::Method;
-    _server.route(QStringLiteral("/api/users/latest-version"), Method::Get, [this] {
-        return LatestVersion();
+    const auto json = [](QJsonObject object) { return HttpListener::Reply::Json(object); };
+    _http.Route("GET", QStringLiteral("/api/users/latest-version"), [this, json](const Request &) {
+        return json(LatestVersion());
     });
-    _server.route(QStringLiteral("/api/users/login"),
-                  Method::Post,
-                  [this](const QHttpServerRequest &request) { return Login(request); });
-    _server.route(QStringLiteral("/api/users/register"),
-                  Method::Post,
-                  [this](const QHttpServerRequest &request) { return Register(request); });
-    _server.route(QStringLiteral("/api/users/verify"),
-                  Method::Post,
-                  [this](const QHttpServerRequest &request) { return Verify(request); });
-    _server.route(QStringLiteral("/api/users/tap-login"),
-                  Method::Post,
-                  [this](const QHttpServerRequest &request) { return TapLogin(request); });
-    _server.route(QStringLiteral("/api/servers/list"), Method::Get, [this] { return ServerList(); });
+    _http.Route("POST", QStringLiteral("/api/users/login"), [this, json](const Request &request) {
+        return json(Login(request));
+    });
+    _http.Route("POST",
+                QStringLiteral("/api/users/register"),
+                [this, json](const Request &request) { return json(Register(request)); });
+    _http.Route("POST", QStringLiteral("/api/users/verify"), [this, json](const Request &request) {
+        return json(Verify(request));
+    });
+    _http.Route("POST",
+                QStringLiteral("/api/users/tap-login"),
+                [this, json](const Request &request) { return json(TapLogin(request)); });
+    _http.Route("GET", QStringLiteral("/api/servers/list"), [this, json](const Request &request) {
+        return json(ServerList(request));
+    });
 }
 
 quint16 AccountService::Listen(const QHostAddress &address, quint16 port)
 {
-    return _server.listen(address, port);
+    return _http.Listen(address, port);
 }
 
-void AccountService::SetGameServer(const QString &host, quint16 port)
+void AccountService::Close()
+{
+    _http.Close();
+}
+
+void AccountService::SetGameServer(const QHostAddress &host, quint16 port)
 {
     _gameHost = host;
     _gamePort = port;
@@ -120,13 +122,13 @@ void AccountService::SetGameServer(const QString &host, quint16 port)
 
 QJsonObject AccountService::LatestVersion() const
 {
-    return Reply(200,
-                 QStringLiteral("成功"),
-                 QJsonObject{{QStringLiteral("versionCode"),
-                              QString::number(_config.bundleVersionCode)}});
+    return Reply(
+        200,
+        QStringLiteral("成功"),
+        QJsonObject{{QStringLiteral("versionCode"), QString::number(_config.bundleVersionCode)}});
 }
 
-QJsonObject AccountService::Login(const QHttpServerRequest &request)
+QJsonObject AccountService::Login(const Request &request)
 {
     const auto body = ReadBody(request);
     if (!body) {
@@ -137,12 +139,14 @@ QJsonObject AccountService::Login(const QHttpServerRequest &request)
     if (!IsCredential(username) || !IsCredential(password)) {
         return Reply(400, QStringLiteral("用户名和密码只能是6-12位字母或数字"));
     }
-    const auto account = _store.CheckPassword(username, password);
+    const auto account = _store.Authenticate(username, password);
     if (!account) {
         WorldLog::Info(QStringLiteral("account: log-in refused for %1").arg(username));
         return Reply(401, QStringLiteral("用户名或密码错误"));
     }
     if (!account->verified) {
+        _verifiable.insert(account->username, QDeadlineTimer(VERIFY_WINDOW_MS));
+        WorldLog::Info(QStringLiteral("account: %1 must verify first").arg(username));
         return Reply(500, QStringLiteral("用户未实名认证"));
     }
     WorldLog::Info(QStringLiteral("account: %1 logged in").arg(username));
@@ -153,7 +157,7 @@ QJsonObject AccountService::Login(const QHttpServerRequest &request)
                              {QStringLiteral("isVerified"), true}});
 }
 
-QJsonObject AccountService::Register(const QHttpServerRequest &request)
+QJsonObject AccountService::Register(const Request &request)
 {
     const auto body = ReadBody(request);
     if (!body) {
@@ -179,7 +183,7 @@ QJsonObject AccountService::Register(const QHttpServerRequest &request)
                  QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("username"), username}});
 }
 
-QJsonObject AccountService::Verify(const QHttpServerRequest &request)
+QJsonObject AccountService::Verify(const Request &request)
 {
     const auto body = ReadBody(request);
     if (!body) {
@@ -196,22 +200,28 @@ QJsonObject AccountService::Verify(const QHttpServerRequest &request)
         // A verification is never replaced: the request carries no password.
         return Reply(409, QStringLiteral("该账号已完成实名认证"));
     }
+    const auto window = _verifiable.constFind(account->username);
+    if (window == _verifiable.cend() || window->hasExpired()) {
+        // Without this, anyone who knows a user name could verify that account.
+        return Reply(403, QStringLiteral("请先登录后再进行实名认证"));
+    }
     if (!IsRealName(realName)) {
         return Reply(400, QStringLiteral("真实姓名须为2-20个字符"));
     }
     if (!IdentityNumber::IsValid(idCard)) {
         return Reply(400, QStringLiteral("身份证号无效，请检查后重新输入"));
     }
-    if (!_store.MarkVerified(account->id, realName, idCard)) {
+    if (!_store.MarkVerified(account->id, idCard)) {
         return Reply(503, QStringLiteral("认证暂时不可用，请稍后再试"));
     }
+    _verifiable.remove(account->username);
     WorldLog::Info(QStringLiteral("account: %1 verified").arg(username));
     return Reply(200,
                  QStringLiteral("实名认证成功"),
                  QJsonObject{{QStringLiteral("isVerified"), true}});
 }
 
-QJsonObject AccountService::TapLogin(const QHttpServerRequest &request)
+QJsonObject AccountService::TapLogin(const Request &request)
 {
     const auto body = ReadBody(request);
     if (!body) {
@@ -229,8 +239,9 @@ QJsonObject AccountService::TapLogin(const QHttpServerRequest &request)
         QString username;
         int id = 0;
         for (int attempt = 0; attempt < 8 && id == 0; ++attempt) {
-            const QByteArray digest = QCryptographicHash::hash(
-                (tapAccount + QString::number(attempt)).toUtf8(), QCryptographicHash::Sha256);
+            const QByteArray digest
+                = QCryptographicHash::hash((tapAccount + QString::number(attempt)).toUtf8(),
+                                           QCryptographicHash::Sha256);
             username = QStringLiteral("tap") + QString::fromLatin1(digest.toHex().left(9));
             if (_store.Create(username, password, &id) == AccountStore::CreateResult::Failed) {
                 return Reply(503, QStringLiteral("登录暂时不可用，请稍后再试"));
@@ -251,19 +262,27 @@ QJsonObject AccountService::TapLogin(const QHttpServerRequest &request)
                              {QStringLiteral("password"), password}});
 }
 
-QJsonObject AccountService::ServerList() const
+QJsonObject AccountService::ServerList(const Request &request) const
 {
+    const QHostAddress host = _gameHost.isNull() || _gameHost == QHostAddress::Any
+                                      || _gameHost == QHostAddress::AnyIPv4
+                                      || _gameHost == QHostAddress::AnyIPv6
+                                  ? request.localAddress
+                                  : _gameHost;
+    bool isV4 = false;
+    const quint32 v4 = host.toIPv4Address(&isV4);
+    const QString ip = isV4 ? QHostAddress(v4).toString() : host.toString();
     const QJsonArray servers{
         QJsonObject{{QStringLiteral("id"), 1},
                     {QStringLiteral("name"), QStringLiteral("扬州城")},
-                    {QStringLiteral("ip"), _gameHost},
+                    {QStringLiteral("ip"), ip},
                     {QStringLiteral("port"), _gamePort},
                     {QStringLiteral("openTime"), QStringLiteral("2024-03-01T10:00:00")},
                     {QStringLiteral("isActive"), true}},
         // Shown greyed out; nothing listens there.
         QJsonObject{{QStringLiteral("id"), 2},
                     {QStringLiteral("name"), QStringLiteral("洛阳城（维护中）")},
-                    {QStringLiteral("ip"), _gameHost},
+                    {QStringLiteral("ip"), ip},
                     {QStringLiteral("port"), 9},
                     {QStringLiteral("openTime"), QStringLiteral("2025-01-01T10:00:00")},
                     {QStringLiteral("isActive"), false}},

@@ -1,5 +1,7 @@
 #include "AccountStore.h"
 
+#include "WorldLog.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -8,8 +10,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
-
-#include "WorldLog.h"
 
 namespace MudWorld {
 
@@ -41,7 +41,8 @@ bool Exec(QSqlQuery &query, const char *what)
 
 AccountStore::AccountStore(QString databasePath, int pbkdf2Iterations)
     : _path(std::move(databasePath)),
-      _connectionName(QStringLiteral("mudworld-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      _connectionName(QStringLiteral("mudworld-")
+                      + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       _hasher(pbkdf2Iterations)
 {
     _dummyHash = _hasher.Hash(QUuid::createUuid().toString());
@@ -74,7 +75,6 @@ bool AccountStore::Open(QString *error)
         " username TEXT NOT NULL UNIQUE,"
         " password_hash TEXT NOT NULL,"
         " verified INTEGER NOT NULL DEFAULT 0,"
-        " real_name TEXT,"
         " id_number_hash TEXT,"
         " verified_at TEXT,"
         " tap_key TEXT UNIQUE,"
@@ -107,8 +107,24 @@ std::optional<AccountStore::Account> AccountStore::Find(const QString &username)
     return Account{query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt() != 0};
 }
 
-std::optional<AccountStore::Account> AccountStore::CheckPassword(const QString &username,
-                                                                 const QString &password) const
+bool AccountStore::CheckPassword(const QString &username, const QString &password) const
+{
+    return Authenticate(username, password).has_value();
+}
+
+bool AccountStore::IsVerified(const QString &username) const
+{
+    const auto account = Find(username);
+    return account && account->verified;
+}
+
+bool AccountStore::Exists(const QString &username) const
+{
+    return Find(username).has_value();
+}
+
+std::optional<AccountStore::Account> AccountStore::Authenticate(const QString &username,
+                                                                const QString &password) const
 {
     QSqlQuery query(QSqlDatabase::database(_connectionName));
     query.prepare(QStringLiteral(
@@ -124,9 +140,8 @@ std::optional<AccountStore::Account> AccountStore::CheckPassword(const QString &
     return Account{query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt() != 0};
 }
 
-AccountStore::CreateResult AccountStore::Create(const QString &username,
-                                                const QString &password,
-                                                int *newId)
+AccountStore::CreateResult
+AccountStore::Create(const QString &username, const QString &password, int *newId)
 {
     if (Find(username)) {
         return CreateResult::NameTaken;
@@ -154,13 +169,12 @@ bool AccountStore::SetPassword(int accountId, const QString &password)
     return Exec(query, "set password") && query.numRowsAffected() == 1;
 }
 
-bool AccountStore::MarkVerified(int accountId, const QString &realName, const QString &idNumber)
+bool AccountStore::MarkVerified(int accountId, const QString &idNumber)
 {
     QSqlQuery query(QSqlDatabase::database(_connectionName));
-    query.prepare(QStringLiteral(
-        "UPDATE accounts SET verified = 1, real_name = ?, id_number_hash = ?, verified_at = ?"
-        " WHERE id = ? AND verified = 0"));
-    query.addBindValue(realName);
+    query.prepare(
+        QStringLiteral("UPDATE accounts SET verified = 1, id_number_hash = ?, verified_at = ?"
+                       " WHERE id = ? AND verified = 0"));
     query.addBindValue(_hasher.Hash(idNumber.toUpper()));
     query.addBindValue(Now());
     query.addBindValue(accountId);
@@ -197,7 +211,8 @@ std::optional<QJsonObject> AccountStore::LoadCharacter(int accountId) const
     }
     const QJsonDocument document = QJsonDocument::fromJson(query.value(0).toString().toUtf8());
     if (!document.isObject()) {
-        WorldLog::Error(QStringLiteral("database: character of account %1 is unreadable").arg(accountId));
+        WorldLog::Error(
+            QStringLiteral("database: character of account %1 is unreadable").arg(accountId));
         return std::nullopt;
     }
     return document.object();
@@ -214,8 +229,8 @@ bool AccountStore::IsCharacterNameTaken(const QString &name) const
 bool AccountStore::CreateCharacter(int accountId, const QString &name, const QJsonObject &state)
 {
     QSqlQuery query(QSqlDatabase::database(_connectionName));
-    query.prepare(QStringLiteral(
-        "INSERT INTO characters (account_id, name, state, created_at, saved_at) VALUES (?, ?, ?, ?, ?)"));
+    query.prepare(QStringLiteral("INSERT INTO characters (account_id, name, state, created_at, "
+                                 "saved_at) VALUES (?, ?, ?, ?, ?)"));
     query.addBindValue(accountId);
     query.addBindValue(name);
     query.addBindValue(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
@@ -227,7 +242,8 @@ bool AccountStore::CreateCharacter(int accountId, const QString &name, const QJs
 bool AccountStore::SaveCharacter(int accountId, const QJsonObject &state)
 {
     QSqlQuery query(QSqlDatabase::database(_connectionName));
-    query.prepare(QStringLiteral("UPDATE characters SET state = ?, saved_at = ? WHERE account_id = ?"));
+    query.prepare(
+        QStringLiteral("UPDATE characters SET state = ?, saved_at = ? WHERE account_id = ?"));
     query.addBindValue(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
     query.addBindValue(Now());
     query.addBindValue(accountId);

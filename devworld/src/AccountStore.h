@@ -1,16 +1,17 @@
 #pragma once
 
+#include "PasswordHasher.h"
+
 #include <optional>
 
 #include <QJsonObject>
 #include <QString>
 
-#include "PasswordHasher.h"
-
 namespace MudWorld {
 
 // Accounts and characters in one SQLite file. Passwords and identity-card numbers are kept only
-// as salted slow hashes; every statement binds its values.
+// as salted slow hashes; every statement binds its values. Used from one thread (the world's
+// event loop), synchronously.
 class AccountStore final
 {
 public:
@@ -37,21 +38,25 @@ public:
 
     [[nodiscard]] std::optional<Account> Find(const QString &username) const;
     // The account when the password matches; nothing otherwise (unknown names cost the same).
-    [[nodiscard]] std::optional<Account> CheckPassword(const QString &username,
-                                                       const QString &password) const;
-    [[nodiscard]] CreateResult Create(const QString &username,
-                                      const QString &password,
-                                      int *newId);
+    [[nodiscard]] std::optional<Account> Authenticate(const QString &username,
+                                                      const QString &password) const;
+    // What the game server asks of a log-in line's account.
+    [[nodiscard]] bool CheckPassword(const QString &username, const QString &password) const;
+    [[nodiscard]] bool IsVerified(const QString &username) const;
+    [[nodiscard]] bool Exists(const QString &username) const;
+    [[nodiscard]] CreateResult Create(const QString &username, const QString &password, int *newId);
     [[nodiscard]] bool SetPassword(int accountId, const QString &password);
-    // Records a verification; refuses to overwrite an earlier one.
-    [[nodiscard]] bool MarkVerified(int accountId, const QString &realName, const QString &idNumber);
+    // Records a verification; refuses to overwrite an earlier one. Only a salted hash of the
+    // identity number is kept, and nothing of the name: the world never needs them again.
+    [[nodiscard]] bool MarkVerified(int accountId, const QString &idNumber);
 
     [[nodiscard]] std::optional<Account> FindByTapAccount(const QString &tapAccount) const;
     [[nodiscard]] bool LinkTapAccount(int accountId, const QString &tapAccount);
 
     [[nodiscard]] std::optional<QJsonObject> LoadCharacter(int accountId) const;
     [[nodiscard]] bool IsCharacterNameTaken(const QString &name) const;
-    [[nodiscard]] bool CreateCharacter(int accountId, const QString &name, const QJsonObject &state);
+    [[nodiscard]] bool
+    CreateCharacter(int accountId, const QString &name, const QJsonObject &state);
     [[nodiscard]] bool SaveCharacter(int accountId, const QJsonObject &state);
 
 private:

@@ -57,7 +57,7 @@ bool PasswordHasher::Verify(const QString &secret, const QString &stored)
     }
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1) {
+    if (!ok || iterations < 1 || iterations > 10000000) {
         return false;
     }
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());

@@ -1,0 +1,175 @@
+#include "AccountStore.h"
+#include "IdentityNumber.h"
+#include "PasswordHasher.h"
+#include "WorldConfig.h"
+#include "WorldOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace MudWorld;
+
+TEST(IdentityNumber, AcceptsOnlyAValidCheckCharacter)
+{
+    struct Case
+    {
+        const char *number;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"11010519491231002X", true},
+        {"11010519491231002x", true},
+        {"320106198506152015", true},
+        {"510108200011114568", true},
+        {"110105194912310021", false},
+        {"320106198506152016", false},
+        {"11010519491231002", false},
+        {"11010519491231002XX", false},
+        {"A1010519491231002X", false},
+        {"", false},
+        {"１１０１０５１９４９１２３１００２X", false}, // full-width digits
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IdentityNumber::IsValid(QString::fromUtf8(c.number)), c.valid) << c.number;
+    }
+}
+
+TEST(PasswordHasher, VerifiesOnlyTheRightSecretAgainstAWellFormedHash)
+{
+    const PasswordHasher hasher(50);
+    const QString stored = hasher.Hash(QStringLiteral("sword123"));
+    EXPECT_NE(hasher.Hash(QStringLiteral("sword123")), stored) << "every hash has its own salt";
+    EXPECT_FALSE(stored.contains(QStringLiteral("sword123")));
+    EXPECT_TRUE(PasswordHasher::Verify(QStringLiteral("sword123"), stored));
+    EXPECT_FALSE(PasswordHasher::Verify(QStringLiteral("sword124"), stored));
+    QString tampered = stored;
+    tampered.replace(QStringLiteral("$50$"), QStringLiteral("$51$"));
+    EXPECT_FALSE(PasswordHasher::Verify(QStringLiteral("sword123"), tampered));
+    for (const char *broken : {"",
+                               "plain",
+                               "pbkdf2-sha256$x$a$b",
+                               "md5$50$abc$def",
+                               "pbkdf2-sha256$999999999$AAAA$AAAA"}) {
+        EXPECT_FALSE(
+            PasswordHasher::Verify(QStringLiteral("sword123"), QString::fromLatin1(broken)))
+            << broken;
+    }
+}
+
+TEST(WorldConfig, ReadsTheSharedLogInConstantsAndRefusesBrokenOnes)
+{
+    QString error;
+    const auto shipped
+        = WorldConfig::Load(QStringLiteral(MUD_SOURCE_DIR "/config/game.json"), &error);
+    ASSERT_TRUE(shipped) << error.toStdString();
+    EXPECT_EQ(shipped->loginLine.fixedField.size(), 11);
+    EXPECT_EQ(shipped->loginLine.checkPositions.size(), 5);
+
+    struct Case
+    {
+        const char *name;
+        const char *loginLine;
+    };
+    const Case broken[] = {
+        {"ten-digit field",
+         R"({"fixedField":"2024110800","checkPositions":[1,3,4,7,9],"checkTotal":27})"},
+        {"letters in field",
+         R"({"fixedField":"2024110800A","checkPositions":[1,3,4,7,9],"checkTotal":27})"},
+        {"four positions",
+         R"({"fixedField":"20241108001","checkPositions":[1,3,4,7],"checkTotal":27})"},
+        {"repeated position",
+         R"({"fixedField":"20241108001","checkPositions":[1,3,3,7,9],"checkTotal":27})"},
+        {"position 10",
+         R"({"fixedField":"20241108001","checkPositions":[1,3,4,7,10],"checkTotal":27})"},
+        {"total 46",
+         R"({"fixedField":"20241108001","checkPositions":[1,3,4,7,9],"checkTotal":46})"},
+        {"total as text",
+         R"({"fixedField":"20241108001","checkPositions":[1,3,4,7,9],"checkTotal":"27"})"},
+        {"missing", "null"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : broken) {
+        const QString path = dir.filePath(QStringLiteral("game.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("{\"_bundleVersionCode\": 3, \"loginLine\": ") + c.loginLine + "}");
+        file.close();
+        EXPECT_FALSE(WorldConfig::Load(path, &error)) << c.name;
+    }
+}
+
+TEST(WorldOptions, ParsesPortsAndRefusesNonsense)
+{
+    QString error;
+    const auto defaults = WorldOptions::Parse({QStringLiteral("mudworld")}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->listen, QHostAddress(QHostAddress::LocalHost)) << "loopback unless told";
+    EXPECT_EQ(defaults->gamePort, 4000);
+    EXPECT_EQ(defaults->accountPort, 10080);
+    EXPECT_EQ(defaults->contentPort, 8080);
+    EXPECT_GE(defaults->pbkdf2Iterations, 100000);
+
+    const auto chosen = WorldOptions::Parse({QStringLiteral("mudworld"),
+                                             QStringLiteral("--game-port=0"),
+                                             QStringLiteral("--listen=0.0.0.0"),
+                                             QStringLiteral("--data-dir=/tmp/w")},
+                                            &error);
+    ASSERT_TRUE(chosen) << error.toStdString();
+    EXPECT_EQ(chosen->gamePort, 0);
+    EXPECT_EQ(chosen->listen, QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_EQ(chosen->dataDir, QStringLiteral("/tmp/w"));
+
+    for (const char *bad : {"--game-port=65536",
+                            "--account-port=-1",
+                            "--content-port=http",
+                            "--listen=localhost:80",
+                            "--pbkdf2-iterations=0",
+                            "--max-line=10",
+                            "--unknown",
+                            "stray"}) {
+        EXPECT_FALSE(
+            WorldOptions::Parse({QStringLiteral("mudworld"), QString::fromLatin1(bad)}, &error))
+            << bad;
+    }
+}
+
+TEST(AccountStore, KeepsAccountsAcrossReopeningAndAnswersTheGameServer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("world.sqlite"));
+    int id = 0;
+    {
+        AccountStore store(path, 50);
+        QString error;
+        ASSERT_TRUE(store.Open(&error)) << error.toStdString();
+        ASSERT_EQ(store.Create(QStringLiteral("hero01"), QStringLiteral("pass01"), &id),
+                  AccountStore::CreateResult::Created);
+        int other = 0;
+        EXPECT_EQ(store.Create(QStringLiteral("hero01"), QStringLiteral("pass02"), &other),
+                  AccountStore::CreateResult::NameTaken);
+        // Quotes in a name are data, never SQL.
+        EXPECT_EQ(store.Create(QStringLiteral("x' OR '1'='1"), QStringLiteral("pass03"), &other),
+                  AccountStore::CreateResult::Created);
+        EXPECT_FALSE(store.CheckPassword(QStringLiteral("hero01' --"), QStringLiteral("pass01")));
+        EXPECT_TRUE(store.MarkVerified(id, QStringLiteral("11010519491231002X")));
+        EXPECT_FALSE(store.MarkVerified(id, QStringLiteral("320106198506152015")));
+    }
+    AccountStore store(path, 50);
+    QString error;
+    ASSERT_TRUE(store.Open(&error)) << error.toStdString();
+    EXPECT_TRUE(store.Exists(QStringLiteral("hero01")));
+    EXPECT_FALSE(store.Exists(QStringLiteral("HERO01")));
+    EXPECT_TRUE(store.CheckPassword(QStringLiteral("hero01"), QStringLiteral("pass01")));
+    EXPECT_FALSE(store.CheckPassword(QStringLiteral("hero01"), QStringLiteral("pass02")));
+    EXPECT_FALSE(store.CheckPassword(QStringLiteral("nobody"), QStringLiteral("pass01")));
+    EXPECT_TRUE(store.IsVerified(QStringLiteral("hero01")));
+    EXPECT_FALSE(store.IsVerified(QStringLiteral("x' OR '1'='1")));
+    EXPECT_FALSE(store.IsVerified(QStringLiteral("nobody")));
+    EXPECT_EQ(store.Find(QStringLiteral("hero01"))->id, id);
+}
+
+} // namespace
