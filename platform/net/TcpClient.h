@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
-
-#include <memory>
 
 namespace Platform {
 
@@ -18,7 +18,7 @@ public:
         Idle,       // never connected, or closed by Close()
         Connecting, // ConnectAsync started, no answer yet
         Connected,
-        Failed,     // the connect failed (refused, unreachable, name lookup)
+        Failed,      // the connect failed (refused, unreachable, name lookup)
         Disconnected // was connected; the peer closed or the link broke
     };
 

@@ -41,17 +41,14 @@ std::shared_ptr<WebRequest> WebRequest::Get(const QString &url, Limits limits)
     return Start(Method::Get, url, QByteArray(), QString(), limits);
 }
 
-std::shared_ptr<WebRequest> WebRequest::Post(const QString &url,
-                                             const QString &body,
-                                             const QString &contentType)
+std::shared_ptr<WebRequest>
+WebRequest::Post(const QString &url, const QString &body, const QString &contentType)
 {
     return Post(url, body, contentType, Limits{});
 }
 
-std::shared_ptr<WebRequest> WebRequest::Post(const QString &url,
-                                             const QString &body,
-                                             const QString &contentType,
-                                             Limits limits)
+std::shared_ptr<WebRequest>
+WebRequest::Post(const QString &url, const QString &body, const QString &contentType, Limits limits)
 {
     return Start(Method::Post, url, body.toUtf8(), contentType, limits);
 }
@@ -65,7 +62,8 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method,
     auto request = std::make_shared<WebRequest>(Private{}, url, limits);
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!parsed.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         request->Fail(QStringLiteral("Invalid address: ") + url);
         return request;
     }
@@ -84,11 +82,13 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method,
     }
 
     WebRequest *self = request.get();
-    // The reply is ours and goes in Release(), so these connections never outlive `self`.
-    QObject::connect(request->_reply, &QNetworkReply::readyRead, request->_reply, [self] {
+    QObject *receiver = &request->_receiver;
+    // Our connections are tied to `_receiver`, a member: they never outlive `self`, and
+    // Release can cut exactly them (the reply's own inner connections carry the abort).
+    QObject::connect(request->_reply, &QNetworkReply::readyRead, receiver, [self] {
         self->OnReadyRead();
     });
-    QObject::connect(request->_reply, &QNetworkReply::metaDataChanged, request->_reply, [self] {
+    QObject::connect(request->_reply, &QNetworkReply::metaDataChanged, receiver, [self] {
         const QVariant length = self->_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > self->_limits.maxReplyBytes) {
             self->Fail(QStringLiteral("Reply too large: %1 bytes announced, at most %2 allowed")
@@ -96,7 +96,7 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method,
                            .arg(self->_limits.maxReplyBytes));
         }
     });
-    QObject::connect(request->_reply, &QNetworkReply::finished, request->_reply, [self] {
+    QObject::connect(request->_reply, &QNetworkReply::finished, receiver, [self] {
         self->OnFinished();
     });
     QObject::connect(&request->_deadline, &QTimer::timeout, &request->_deadline, [self] {
@@ -127,10 +127,12 @@ void WebRequest::OnReadyRead()
     if (_done || !_reply) {
         return;
     }
-    _body += _reply->readAll();
-    if (_body.size() > _limits.maxReplyBytes) {
+    // Checked before appending, so an oversized reply never sits in memory.
+    if (_body.size() + _reply->bytesAvailable() > _limits.maxReplyBytes) {
         Fail(QStringLiteral("Reply too large: more than %1 bytes").arg(_limits.maxReplyBytes));
+        return;
     }
+    _body += _reply->readAll();
 }
 
 void WebRequest::OnFinished()
@@ -180,7 +182,7 @@ void WebRequest::Release()
     _deadline.stop();
     if (QNetworkReply *reply = _reply.data()) {
         _reply.clear();
-        reply->disconnect();
+        QObject::disconnect(reply, nullptr, &_receiver, nullptr);
         reply->abort();
         reply->deleteLater();
     }

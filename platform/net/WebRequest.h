@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,7 @@ public:
     // Bounds of one request; a request that passes one fails as a transport failure.
     struct Limits
     {
-        int deadlineMs = 30000;                 // whole request, from start to last byte
+        int deadlineMs = 30000;                  // whole request, from start to last byte
         qint64 maxReplyBytes = 16 * 1024 * 1024; // reply body size
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -31,13 +32,10 @@ public:
     [[nodiscard]] static std::shared_ptr<WebRequest> Get(const QString &url);
     [[nodiscard]] static std::shared_ptr<WebRequest> Get(const QString &url, Limits limits);
     // Starts a POST of `body` as UTF-8 with the header Content-Type set to `contentType`.
-    [[nodiscard]] static std::shared_ptr<WebRequest> Post(const QString &url,
-                                                          const QString &body,
-                                                          const QString &contentType);
-    [[nodiscard]] static std::shared_ptr<WebRequest> Post(const QString &url,
-                                                          const QString &body,
-                                                          const QString &contentType,
-                                                          Limits limits);
+    [[nodiscard]] static std::shared_ptr<WebRequest>
+    Post(const QString &url, const QString &body, const QString &contentType);
+    [[nodiscard]] static std::shared_ptr<WebRequest>
+    Post(const QString &url, const QString &body, const QString &contentType, Limits limits);
 
     WebRequest(const WebRequest &) = delete;
     WebRequest &operator=(const WebRequest &) = delete;
@@ -92,6 +90,7 @@ private:
     QString _url;
     Limits _limits;
     QPointer<QNetworkReply> _reply;
+    QObject _receiver; // context of the connections to `_reply`
     QTimer _deadline;
     QByteArray _body;
     Headers _headers;
