@@ -1,0 +1,225 @@
+#include "platform/ui/RichTextLabel.h"
+
+#include "platform/engine/ScreenObject.h"
+#include "platform/ui/RectUtility.h"
+
+#include <QJsonArray>
+#include <QPainter>
+
+namespace Platform {
+
+RichTextLabel::RichTextLabel()
+{
+    _layout.SetFontSize(int(_fontSize));
+    _layout.SetColor(color());
+    SetColor(QColor(0, 0, 0));
+}
+
+void RichTextLabel::SetText(const QString &text)
+{
+    if (text == _text && !_layout.Text().text.isNull()) {
+        return;
+    }
+    _text = text;
+    ApplyText();
+}
+
+void RichTextLabel::ApplyText()
+{
+    if (_richText) {
+        _layout.SetMarkup(_text);
+    } else {
+        RichText plain;
+        plain.text = _text;
+        _layout.SetText(plain);
+    }
+    SetVisualDirty();
+}
+
+QString RichTextLabel::plainText() const
+{
+    return _layout.Text().text;
+}
+
+void RichTextLabel::SetRichText(bool on)
+{
+    if (on != _richText) {
+        _richText = on;
+        ApplyText();
+    }
+}
+
+void RichTextLabel::SetFontSize(double pixels)
+{
+    if (pixels > 0 && pixels != _fontSize) {
+        _fontSize = pixels;
+        _layout.SetFontSize(qRound(pixels));
+        SetVisualDirty();
+    }
+}
+
+void RichTextLabel::SetEnableWordWrapping(bool on)
+{
+    if (on != _wrap) {
+        _wrap = on;
+        _layout.SetWordWrap(on ? RichTextLayout::WordWrap::On : RichTextLayout::WordWrap::Off);
+        SetVisualDirty();
+    }
+}
+
+void RichTextLabel::SetHorizontalAlignment(HorizontalAlignment alignment)
+{
+    _horizontal = alignment;
+    _layout.SetHorizontalAlignment(alignment);
+    SetVisualDirty();
+}
+
+void RichTextLabel::SetVerticalAlignment(VerticalAlignment alignment)
+{
+    _vertical = alignment;
+    _layout.SetVerticalAlignment(alignment);
+    SetVisualDirty();
+}
+
+void RichTextLabel::SetOverflowMode(Overflow overflow)
+{
+    _layout.SetOverflow(overflow);
+    SetVisualDirty();
+}
+
+void RichTextLabel::SetMargins(const Margins &margins)
+{
+    _margins = margins;
+    _layout.SetMargins(margins);
+    SetVisualDirty();
+}
+
+void RichTextLabel::SetLineSpacing(double pixels)
+{
+    _layout.SetLineSpacing(pixels);
+    SetVisualDirty();
+}
+
+void RichTextLabel::SetParagraphSpacing(double pixels)
+{
+    _layout.SetParagraphSpacing(pixels);
+    SetVisualDirty();
+}
+
+void RichTextLabel::SyncBox() const
+{
+    if (!gameObject()) {
+        return;
+    }
+    const QSizeF size = RectUtility::Size(gameObject());
+    // Without wrapping the box width only aligns; lines are never cut by it.
+    _layout.SetWidth(size.width() > 0 ? size.width() : 0);
+    _layout.SetHeight(size.height() > 0 ? size.height() : 0);
+}
+
+RichTextLayout &RichTextLabel::Layout() const
+{
+    SyncBox();
+    return _layout;
+}
+
+double RichTextLabel::preferredWidth() const
+{
+    return _layout.PreferredWidth();
+}
+
+double RichTextLabel::preferredHeight() const
+{
+    SyncBox();
+    return _layout.PreferredHeight();
+}
+
+QSizeF RichTextLabel::GetPreferredValues(double width) const
+{
+    const double w = _layout.PreferredWidth();
+    const double h = _layout.PreferredHeight(width > 0 ? width : 0);
+    SyncBox();
+    return QSizeF(w, h);
+}
+
+int RichTextLabel::LineCount() const
+{
+    return Layout().LineCount();
+}
+
+std::vector<qreal> RichTextLabel::LineHeights() const
+{
+    return Layout().LineHeights();
+}
+
+QPointF RichTextLabel::LocalToBox(QPointF local) const
+{
+    const QRectF r = RectUtility::Rect(gameObject());
+    return QPointF(local.x() - r.left(), r.bottom() - local.y());
+}
+
+std::optional<QString> RichTextLabel::LinkAtLocalPoint(QPointF local) const
+{
+    return Layout().LinkAt(LocalToBox(local));
+}
+
+std::optional<QString> RichTextLabel::LinkAtScreenPoint(QPointF screenPoint) const
+{
+    QPointF local;
+    if (!RectUtility::ScreenPointToLocalPointInRectangle(gameObject(), screenPoint, &local)) {
+        return std::nullopt;
+    }
+    return LinkAtLocalPoint(local);
+}
+
+std::optional<QPointF> RichTextLabel::LinkCenterOnScreen(const QString &id) const
+{
+    const QList<QRectF> rects = Layout().LinkRects(id);
+    if (rects.isEmpty()) {
+        return std::nullopt;
+    }
+    const QPointF box = rects.first().center();
+    const QRectF r = RectUtility::Rect(gameObject());
+    const QPointF local(box.x() + r.left(), r.bottom() - box.y());
+    const QPointF canvas = RectUtility::LocalToCanvas(gameObject()).map(local);
+    return RectUtility::CanvasToScreen(gameObject(), canvas);
+}
+
+QStringList RichTextLabel::LinkIds() const
+{
+    QStringList ids;
+    for (const RichText::Run &run : _layout.Text().runs) {
+        if (run.link && (ids.isEmpty() || ids.last() != *run.link)) {
+            ids.append(*run.link);
+        }
+    }
+    return ids;
+}
+
+void RichTextLabel::Paint(QPainter &painter, QSizeF size, double alpha)
+{
+    Q_UNUSED(size);
+    const QColor effective = EffectiveColor();
+    const double opacity = alpha * effective.alphaF();
+    if (opacity <= 0 || _layout.Text().text.isEmpty()) {
+        return;
+    }
+    QColor base = effective;
+    base.setAlpha(255);
+    _layout.SetColor(base);
+    Layout().Paint(painter, QPointF(0, 0), opacity);
+}
+
+void RichTextLabel::Describe(QJsonObject &out) const
+{
+    DescribeGraphic(out);
+    out.insert(QStringLiteral("text"), _text);
+    out.insert(QStringLiteral("plainText"), plainText());
+    out.insert(QStringLiteral("fontSize"), _fontSize);
+    const QStringList links = LinkIds();
+    if (!links.isEmpty()) {
+        out.insert(QStringLiteral("links"), QJsonArray::fromStringList(links));
+    }
+}
+
+} // namespace Platform
