@@ -132,6 +132,46 @@ TEST(HttpConnections, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_GT(second, first);
 }
 
+TEST(HttpConnections, ABodyArrivingInPiecesIsServedWhole)
+{
+    WorldProcess world;
+    ASSERT_TRUE(world.Start()) << world.Output().toStdString();
+    const QByteArray body = R"({"username":"pieces12","password":"pieces12"})";
+    const QList<QByteArray> pieces = {
+        "POST /api/users/register HTTP/1.1\r\nContent-Le",
+        "ngth: " + QByteArray::number(body.size()) + "\r\nExpect: 100-continue\r\n\r",
+        "\n" + body.left(10),
+        body.mid(10) + "POST /api/users/login HTTP/1.1\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+    };
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, world.AccountPort());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    QByteArray reply;
+    for (const QByteArray &piece : pieces) {
+        socket.write(piece);
+        socket.flush();
+        if (piece.startsWith("\n")) {
+            // The header is complete only now; the world asks for the body before it comes.
+            EXPECT_TRUE(TestSupport::PumpUntil(
+                [&] {
+                    reply += socket.readAll();
+                    return reply.contains("100 Continue");
+                },
+                5000));
+        }
+    }
+    TestSupport::PumpUntil(
+        [&] {
+            reply += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 100 Continue\r\n\r\n")) << reply.constData();
+    EXPECT_TRUE(reply.contains("\"username\":\"pieces12\"")) << "registered";
+    EXPECT_TRUE(reply.contains("用户未实名认证")) << "and the pipelined log-in saw the account";
+}
+
 TEST(HttpConnections, ConnectionsOverTheCapAreTurnedAwayUntilOneCloses)
 {
     WorldProcess world({QStringLiteral("--max-connections"), QStringLiteral("2")});
