@@ -27,13 +27,13 @@ bool IsPlainLabel(const QString &text, int maxLength)
 const QStringList &CharacterSheet::Talents()
 {
     static const QStringList talents{
-        QStringLiteral("速行"),     QStringLiteral("阴身"),     QStringLiteral("好战之气"),
-        QStringLiteral("好运"),     QStringLiteral("六道轮回"), QStringLiteral("天生真气"),
+        QStringLiteral("速行"),     QStringLiteral("阴身"),       QStringLiteral("好战之气"),
+        QStringLiteral("好运"),     QStringLiteral("六道轮回"),   QStringLiteral("天生真气"),
         QStringLiteral("气盛"),     QStringLiteral("小周天运转"), QStringLiteral("天生刀客"),
-        QStringLiteral("自幼通爪"), QStringLiteral("天生棍手"), QStringLiteral("自幼通拳"),
-        QStringLiteral("自幼通指"), QStringLiteral("天生锤手"), QStringLiteral("手臂灵活"),
-        QStringLiteral("鬼话连篇"), QStringLiteral("天生杖师"), QStringLiteral("自幼通掌"),
-        QStringLiteral("天生剑客"), QStringLiteral("拳脚灵活"), QStringLiteral("自幼好鞭"),
+        QStringLiteral("自幼通爪"), QStringLiteral("天生棍手"),   QStringLiteral("自幼通拳"),
+        QStringLiteral("自幼通指"), QStringLiteral("天生锤手"),   QStringLiteral("手臂灵活"),
+        QStringLiteral("鬼话连篇"), QStringLiteral("天生杖师"),   QStringLiteral("自幼通掌"),
+        QStringLiteral("天生剑客"), QStringLiteral("拳脚灵活"),   QStringLiteral("自幼好鞭"),
         QStringLiteral("魅惑"),
     };
     return talents;

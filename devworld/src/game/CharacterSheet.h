@@ -12,13 +12,13 @@ namespace MudWorld {
 // four attributes, personality and starting style, separated by "║".
 struct CharacterSheet final
 {
-    QString gender;      // "男" or "女"
-    QString name;        // 2 to 4 characters in U+4E00..U+9FFF
-    QString origin;      // "扬州人氏"
+    QString gender; // "男" or "女"
+    QString name;   // 2 to 4 characters in U+4E00..U+9FFF
+    QString origin; // "扬州人氏"
     QString talent;
     std::array<int, 4> attributes{}; // 臂力, 悟性, 根骨, 身法; each 10 to 30
     QString personality;
-    QString style;       // a novice style, or "自主流" for veterans
+    QString style; // a novice style, or "自主流" for veterans
 
     // Parses and validates; on failure returns nothing and sets `reason` to the player's words.
     [[nodiscard]] static std::optional<CharacterSheet> Parse(const QString &line, QString *reason);

@@ -52,7 +52,8 @@ LoginLine::Fault LoginLine::Check(const QString &line,
         return Fault::ClientAddress;
     }
     const QString &positionText = parts[5];
-    if (positionText.size() != 1 || positionText[0] < QLatin1Char('1') || positionText[0] > QLatin1Char('9')) {
+    if (positionText.size() != 1 || positionText[0] < QLatin1Char('1')
+        || positionText[0] > QLatin1Char('9')) {
         return Fault::Position;
     }
     const int position = positionText[0].unicode() - '0';

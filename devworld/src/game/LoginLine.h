@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "WorldConfig.h"
+
+#include <QString>
 
 namespace MudWorld {
 
@@ -29,7 +29,7 @@ public:
     {
         QString username;
         QString password;
-        QString digest; // 32 upper-case hexadecimal digits; unique per line
+        QString digest;  // 32 upper-case hexadecimal digits; unique per line
         qint64 time = 0; // seconds since 1970 UTC, as the client wrote it
     };
 

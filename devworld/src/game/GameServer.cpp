@@ -1,0 +1,135 @@
+#include "GameServer.h"
+
+#include "Envelope.h"
+#include "Esc.h"
+#include "GameSession.h"
+#include "LoginLine.h"
+#include "WorldContent.h"
+#include "WorldLog.h"
+#include "WorldOptions.h"
+
+#include <QTcpSocket>
+
+namespace MudWorld {
+
+GameServer::GameServer(AccountStore &store,
+                       const WorldConfig &config,
+                       const WorldOptions &options,
+                       QObject *parent)
+    : QObject(parent), _store(store), _config(config), _options(options)
+{
+    connect(&_server, &QTcpServer::newConnection, this, &GameServer::OnNewConnection);
+    connect(&_chatter, &QTimer::timeout, this, &GameServer::OnChatter);
+    _chatter.setInterval(Interval(45000));
+}
+
+GameServer::~GameServer()
+{
+    for (const QPointer<GameSession> &session : _sessions) {
+        if (session) {
+            session->Save();
+        }
+    }
+}
+
+quint16 GameServer::Listen(const QHostAddress &address, quint16 port)
+{
+    // Queued connections beyond the cap are refused in OnNewConnection, not left waiting.
+    if (!_server.listen(address, port)) {
+        WorldLog::Error(QStringLiteral("game server: cannot listen on %1:%2: %3")
+                            .arg(address.toString())
+                            .arg(port)
+                            .arg(_server.errorString()));
+        return 0;
+    }
+    _chatter.start();
+    WorldLog::Info(QStringLiteral("game server: listening on %1:%2")
+                       .arg(address.toString())
+                       .arg(_server.serverPort()));
+    return _server.serverPort();
+}
+
+int GameServer::ConnectionCount() const
+{
+    int count = 0;
+    for (const QPointer<GameSession> &session : _sessions) {
+        count += session ? 1 : 0;
+    }
+    return count;
+}
+
+int GameServer::Interval(int milliseconds) const
+{
+    return _options.fast ? qMax(10, milliseconds / 30) : milliseconds;
+}
+
+bool GameServer::ClaimToken(const QByteArray &lineHash, qint64 nowSeconds)
+{
+    // Tokens older than the accepted clock skew are refused anyway, so they can be forgotten.
+    for (auto it = _usedTokens.begin(); it != _usedTokens.end();) {
+        it = nowSeconds - it.value() > 2 * LoginLine::MAX_CLOCK_SKEW_SECONDS ? _usedTokens.erase(it)
+                                                                             : std::next(it);
+    }
+    if (_usedTokens.contains(lineHash)) {
+        return false;
+    }
+    _usedTokens.insert(lineHash, nowSeconds);
+    return true;
+}
+
+QList<GameSession *> GameServer::PlayersIn(const QString &room, const GameSession *except) const
+{
+    QList<GameSession *> players;
+    for (const QPointer<GameSession> &session : _sessions) {
+        if (session && session != except && session->IsPlaying() && session->Room() == room) {
+            players.append(session.data());
+        }
+    }
+    return players;
+}
+
+void GameServer::TakeOver(int accountId, const GameSession *newSession)
+{
+    for (const QPointer<GameSession> &session : _sessions) {
+        if (session && session != newSession && session->AccountId() == accountId) {
+            session->Kick(QStringLiteral("你的账号在别处登录，连接已断开。"));
+        }
+    }
+}
+
+void GameServer::Broadcast(const QByteArray &line)
+{
+    for (const QPointer<GameSession> &session : _sessions) {
+        if (session && session->IsPlaying()) {
+            session->Write(line);
+        }
+    }
+}
+
+void GameServer::OnNewConnection()
+{
+    while (QTcpSocket *socket = _server.nextPendingConnection()) {
+        _sessions.removeIf([](const QPointer<GameSession> &session) { return session.isNull(); });
+        if (_sessions.size() >= _options.maxConnections) {
+            WorldLog::Warning(QStringLiteral("game server: connection limit reached, refusing %1")
+                                  .arg(socket->peerAddress().toString()));
+            socket->write(Envelope::Text(QStringLiteral("服务器人数已满，请稍后再试。")));
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
+        _sessions.append(new GameSession(*this, socket, this));
+    }
+}
+
+void GameServer::OnChatter()
+{
+    const QList<QStringList> &rumours = WorldContent::Rumours();
+    const QStringList &rumour = rumours[_rumour++ % rumours.size()];
+    Broadcast(Envelope::Message(QStringLiteral("100"),
+                                Esc::Color(QStringLiteral("1;32"), QStringLiteral("【闲聊】"))
+                                    + Esc::Color(QStringLiteral("1;37"), rumour[0])
+                                    + QStringLiteral("：") + rumour[1]));
+}
+
+} // namespace MudWorld

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+
+namespace MudWorld {
+
+class AccountStore;
+class GameSession;
+class WorldConfig;
+struct WorldOptions;
+
+// The game server: TCP lines on one port, one `GameSession` per connection, and what the
+// sessions share (who is where, the chat channel, the town's chatter, used log-in tokens).
+class GameServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    GameServer(AccountStore &store,
+               const WorldConfig &config,
+               const WorldOptions &options,
+               QObject *parent = nullptr);
+    ~GameServer() override;
+
+    // Starts listening; returns the bound port, or 0 when the port cannot be had.
+    [[nodiscard]] quint16 Listen(const QHostAddress &address, quint16 port);
+    [[nodiscard]] int ConnectionCount() const;
+
+    [[nodiscard]] AccountStore &Store() { return _store; }
+    [[nodiscard]] const WorldConfig &Config() const { return _config; }
+    [[nodiscard]] const WorldOptions &Options() const { return _options; }
+    // A world timer's interval; the fast option runs the world about thirty times faster.
+    [[nodiscard]] int Interval(int milliseconds) const;
+    // False when this log-in line (by its hash) was already used: a line works once.
+    [[nodiscard]] bool ClaimToken(const QByteArray &lineHash, qint64 nowSeconds);
+
+    [[nodiscard]] QList<GameSession *> PlayersIn(const QString &room,
+                                                 const GameSession *except) const;
+    // Ends an earlier session of the same account, so one account plays once at a time.
+    void TakeOver(int accountId, const GameSession *newSession);
+    // Sends one line to every player in the world.
+    void Broadcast(const QByteArray &line);
+
+private:
+    void OnNewConnection();
+    void OnChatter();
+
+    AccountStore &_store;
+    const WorldConfig &_config;
+    const WorldOptions &_options;
+    QTcpServer _server;
+    QList<QPointer<GameSession>> _sessions;
+    QHash<QByteArray, qint64> _usedTokens; // line hash to the time it was used
+    QTimer _chatter;
+    int _rumour = 0;
+};
+
+} // namespace MudWorld

@@ -1,0 +1,582 @@
+#include "GameServer.h"
+
+#include "AccountStore.h"
+#include "GameClient.h"
+#include "IdentityNumber.h"
+#include "LoginToken.h"
+#include "WorldConfig.h"
+#include "WorldHttp.h"
+#include "WorldOptions.h"
+#include "WorldProcess.h"
+#include "support/TestSupport.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using MudWorld::AccountStore;
+using MudWorld::GameServer;
+using MudWorld::WorldConfig;
+using MudWorld::WorldOptions;
+
+namespace {
+
+const QString kSep = QStringLiteral("\u2551");
+const QString kConfig = QStringLiteral(MUD_SOURCE_DIR "/config/game.json");
+
+QString ValidIdNumber()
+{
+    const QString first17 = QStringLiteral("11010519491231002");
+    return first17 + MudWorld::IdentityNumber::CheckCharacter(first17);
+}
+
+// A novice character with the defaults of the creation screen.
+QString CharacterLine(const QString &name,
+                      const QString &attributes = QStringLiteral("13,13,13,13"))
+{
+    return QStringList{QStringLiteral("男"),
+                       name,
+                       QStringLiteral("扬州人氏"),
+                       QStringLiteral("好运"),
+                       attributes,
+                       QStringLiteral("光明磊落"),
+                       QStringLiteral("沧海九剑流")}
+        .join(kSep);
+}
+
+class GameServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        store = std::make_unique<AccountStore>(dir.filePath(QStringLiteral("world.sqlite")), 1000);
+        ASSERT_TRUE(store->Open(&error)) << error.toStdString();
+        auto loaded = WorldConfig::Load(kConfig, &error);
+        ASSERT_TRUE(loaded.has_value()) << error.toStdString();
+        config = *loaded;
+        options.fast = true;
+        options.maxConnections = 16;
+        server = std::make_unique<GameServer>(*store, config, options);
+        port = server->Listen(QHostAddress::LocalHost, 0);
+        ASSERT_NE(port, 0);
+        constants = LoginToken::FromConfig(kConfig);
+        AddAccount(QStringLiteral("hero"), QStringLiteral("secret"), true);
+        AddAccount(QStringLiteral("newbie"), QStringLiteral("secret"), false);
+    }
+
+    void AddAccount(const QString &user, const QString &password, bool verified)
+    {
+        int id = 0;
+        ASSERT_EQ(store->Create(user, password, &id), AccountStore::CreateResult::Created);
+        if (verified) {
+            ASSERT_TRUE(store->MarkVerified(id, ValidIdNumber()));
+        }
+    }
+
+    QString ValidLine(const QString &user, const QString &password, int position = 5)
+    {
+        return LoginToken::Line(constants,
+                                user,
+                                password,
+                                QDateTime::currentSecsSinceEpoch(),
+                                position,
+                                LoginToken::CheckString(constants));
+    }
+
+    // Logs in (ending the line with LF only, as the server list does) and returns the "200" text.
+    QString LogIn(GameClient &client, const QString &user = QStringLiteral("hero"))
+    {
+        EXPECT_TRUE(client.Connect(port));
+        client.Write(ValidLine(user, QStringLiteral("secret")).toUtf8() + "\n");
+        QString answer;
+        client.ReadUntil([&answer](const GameClient::Line &line) {
+            if (line.code == QStringLiteral("200")) {
+                answer = line.msg;
+                return true;
+            }
+            return false;
+        });
+        return answer;
+    }
+
+    void EnterAsNewCharacter(GameClient &client, const QString &name)
+    {
+        ASSERT_EQ(LogIn(client), QStringLiteral("建立角色"));
+        client.Command(CharacterLine(name));
+        ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+            return line.code == QStringLiteral("200") && line.msg == QStringLiteral("登录成功");
+        }));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AccountStore> store;
+    WorldConfig config;
+    WorldOptions options;
+    std::unique_ptr<GameServer> server;
+    quint16 port = 0;
+    LoginToken::Constants constants;
+};
+
+struct LoginCase
+{
+    const char *name;
+    std::function<QString(const LoginToken::Constants &)> line;
+    bool accepted;
+};
+
+QString Build(const LoginToken::Constants &c,
+              const QString &user,
+              const QString &password,
+              qint64 time,
+              int totalOffset = 0)
+{
+    return LoginToken::Line(c, user, password, time, 3, LoginToken::CheckString(c, totalOffset));
+}
+
+const qint64 kNow = QDateTime::currentSecsSinceEpoch();
+
+const LoginCase kLoginCases[] = {
+    {"valid",
+     [](const auto &c) { return Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow); },
+     true},
+    {"clock four minutes behind",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow - 240);
+     },
+     true},
+    {"bad check total",
+     [](const auto &c) {
+         return Build(c,
+                      QStringLiteral("hero"),
+                      QStringLiteral("secret"),
+                      kNow,
+                      c.checkTotal >= 45 ? -1 : 1);
+     },
+     false},
+    {"bad digest",
+     [](const auto &c) {
+         QString line = Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow);
+         QStringList parts = line.split(QStringLiteral("\u2551"));
+         // Flip the first digest character, which sits before the check string at position 3.
+         parts[4][0] = parts[4][0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+         return parts.join(QStringLiteral("\u2551"));
+     },
+     false},
+    {"stale time",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow - 6 * 60);
+     },
+     false},
+    {"time from the future",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow + 6 * 60);
+     },
+     false},
+    {"wrong password",
+     [](const auto &c) { return Build(c, QStringLiteral("hero"), QStringLiteral("guess"), kNow); },
+     false},
+    {"unknown user",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("nobody"), QStringLiteral("secret"), kNow);
+     },
+     false},
+    {"unverified account",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("newbie"), QStringLiteral("secret"), kNow);
+     },
+     false},
+    {"five fields",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow)
+             .section(QStringLiteral("\u2551"), 0, 4);
+     },
+     false},
+    {"seven fields",
+     [](const auto &c) {
+         return Build(c, QStringLiteral("hero"), QStringLiteral("secret"), kNow)
+                + QStringLiteral("\u2551") + QStringLiteral("x");
+     },
+     false},
+    {"other fixed field",
+     [](const auto &c) {
+         LoginToken::Constants other = c;
+         other.fixedField = QStringLiteral("00000000000");
+         return Build(other, QStringLiteral("hero"), QStringLiteral("secret"), kNow);
+     },
+     false},
+};
+
+class LoginLines : public GameServerTest, public ::testing::WithParamInterface<LoginCase>
+{
+};
+
+TEST_P(LoginLines, AcceptsOnlyACorrectLine)
+{
+    GameClient client;
+    ASSERT_TRUE(client.Connect(port));
+    client.Write(GetParam().line(constants).toUtf8() + "\n");
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+    }));
+    const GameClient::Line &answer = client.Lines().first();
+    if (GetParam().accepted) {
+        EXPECT_EQ(answer.code, QStringLiteral("200"));
+        EXPECT_EQ(answer.msg, QStringLiteral("建立角色"));
+    } else {
+        EXPECT_EQ(answer.code, QStringLiteral("405")) << answer.msg.toStdString();
+        EXPECT_FALSE(answer.msg.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LoginLines, ::testing::ValuesIn(kLoginCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &ch : name) {
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return name;
+});
+
+TEST_F(GameServerTest, ALogInLineWorksOnlyOnce)
+{
+    const QByteArray line
+        = ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n";
+    GameClient first;
+    ASSERT_TRUE(first.Connect(port));
+    first.Write(line);
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("200")));
+    GameClient replay;
+    ASSERT_TRUE(replay.Connect(port));
+    replay.Write(line);
+    ASSERT_TRUE(replay.WaitForCode(QStringLiteral("405")));
+}
+
+TEST_F(GameServerTest, CreatesACharacterAfterRefusingBadSheetsAndKeepsIt)
+{
+    struct SheetCase
+    {
+        QString line;
+        QString refusal; // empty: accepted
+    };
+    const SheetCase cases[] = {
+        {CharacterLine(QStringLiteral("李")), QStringLiteral("角色名必须为2-4个中文字符")},
+        {CharacterLine(QStringLiteral("Li Si")), QStringLiteral("角色名必须为2-4个中文字符")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("9,13,13,13")),
+         QStringLiteral("属性值无效")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("13,13,13,31")),
+         QStringLiteral("属性值无效")},
+        {CharacterLine(QStringLiteral("令狐冲"))
+             .replace(QStringLiteral("好运"), QStringLiteral("速行")),
+         QStringLiteral("萌新流派未选择")},
+        {QStringLiteral("男") + kSep + QStringLiteral("令狐冲"),
+         QStringLiteral("角色信息格式错误")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("10,30,10,30")), QString()},
+    };
+    GameClient client;
+    ASSERT_EQ(LogIn(client), QStringLiteral("建立角色"));
+    for (const SheetCase &c : cases) {
+        // The creation path ends its line with LF CR LF; the empty line must not count.
+        client.Write(c.line.toUtf8() + "\n\r\n");
+        GameClient::Line answer;
+        ASSERT_TRUE(client.ReadUntil([&answer](const GameClient::Line &line) {
+            answer = line;
+            return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+        })) << c.line.toStdString();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(answer.code, QStringLiteral("200"));
+            EXPECT_EQ(answer.msg, QStringLiteral("登录成功"));
+        } else {
+            EXPECT_EQ(answer.code, QStringLiteral("405"));
+            EXPECT_EQ(answer.msg, c.refusal) << c.line.toStdString();
+        }
+    }
+    client.Command(QStringLiteral("quit"));
+    ASSERT_TRUE(client.WaitForDisconnect());
+
+    GameClient again;
+    EXPECT_EQ(LogIn(again), QStringLiteral("登录成功"));
+}
+
+TEST_F(GameServerTest, AShortWalkSendsRoomExitsMapPeopleAndStatus)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("张无忌"));
+    for (const char *command : {"look", "north", "northwest"}) {
+        const qsizetype before = client.Lines().size();
+        client.Command(QString::fromLatin1(command));
+        ASSERT_TRUE(client.WaitForCode(QStringLiteral("012"))) << command;
+        QStringList codes;
+        for (qsizetype i = before; i < client.Lines().size(); ++i) {
+            codes.append(client.Lines()[i].code);
+        }
+        for (const char *code : {"002", "003", "004", "012", "world_object_button"}) {
+            EXPECT_TRUE(codes.contains(QString::fromLatin1(code))) << command << " lacks " << code;
+        }
+    }
+    // In the martial-arts hall: the exits point back and the coach is listed with his command.
+    QString exits;
+    QJsonArray people;
+    for (const GameClient::Line &line : client.Lines()) {
+        if (line.code == QStringLiteral("003")) {
+            exits = line.msg;
+        }
+        if (line.code == QStringLiteral("world_object_button")) {
+            people = line.envelope.value(QStringLiteral("data")).toArray();
+        }
+    }
+    EXPECT_TRUE(exits.startsWith(QStringLiteral("southeast:"))) << exits.toStdString();
+    ASSERT_FALSE(people.isEmpty());
+    EXPECT_EQ(people[0].toObject().value(QStringLiteral("cmd")).toString(),
+              QStringLiteral("look_npc jiaotou"));
+    client.Command(QStringLiteral("fly"));
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("0") && line.msg.contains(QStringLiteral("fly"));
+    }));
+}
+
+TEST_F(GameServerTest, OneScriptedSessionReachesEveryCode)
+{
+    const QStringList all{"0",
+                          "001",
+                          "002",
+                          "003",
+                          "004",
+                          "007",
+                          "008",
+                          "009",
+                          "012",
+                          "020",
+                          "022",
+                          "100",
+                          "200",
+                          "405",
+                          "all_family",
+                          "beibao_system",
+                          "day_quest",
+                          "equip_ui",
+                          "family_layout",
+                          "fight_end",
+                          "fight_start",
+                          "game_shop",
+                          "man_base_info",
+                          "myscore",
+                          "new_player_quest",
+                          "remove_world_object_button",
+                          "skills_popup",
+                          "update_obj_data",
+                          "world_object_button",
+                          "导航弹窗",
+                          "弹窗1",
+                          "招式"};
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("郭靖"));
+    // Each step: a command and the code its answer must carry.
+    const QList<QPair<QString, QString>> script{
+        {"look", "new_player_quest"},
+        {"quest next", "new_player_quest"},
+        {"look_npc shuoshuren", "man_base_info"},
+        {"ask shuoshuren", "009"},
+        {"get tongqian", "remove_world_object_button"},
+        {"rename", "001"},
+        {"common_order", "020"},
+        {"chat 大家好", "100"},
+        {"perform sword.jiujian", "405"},
+        {"new_myscore", "myscore"},
+        {"day_quest", "day_quest"},
+        {"new_skills", "skills_popup"},
+        {"zhaoshi", "招式"},
+        {"new_inventory_beibao", "beibao_system"},
+        {"use 1 u1", "update_obj_data"},
+        {"equip_ui", "equip_ui"},
+        {"game_shop", "game_shop"},
+        {"new_family", "all_family"},
+        {"join_family 武当派", "family_layout"},
+        {"big_map", "导航弹窗"},
+        {"goto kedian", "002"},
+        {"ask xiaoer", "弹窗1"},
+        {"goto wuguan", "world_object_button"},
+        {"fight jiaotou", "fight_start"},
+        {"perform sword.jiujian", "022"},
+    };
+    for (const auto &[command, code] : script) {
+        client.Command(command);
+        ASSERT_TRUE(client.WaitForCode(code))
+            << command.toStdString() << " gave no " << code.toStdString();
+    }
+    // The fight goes on by itself until someone falls.
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_end"), 15000));
+    const QStringList seen = client.Codes();
+    QStringList missing;
+    for (const QString &code : all) {
+        if (!seen.contains(code)) {
+            missing.append(code);
+        }
+    }
+    std::printf("codes seen (%d): %s\n",
+                int(seen.size()),
+                qPrintable(seen.join(QStringLiteral(", "))));
+    EXPECT_TRUE(missing.isEmpty())
+        << "missing: " << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(GameServerTest, OtherPlayersAppearLeaveAndChat)
+{
+    GameClient first;
+    EnterAsNewCharacter(first, QStringLiteral("黄蓉"));
+    first.Command(QStringLiteral("look"));
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("012")));
+    AddAccount(QStringLiteral("second"), QStringLiteral("secret"), true);
+    GameClient second;
+    ASSERT_EQ(LogIn(second, QStringLiteral("second")), QStringLiteral("建立角色"));
+    second.Command(CharacterLine(QStringLiteral("杨过")));
+    ASSERT_TRUE(first.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("world_object_button")
+               && line.envelope.value(QStringLiteral("data"))
+                          .toArray()
+                          .at(0)
+                          .toObject()
+                          .value(QStringLiteral("cmd"))
+                          .toString()
+                      == QStringLiteral("look_player 杨过");
+    }));
+    second.Command(QStringLiteral("chat 姑姑"));
+    ASSERT_TRUE(first.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("100") && line.msg.contains(QStringLiteral("姑姑"));
+    }));
+    second.Command(QStringLiteral("north"));
+    ASSERT_TRUE(first.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("remove_world_object_button")
+               && line.envelope.value(QStringLiteral("cmd")).toString()
+                      == QStringLiteral("look_player 杨过");
+    }));
+    // The town's chatter reaches everyone now and then.
+    ASSERT_TRUE(first.ReadUntil(
+        [](const GameClient::Line &line) {
+            return line.code == QStringLiteral("100") && line.msg.contains(QStringLiteral("燕三"));
+        },
+        10000));
+}
+
+TEST_F(GameServerTest, MalformedInputLeavesTheServerServingOthers)
+{
+    GameClient huge;
+    ASSERT_TRUE(huge.Connect(port));
+    huge.Write(QByteArray(2 * 1024 * 1024, 'x'));
+    GameClient invalid;
+    ASSERT_TRUE(invalid.Connect(port));
+    invalid.Write(QByteArray("\xff\xfe\xc3\x28 \xe2\x95\r\n"));
+    GameClient garbage;
+    ASSERT_TRUE(garbage.Connect(port));
+    garbage.Write(QByteArray(
+        "{\"code\": [1, 2, {\"x\": }}}\r\n[]\r\n{\"code\":\"200\",\"msg\":\"登录成功\"}\r\n"));
+    GameClient cut;
+    ASSERT_TRUE(cut.Connect(port));
+    cut.Write(QByteArray("hero\xe2\x95"));
+    cut.Close();
+
+    // Each bad line is answered with a refusal, and nobody got in.
+    ASSERT_TRUE(invalid.WaitForCode(QStringLiteral("405")));
+    ASSERT_TRUE(garbage.WaitForCode(QStringLiteral("405")));
+    huge.Write("\r\n");
+    ASSERT_TRUE(huge.WaitForCode(QStringLiteral("405")));
+    EXPECT_FALSE(garbage.Codes().contains(QStringLiteral("200")));
+
+    GameClient player;
+    EnterAsNewCharacter(player, QStringLiteral("段誉"));
+    player.Command(QStringLiteral("look"));
+    EXPECT_TRUE(player.WaitForCode(QStringLiteral("002")));
+    // An overlong command while playing is refused and the session goes on.
+    player.Write(QByteArray(100000, 'y') + "\r\nlook\r\n");
+    EXPECT_TRUE(player.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("405") && line.msg.contains(QStringLiteral("过长"));
+    }));
+    EXPECT_TRUE(player.WaitForCode(QStringLiteral("002")));
+}
+
+TEST_F(GameServerTest, RefusesConnectionsBeyondTheCap)
+{
+    std::vector<std::unique_ptr<GameClient>> clients;
+    for (int i = 0; i < options.maxConnections; ++i) {
+        clients.push_back(std::make_unique<GameClient>());
+        ASSERT_TRUE(clients.back()->Connect(port));
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [this] { return server->ConnectionCount() == options.maxConnections; }));
+    GameClient extra;
+    ASSERT_TRUE(extra.Connect(port));
+    EXPECT_TRUE(extra.WaitForDisconnect());
+    clients.front()->Close();
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [this] { return server->ConnectionCount() < options.maxConnections; }));
+    GameClient later;
+    EXPECT_EQ(LogIn(later), QStringLiteral("建立角色"));
+}
+
+// The real binary: an account made over HTTP logs in on the game port and walks.
+TEST(MudworldGame, RegisteredAccountLogsInAndWalks)
+{
+    WorldProcess world;
+    ASSERT_TRUE(world.Start()) << world.Output().toStdString();
+    ASSERT_NE(world.GamePort(), 0);
+    const QJsonObject credentials{{QStringLiteral("username"), QStringLiteral("walker")},
+                                  {QStringLiteral("password"), QStringLiteral("pass1234")}};
+    ASSERT_EQ(
+        WorldHttp::PostJson(world.AccountPort(), QStringLiteral("/api/users/register"), credentials)
+            .Json()
+            .value(QStringLiteral("code"))
+            .toInt(),
+        200);
+    // The account service expects a log-in (answered "用户未实名认证") before the verification.
+    ASSERT_EQ(
+        WorldHttp::PostJson(world.AccountPort(), QStringLiteral("/api/users/login"), credentials)
+            .Json()
+            .value(QStringLiteral("code"))
+            .toInt(),
+        500);
+    ASSERT_EQ(WorldHttp::PostJson(world.AccountPort(),
+                                  QStringLiteral("/api/users/verify"),
+                                  {{QStringLiteral("username"), QStringLiteral("walker")},
+                                   {QStringLiteral("realName"), QStringLiteral("张三")},
+                                   {QStringLiteral("idCard"), ValidIdNumber()}})
+                  .Json()
+                  .value(QStringLiteral("code"))
+                  .toInt(),
+              200);
+    const LoginToken::Constants constants = LoginToken::FromConfig(kConfig);
+    GameClient client;
+    ASSERT_TRUE(client.Connect(world.GamePort()));
+    client.Write(LoginToken::Line(constants,
+                                  QStringLiteral("walker"),
+                                  QStringLiteral("wrong"),
+                                  QDateTime::currentSecsSinceEpoch(),
+                                  7,
+                                  LoginToken::CheckString(constants))
+                     .toUtf8()
+                 + "\n");
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("405")));
+    client.Write(LoginToken::Line(constants,
+                                  QStringLiteral("walker"),
+                                  QStringLiteral("pass1234"),
+                                  QDateTime::currentSecsSinceEpoch(),
+                                  1,
+                                  LoginToken::CheckString(constants))
+                     .toUtf8()
+                 + "\n\r\n");
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("200")));
+    client.Command(CharacterLine(QStringLiteral("萧峰")));
+    ASSERT_TRUE(client.ReadUntil(
+        [](const GameClient::Line &line) { return line.msg == QStringLiteral("登录成功"); }));
+    client.Command(QStringLiteral("look"));
+    client.Command(QStringLiteral("east"));
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("002") && line.msg.contains(QStringLiteral("东大街"));
+    }));
+    EXPECT_EQ(world.Stop(SIGTERM), 0);
+}
+
+} // namespace
