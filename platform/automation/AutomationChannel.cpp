@@ -4,6 +4,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/PointerHandlers.h"
+#include "platform/ui/RectUtility.h"
+#include "platform/ui/RichTextLabel.h"
 
 #include <cmath>
 
@@ -33,6 +37,20 @@ std::optional<qint64> WholeNumber(const QJsonObject &command, const QString &key
     return qint64(d);
 }
 
+QString PathOf(const ScreenObject *object)
+{
+    return object ? object->Path() : QString();
+}
+
+// What a pointer at `screen` would hit, as the reply's "hit" (empty when nothing catches it).
+QJsonObject TapAt(EventSystem &events, QPointF screen)
+{
+    const QString hit = PathOf(events.RaycastObject(screen));
+    events.PointerDown(screen);
+    events.PointerUp(screen);
+    return QJsonObject{{"hit", hit}, {"x", screen.x()}, {"y", screen.y()}};
+}
+
 } // namespace
 
 AutomationChannel::AutomationChannel(Engine &engine, QObject *parent)
@@ -43,6 +61,11 @@ AutomationChannel::AutomationChannel(Engine &engine, QObject *parent)
         {QStringLiteral("wait"), &AutomationChannel::OpWait},
         {QStringLiteral("dump"), &AutomationChannel::OpDump},
         {QStringLiteral("quit"), &AutomationChannel::OpQuit},
+        {QStringLiteral("tap"), &AutomationChannel::OpTap},
+        {QStringLiteral("tap_link"), &AutomationChannel::OpTapLink},
+        {QStringLiteral("type"), &AutomationChannel::OpType},
+        {QStringLiteral("drag"), &AutomationChannel::OpDrag},
+        {QStringLiteral("screenshot"), &AutomationChannel::OpScreenshot},
     };
 }
 
@@ -196,6 +219,123 @@ QJsonObject AutomationChannel::OpDump(const QJsonObject &command)
     return QJsonObject{{"scene", _engine.ActiveSceneName()},
                        {"frame", qint64(_engine.frameCount())},
                        {"objects", TreeDump::Objects(_engine)}};
+}
+
+QJsonObject AutomationChannel::OpTap(const QJsonObject &command)
+{
+    QString error;
+    ScreenObject *object = Target(command, error, true);
+    if (!object) {
+        return Failure(error);
+    }
+    EventSystem *events = EventSystem::current();
+    if (!events) {
+        return Failure(QStringLiteral("no event system in the scene"));
+    }
+    return TapAt(*events, RectUtility::ScreenRect(object).center());
+}
+
+QJsonObject AutomationChannel::OpTapLink(const QJsonObject &command)
+{
+    QString error;
+    ScreenObject *object = Target(command, error, true);
+    if (!object) {
+        return Failure(error);
+    }
+    const QJsonValue link = command.value(QStringLiteral("link"));
+    if (!link.isString()) {
+        return Failure(QStringLiteral("missing link: give \"link\" as a string"));
+    }
+    auto *label = object->GetComponent<RichTextLabel>();
+    if (!label) {
+        return Failure(QStringLiteral("not a label: ") + object->Path());
+    }
+    const std::optional<QPointF> at = label->LinkCenterOnScreen(link.toString());
+    if (!at) {
+        return Failure(QStringLiteral("no such link: %1 (shown: %2)")
+                           .arg(link.toString(), label->LinkIds().join(QStringLiteral(", "))));
+    }
+    EventSystem *events = EventSystem::current();
+    if (!events) {
+        return Failure(QStringLiteral("no event system in the scene"));
+    }
+    return TapAt(*events, *at);
+}
+
+QJsonObject AutomationChannel::OpType(const QJsonObject &command)
+{
+    QString error;
+    ScreenObject *object = Target(command, error, true);
+    if (!object) {
+        return Failure(error);
+    }
+    const QJsonValue text = command.value(QStringLiteral("text"));
+    if (!text.isString()) {
+        return Failure(QStringLiteral("missing text: give \"text\" as a string"));
+    }
+    bool takesKeys = false;
+    for (const auto &component : object->Components()) {
+        takesKeys = takesKeys
+                    || (!component->IsDestroyed()
+                        && dynamic_cast<IKeyInputHandler *>(component.get()) != nullptr);
+    }
+    if (!takesKeys) {
+        return Failure(QStringLiteral("not a text input: ") + object->Path());
+    }
+    EventSystem *events = EventSystem::current();
+    if (!events) {
+        return Failure(QStringLiteral("no event system in the scene"));
+    }
+    events->SetSelectedGameObject(object);
+    // Committed text as an input method delivers it, so Chinese arrives as typed.
+    events->SendInputMethod(QString(), text.toString());
+    events->SendKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    return {};
+}
+
+QJsonObject AutomationChannel::OpDrag(const QJsonObject &command)
+{
+    QString error;
+    ScreenObject *object = Target(command, error, true);
+    if (!object) {
+        return Failure(error);
+    }
+    const QJsonValue dx = command.value(QStringLiteral("dx"));
+    const QJsonValue dy = command.value(QStringLiteral("dy"));
+    if (!dx.isDouble() || !dy.isDouble() || !std::isfinite(dx.toDouble())
+        || !std::isfinite(dy.toDouble())) {
+        return Failure(QStringLiteral("bad dx, dy: give both as numbers of canvas units"));
+    }
+    EventSystem *events = EventSystem::current();
+    if (!events) {
+        return Failure(QStringLiteral("no event system in the scene"));
+    }
+    const QPointF from = RectUtility::ScreenRect(object).center();
+    const QPointF by = QPointF(dx.toDouble(), dy.toDouble()) * RectUtility::ScaleFactor(object);
+    const QString hit = PathOf(events->RaycastObject(from));
+    events->PointerDown(from);
+    for (int i = 1; i <= DRAG_FRAMES; ++i) {
+        StepOne();
+        events->PointerMove(from + by * (double(i) / DRAG_FRAMES));
+    }
+    events->PointerUp(from + by);
+    return QJsonObject{{"hit", hit}, {"frames", DRAG_FRAMES}};
+}
+
+QJsonObject AutomationChannel::OpScreenshot(const QJsonObject &command)
+{
+    const QJsonValue file = command.value(QStringLiteral("file"));
+    if (!file.isString() || file.toString().isEmpty()) {
+        return Failure(QStringLiteral("missing file: give \"file\" as a string"));
+    }
+    if (!_screenshot) {
+        return Failure(QStringLiteral("no presenter: screenshots need the client's window"));
+    }
+    QString error;
+    if (!_screenshot(file.toString(), error)) {
+        return Failure(QStringLiteral("screenshot failed: ") + error);
+    }
+    return QJsonObject{{"file", file.toString()}};
 }
 
 QJsonObject AutomationChannel::OpQuit(const QJsonObject &command)

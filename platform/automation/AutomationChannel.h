@@ -17,12 +17,17 @@ class ScreenObject;
 // The control channel of end-to-end tests: one JSON command per line in, one JSON reply per
 // line out. Frames advance only through "step" and "wait", so a session is repeatable.
 // Every reply has "ok"; a failed one has "error". Replies echo the command's "op" and "id".
+// Pointer commands go through the event system as a finger would: "tap" presses and releases
+// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames,
+// "type" selects the input, commits the text through the input method and presses Return.
 class AutomationChannel final : public QObject
 {
     Q_OBJECT
 
 public:
     using ReplyFn = std::function<void(const QByteArray &line)>;
+    // Saves the current frame as a PNG; false with `error` set when it cannot.
+    using ScreenshotFn = std::function<bool(const QString &file, QString &error)>;
 
     explicit AutomationChannel(Engine &engine, QObject *parent = nullptr);
     ~AutomationChannel() override;
@@ -37,7 +42,11 @@ public:
     // Seconds of one stepped frame: 1 / target frame rate, 60 by default.
     [[nodiscard]] double FrameTime() const;
     [[nodiscard]] bool QuitReceived() const { return _quit; }
+    // Where "screenshot" renders; without one the command fails.
+    void SetScreenshotFunction(ScreenshotFn fn) { _screenshot = std::move(fn); }
 
+    // Frames a "drag" takes from press to release, one pointer move per frame.
+    static constexpr int DRAG_FRAMES = 10;
     // Upper bounds that keep a mistyped command from hanging the client.
     static constexpr int MAX_STEP_FRAMES = 100000;
     static constexpr double MAX_WAIT_SECONDS = 600;
@@ -58,12 +67,18 @@ private:
     QJsonObject OpWait(const QJsonObject &command);
     QJsonObject OpDump(const QJsonObject &command);
     QJsonObject OpQuit(const QJsonObject &command);
+    QJsonObject OpTap(const QJsonObject &command);
+    QJsonObject OpTapLink(const QJsonObject &command);
+    QJsonObject OpType(const QJsonObject &command);
+    QJsonObject OpDrag(const QJsonObject &command);
+    QJsonObject OpScreenshot(const QJsonObject &command);
 
     Engine &_engine;
     std::map<QString, Op> _ops;
     std::deque<std::pair<QByteArray, ReplyFn>> _queue;
     bool _running = false;
     bool _quit = false;
+    ScreenshotFn _screenshot;
 };
 
 } // namespace Platform
