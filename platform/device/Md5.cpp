@@ -11,8 +11,8 @@ QString Md5::Hex(const QString &text, LetterCase letterCase)
 
 QString Md5::HexOfBytes(const QByteArray &bytes, LetterCase letterCase)
 {
-    const QString hex = QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    const QString hex
+        = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     return letterCase == LetterCase::Upper ? hex.toUpper() : hex;
 }
 

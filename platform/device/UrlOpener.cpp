@@ -1,18 +1,15 @@
 #include "platform/device/UrlOpener.h"
 
+#include "platform/device/DesktopUrlOpener.h"
 #include "platform/engine/Log.h"
-
-#include <QDesktopServices>
 
 namespace Platform {
 namespace {
 
 struct OpenerState
 {
-    UrlOpener::Mode mode = UrlOpener::Mode::Launch;
+    std::unique_ptr<UrlOpener> opener;
     QStringList schemes{QStringLiteral("http"), QStringLiteral("https")};
-    QUrl last;
-    int count = 0;
 };
 
 OpenerState &State()
@@ -25,38 +22,29 @@ OpenerState &State()
 
 bool UrlOpener::Open(const QString &url)
 {
-    OpenerState &s = State();
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty()
-        || !s.schemes.contains(parsed.scheme().toLower())) {
+        || !State().schemes.contains(parsed.scheme().toLower())) {
+        // Without user information or query: they may carry a token.
         Log::Warning(QStringLiteral("[UrlOpener] Not opened, not an allowed web address: ")
                      + parsed.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         return false;
     }
-    s.last = parsed;
-    ++s.count;
-    if (s.mode == Mode::RecordOnly) {
-        return true;
-    }
-    return QDesktopServices::openUrl(parsed);
+    return Current().OpenUrl(parsed);
 }
 
-QUrl UrlOpener::LastOpened()
-{
-    return State().last;
-}
-
-int UrlOpener::OpenedCount()
-{
-    return State().count;
-}
-
-void UrlOpener::SetMode(Mode mode)
+UrlOpener &UrlOpener::Current()
 {
     OpenerState &s = State();
-    s.mode = mode;
-    s.last.clear();
-    s.count = 0;
+    if (!s.opener) {
+        s.opener = std::make_unique<DesktopUrlOpener>();
+    }
+    return *s.opener;
+}
+
+void UrlOpener::Install(std::unique_ptr<UrlOpener> opener)
+{
+    State().opener = std::move(opener);
 }
 
 void UrlOpener::SetAllowedSchemes(const QStringList &schemes)

@@ -1,34 +1,33 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 namespace Platform {
 
-// Opens web addresses in the system's handler, outside the app. Only the allowed schemes
-// (http and https by default) are opened, so text from outside cannot launch local programs.
-// Tests switch to Mode::RecordOnly: addresses are recorded and nothing is launched.
-class UrlOpener final
+// Opens web addresses in the system's handler, outside the app. Open checks the address
+// first: only the allowed schemes (http and https by default) with a host are handed on, so
+// text from outside cannot launch local programs. The handler is replaceable, so a test can
+// observe what would be opened.
+class UrlOpener
 {
 public:
-    enum class Mode
-    {
-        Launch,    // hand the address to the system
-        RecordOnly // only remember it
-    };
+    virtual ~UrlOpener() = default;
 
-    UrlOpener() = delete;
+    // Hands a checked address to the system; false when the system refused it.
+    virtual bool OpenUrl(const QUrl &url) = 0;
 
-    // Opens `url`; false when it is invalid, its scheme is not allowed, or the system refused.
+    // Checks `url` and opens it with the installed handler; false when it is invalid, its
+    // scheme is not allowed, or the handler refused it.
     static bool Open(const QString &url);
-    // The last address accepted by Open, in either mode.
-    [[nodiscard]] static QUrl LastOpened();
-    // How many addresses Open accepted since start (or since SetMode).
-    [[nodiscard]] static int OpenedCount();
-    // Switches between launching and recording; also clears the record.
-    static void SetMode(Mode mode);
-    // Schemes Open accepts, lower case; the default is "http" and "https".
+    // The installed handler: the desktop one unless Install chose another.
+    [[nodiscard]] static UrlOpener &Current();
+    // Replaces the handler; null restores the desktop one.
+    static void Install(std::unique_ptr<UrlOpener> opener);
+    // Schemes Open accepts, compared without regard to case; the default is http and https.
     static void SetAllowedSchemes(const QStringList &schemes);
 };
 
