@@ -7,10 +7,7 @@
 #include "WorldLog.h"
 #include "WorldOptions.h"
 
-#if defined(MUDWORLD_HAVE_GAME) && __has_include("game/GameServer.h")
 #include "game/GameServer.h"
-#define MUDWORLD_WITH_GAME 1
-#endif
 
 #include <cstdio>
 #include <memory>
@@ -96,18 +93,13 @@ int main(int argc, char **argv)
     HttpListener::Limits limits;
     limits.maxConnections = options.maxConnections;
 
-    quint16 gamePort = options.gamePort;
-#ifdef MUDWORLD_WITH_GAME
     auto game = std::make_unique<GameServer>(store, config, options);
-    gamePort = game->Listen(options.listen, options.gamePort);
+    const quint16 gamePort = game->Listen(options.listen, options.gamePort);
     if (gamePort == 0) {
         return Fail(
             QStringLiteral("the game server cannot listen on port %1").arg(options.gamePort));
     }
     Announce("game", options.listen, gamePort);
-#else
-    WorldLog::Warning(QStringLiteral("built without the game server"));
-#endif
 
     AccountService accounts(store, config, limits);
     accounts.SetGameServer(options.listen, gamePort);
@@ -131,9 +123,7 @@ int main(int argc, char **argv)
     const int code = QCoreApplication::exec();
     content.Close();
     accounts.Close();
-#ifdef MUDWORLD_WITH_GAME
     game.reset();
-#endif
     WorldLog::Info(QStringLiteral("mudworld stopped"));
     WorldLog::Close();
     return code;
