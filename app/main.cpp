@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameConfig.h"
+#include "platform/automation/AutomationSession.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/DataFolder.h"
@@ -20,6 +21,8 @@ struct Options
     int frames = -1; // run this many frames and exit; -1 runs until quit
     QString scene;
     QString screenshot;
+    bool automation = false; // commands on standard input drive the frames
+    int automationPort = -1; // -1: no automation socket
 };
 
 Options ParseOptions(QApplication &app)
@@ -44,6 +47,15 @@ Options ParseOptions(QApplication &app)
     parser.addOption({QStringLiteral("screenshot"),
                       QStringLiteral("With --frames: save the last frame as a PNG."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("automation"),
+                      QStringLiteral("Read JSON commands on standard input, one per line, and "
+                                     "answer each with one JSON line on standard output; frames "
+                                     "advance only by the commands.")});
+    parser.addOption({QStringLiteral("automation-port"),
+                      QStringLiteral("Serve the same commands on 127.0.0.1:N (0: any free "
+                                     "port); a client first sends "
+                                     "{\"op\":\"hello\",\"token\":...}."),
+                      QStringLiteral("N")});
     parser.process(app);
 
     Options options;
@@ -57,6 +69,15 @@ Options ParseOptions(QApplication &app)
     }
     options.scene = parser.value(QStringLiteral("scene"));
     options.screenshot = parser.value(QStringLiteral("screenshot"));
+    options.automation = parser.isSet(QStringLiteral("automation"));
+    if (parser.isSet(QStringLiteral("automation-port"))) {
+        bool ok = false;
+        options.automationPort = parser.value(QStringLiteral("automation-port")).toInt(&ok);
+        if (!ok || options.automationPort < 0 || options.automationPort > 65535) {
+            std::fprintf(stderr, "mudclient: --automation-port needs a port from 0 to 65535\n");
+            std::exit(2);
+        }
+    }
     return options;
 }
 
@@ -86,6 +107,23 @@ int main(int argc, char **argv)
                                                        : options.scene;
     if (!engine.LoadScene(firstScene)) {
         return 2;
+    }
+
+    // Automation: the commands step the frames; no timer runs them.
+    if (options.automation || options.automationPort >= 0) {
+        Platform::AutomationSession::Options automation;
+        automation.readStdin = options.automation;
+        automation.port = options.automationPort;
+        automation.token = qEnvironmentVariable("MUDCLIENT_AUTOMATION_TOKEN");
+        automation.tokenFile = Platform::DataFolder::FilePath(QStringLiteral("automation.token"));
+        Platform::AutomationSession session(engine, automation);
+        QObject::connect(&session, &Platform::AutomationSession::finished, &app, [](int code) {
+            QCoreApplication::exit(code);
+        });
+        if (!session.Start()) {
+            return 2;
+        }
+        return QApplication::exec();
     }
 
     if (options.frames >= 0) {
