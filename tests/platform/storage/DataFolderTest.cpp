@@ -48,7 +48,9 @@ TEST_P(DataFolderSelection, ChoosesTheFoldersAtStart)
     for (const QString &option : c.options) {
         options.append(Expand(option, temp.path()));
     }
-    const ProbeProcess::Result result = ProbeProcess::Run(options, {"paths"}, env);
+    // From the source tree, the default record is found wherever the build folder lies.
+    const ProbeProcess::Result result
+        = ProbeProcess::Run(options, {"paths"}, env, QStringLiteral(MUD_SOURCE_DIR));
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     ASSERT_EQ(result.lines.size(), 2);
     const QString data = result.lines[0].mid(5);

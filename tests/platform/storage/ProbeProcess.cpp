@@ -6,10 +6,12 @@
 
 ProbeProcess::Result ProbeProcess::Run(const QStringList &options,
                                        const QStringList &commands,
-                                       const QProcessEnvironment &environment)
+                                       const QProcessEnvironment &environment,
+                                       const QString &workingDirectory)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
     process.start(TestSupport::BinaryPath(QStringLiteral("storage_probe")),
                   options + QStringList{QStringLiteral("--")} + commands);
     Result result;

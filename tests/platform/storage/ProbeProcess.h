@@ -17,11 +17,13 @@ public:
         QString errors;    // standard error
     };
 
-    // Runs `storage_probe OPTIONS -- COMMANDS` with `environment`, waiting at most 20 s.
+    // Runs `storage_probe OPTIONS -- COMMANDS` with `environment` in `workingDirectory` (empty:
+    // the test's own), waiting at most 20 s.
     [[nodiscard]] static Result Run(const QStringList &options,
                                     const QStringList &commands,
                                     const QProcessEnvironment &environment
-                                    = QProcessEnvironment::systemEnvironment());
+                                    = QProcessEnvironment::systemEnvironment(),
+                                    const QString &workingDirectory = QString());
 };
 
 // Readable failure messages for the Qt strings these tests compare.
