@@ -36,6 +36,16 @@ void RichTextLabel::ApplyText()
     SetVisualDirty();
 }
 
+void RichTextLabel::SetParsedText(const RichText &parsed)
+{
+    if (parsed == _layout.Text() && _text == parsed.text) {
+        return;
+    }
+    _text = parsed.text;
+    _layout.SetText(parsed);
+    SetVisualDirty();
+}
+
 QString RichTextLabel::plainText() const
 {
     return _layout.Text().text;

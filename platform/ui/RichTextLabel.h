@@ -26,6 +26,8 @@ public:
     // The markup as set.
     [[nodiscard]] const QString &text() const { return _text; }
     void SetText(const QString &text);
+    // Shows already parsed text exactly (no markup); text() becomes its plain text.
+    void SetParsedText(const RichText &parsed);
     // What is shown, tags removed.
     [[nodiscard]] QString plainText() const;
     // With richText off the text is shown exactly as written; default on.

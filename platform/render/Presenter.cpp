@@ -1,0 +1,288 @@
+#include "platform/render/Presenter.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/render/CanvasRenderer.h"
+#include "platform/richtext/RichTextLayout.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectUtility.h"
+#include "platform/ui/Screen.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+namespace Platform {
+namespace {
+
+constexpr int kMousePointer = 0;
+constexpr int kFirstTouchPointer = 1;
+
+InputField *FocusedInput()
+{
+    EventSystem *events = EventSystem::current();
+    ScreenObject *selected = events ? events->currentSelectedGameObject() : nullptr;
+    InputField *input = selected ? selected->GetComponent<InputField>() : nullptr;
+    return input && input->isFocused() ? input : nullptr;
+}
+
+} // namespace
+
+Presenter::Presenter(Engine &engine, QWidget *parent) : QWidget(parent), _engine(&engine)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setFont(RichTextLayout::DefaultFont(16));
+    resize(540, 960); // a portrait phone at half the reference resolution
+    Screen::SetSize(QSizeF(size()));
+    _presentHook = engine.AddPhaseHook(FramePhase::Presentation, [this] { Present(); });
+    _inputHook = engine.AddPhaseHook(FramePhase::Input, [this] { DeliverInput(); });
+}
+
+Presenter::~Presenter()
+{
+    if (Engine::Exists() && &Engine::Current() == _engine) {
+        _engine->RemovePhaseHook(_presentHook);
+        _engine->RemovePhaseHook(_inputHook);
+    }
+}
+
+QImage Presenter::RenderToImage()
+{
+    return CanvasRenderer::RenderToImage(size());
+}
+
+bool Presenter::SaveScreenshot(const QString &path)
+{
+    return CanvasRenderer::SaveScreenshot(path, size());
+}
+
+void Presenter::AttachNativeWidget(QWidget *widget, ScreenObject *over)
+{
+    if (!widget || !over) {
+        return;
+    }
+    DetachNativeWidget(widget);
+    widget->setParent(this);
+    _hosted.push_back(Hosted{widget, over->Ref()});
+    PlaceNativeWidgets();
+}
+
+void Presenter::DetachNativeWidget(QWidget *widget)
+{
+    std::erase_if(_hosted, [widget](const Hosted &h) { return h.widget == widget || !h.widget; });
+}
+
+void Presenter::Present()
+{
+    PlaceNativeWidgets();
+    _drawList.Build();
+    const std::uint64_t signature = _drawList.Signature();
+    if (_engine->IsDirty() || signature != _paintedSignature) {
+        _paintedSignature = signature;
+        ++_repaintRequests;
+        update();
+    }
+    _engine->ClearDirty();
+}
+
+void Presenter::PlaceNativeWidgets()
+{
+    for (const Hosted &h : _hosted) {
+        if (!h.widget) {
+            continue;
+        }
+        ScreenObject *over = h.over.Get();
+        if (!over || !over->ActiveInHierarchy() || over->IsPendingDestroy()) {
+            h.widget->hide();
+            continue;
+        }
+        const QRectF r = RectUtility::ScreenRect(over);
+        // Screen space is y up; widgets are y down.
+        const QRect geometry
+            = QRectF(r.left(), height() - r.bottom(), r.width(), r.height()).toAlignedRect();
+        if (h.widget->geometry() != geometry) {
+            h.widget->setGeometry(geometry);
+        }
+        if (!h.widget->isVisible()) {
+            h.widget->show();
+        }
+    }
+}
+
+void Presenter::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    _drawList.Build();
+    CanvasRenderer::Render(painter, _drawList, size());
+}
+
+void Presenter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Screen::SetSize(QSizeF(size()));
+    _engine->MarkDirty();
+}
+
+QPointF Presenter::ToScreen(QPointF widgetPoint) const
+{
+    return QPointF(widgetPoint.x(), height() - widgetPoint.y());
+}
+
+void Presenter::Queue(std::function<void()> input)
+{
+    _pendingInput.push_back(std::move(input));
+}
+
+void Presenter::DeliverInput()
+{
+    std::vector<std::function<void()>> pending;
+    pending.swap(_pendingInput);
+    for (auto &input : pending) {
+        input();
+    }
+}
+
+void Presenter::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPointF at = ToScreen(event->position());
+    Queue([at] {
+        EventSystem::Ensure().PointerDown(at,
+                                          EventSystem::Space::Screen,
+                                          kMousePointer,
+                                          PointerEventData::Kind::Mouse);
+    });
+}
+
+void Presenter::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF at = ToScreen(event->position());
+    Queue([at] {
+        EventSystem::Ensure().PointerMove(at,
+                                          EventSystem::Space::Screen,
+                                          kMousePointer,
+                                          PointerEventData::Kind::Mouse);
+    });
+}
+
+void Presenter::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPointF at = ToScreen(event->position());
+    Queue([at] {
+        EventSystem::Ensure().PointerUp(at,
+                                        EventSystem::Space::Screen,
+                                        kMousePointer,
+                                        PointerEventData::Kind::Mouse);
+    });
+}
+
+void Presenter::wheelEvent(QWheelEvent *event)
+{
+    const QPointF at = ToScreen(event->position());
+    // One notch (120) is one step of the scroll view's sensitivity, scaled to a text line.
+    const QPointF steps(event->angleDelta().x() / 120.0 * 40, event->angleDelta().y() / 120.0 * 40);
+    Queue([at, steps] { EventSystem::Ensure().Scroll(at, steps); });
+}
+
+void Presenter::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const QString text = event->text();
+    Queue([key, modifiers, text] { EventSystem::Ensure().SendKey(key, modifiers, text); });
+}
+
+void Presenter::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString preedit = event->preeditString();
+    const QString commit = event->commitString();
+    Queue([preedit, commit] { EventSystem::Ensure().SendInputMethod(preedit, commit); });
+    event->accept();
+}
+
+QVariant Presenter::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    InputField *input = FocusedInput();
+    switch (query) {
+    case Qt::ImEnabled:
+        return input != nullptr;
+    case Qt::ImSurroundingText:
+        return input ? input->text() : QString();
+    case Qt::ImCursorPosition:
+        return input ? input->caretPosition() : 0;
+    case Qt::ImAnchorPosition:
+        return input ? input->selectionAnchorPosition() : 0;
+    case Qt::ImMaximumTextLength:
+        return input && input->characterLimit() > 0 ? QVariant(input->characterLimit())
+                                                    : QVariant();
+    case Qt::ImCursorRectangle:
+        if (input) {
+            const QRectF r = RectUtility::ScreenRect(input->gameObject());
+            return QRectF(r.left(), height() - r.bottom(), r.width(), r.height()).toRect();
+        }
+        return QRect();
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+bool Presenter::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto *touch = static_cast<QTouchEvent *>(event);
+        for (const QEventPoint &point : touch->points()) {
+            const QPointF at = ToScreen(point.position());
+            const int id = kFirstTouchPointer + point.id();
+            const bool cancel = event->type() == QEvent::TouchCancel;
+            switch (point.state()) {
+            case QEventPoint::Pressed:
+                Queue([at, id] {
+                    EventSystem::Ensure().PointerDown(at, EventSystem::Space::Screen, id);
+                });
+                break;
+            case QEventPoint::Updated:
+                Queue([at, id] {
+                    EventSystem::Ensure().PointerMove(at, EventSystem::Space::Screen, id);
+                });
+                break;
+            case QEventPoint::Released:
+                Queue([at, id] {
+                    EventSystem::Ensure().PointerUp(at, EventSystem::Space::Screen, id);
+                });
+                break;
+            default:
+                if (cancel) {
+                    Queue([at, id] {
+                        EventSystem::Ensure().PointerUp(at, EventSystem::Space::Screen, id);
+                    });
+                }
+                break;
+            }
+        }
+        event->accept();
+        return true;
+    }
+    default:
+        return QWidget::event(event);
+    }
+}
+
+} // namespace Platform

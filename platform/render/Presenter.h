@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/engine/LifeToken.h"
+#include "platform/ui/DrawList.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace Platform {
+
+class Engine;
+class ScreenObject;
+
+// The window onto the canvases. It paints the current frame when something visible changed
+// (checked in the engine's presentation phase), sets the screen size from its own size, turns
+// mouse, touch, wheel, key and input-method events into event-system input (delivered in the
+// next frame's input phase, so handlers run inside the frame loop), and keeps native child
+// widgets over the rectangles of screen objects. Destroy it before the engine.
+class Presenter final : public QWidget
+{
+public:
+    explicit Presenter(Engine &engine, QWidget *parent = nullptr);
+    ~Presenter() override;
+
+    // The current frame as pixels of the widget's size.
+    [[nodiscard]] QImage RenderToImage();
+    // The current frame as a PNG file; false when it cannot be written.
+    [[nodiscard]] bool SaveScreenshot(const QString &path);
+
+    // Keeps `widget` (made a child of the presenter) over `over`'s rectangle, shown while the
+    // object is active; it is hidden once the object is destroyed.
+    void AttachNativeWidget(QWidget *widget, ScreenObject *over);
+    void DetachNativeWidget(QWidget *widget);
+
+    // How often a repaint was asked for: only frames with visible changes ask.
+    [[nodiscard]] std::uint64_t repaintRequests() const { return _repaintRequests; }
+    // Input events waiting for the next frame.
+    [[nodiscard]] int pendingInput() const { return int(_pendingInput.size()); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Hosted
+    {
+        QPointer<QWidget> widget;
+        WeakRef<ScreenObject> over;
+    };
+
+    void Present();
+    void DeliverInput();
+    void PlaceNativeWidgets();
+    [[nodiscard]] QPointF ToScreen(QPointF widgetPoint) const;
+    void Queue(std::function<void()> input);
+
+    Engine *_engine;
+    int _presentHook = 0;
+    int _inputHook = 0;
+    DrawList _drawList;
+    std::uint64_t _paintedSignature = 0;
+    std::uint64_t _repaintRequests = 0;
+    std::vector<std::function<void()>> _pendingInput;
+    std::vector<Hosted> _hosted;
+};
+
+} // namespace Platform

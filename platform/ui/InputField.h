@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/engine/LifeToken.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UIEvent.h"
+
+#include <QString>
+
+namespace Platform {
+
+class Graphic;
+class RichTextLabel;
+class ScreenObject;
+
+// A single-line text input. A tap focuses it (it becomes the event system's selected object);
+// keys and input-method composition then edit it: the composition (preedit) is shown underlined
+// at the caret and only committed text enters `text`. characterLimit counts UTF-16 code units
+// (a Chinese character is one) and never splits a surrogate pair; 0 means no limit.
+// Enter submits (onSubmit, then onEndEdit) and ends editing; Escape restores the text the edit
+// began with and ends editing; losing focus ends editing (onEndEdit).
+class InputField final : public Selectable,
+                         public IPointerClickHandler,
+                         public ISelectHandler,
+                         public IDeselectHandler,
+                         public IKeyInputHandler
+{
+public:
+    enum class ContentType
+    {
+        Standard,
+        IntegerNumber, // digits, a leading minus
+        DecimalNumber, // digits, one point, a leading minus
+        Alphanumeric,  // ASCII letters and digits
+        Pin,           // digits
+        Password       // anything, shown as asteriskChar
+    };
+
+    UIEvent<const QString &> onValueChanged;
+    UIEvent<const QString &> onEndEdit;
+    UIEvent<const QString &> onSubmit;
+    UIEvent<const QString &> onSelect;
+    UIEvent<const QString &> onDeselect;
+
+    [[nodiscard]] const QString &text() const { return _text; }
+    // Replaces the text (filtered and cut to the limit); onValueChanged when it changed.
+    void SetText(const QString &text);
+    void SetTextWithoutNotify(const QString &text);
+    [[nodiscard]] int characterLimit() const { return _limit; }
+    // Cuts the current text to the new limit.
+    void SetCharacterLimit(int limit);
+    ContentType contentType = ContentType::Standard;
+    bool readOnly = false;
+    QChar asteriskChar = QLatin1Char('*');
+
+    [[nodiscard]] RichTextLabel *textComponent() const { return _textComponent.Get(); }
+    void SetTextComponent(RichTextLabel *label);
+    // Shown while the text and the composition are empty.
+    [[nodiscard]] Graphic *placeholder() const { return _placeholder.Get(); }
+    void SetPlaceholder(Graphic *placeholder);
+
+    [[nodiscard]] bool isFocused() const { return _focused; }
+    // Focuses the input through the event system.
+    void ActivateInputField();
+    void DeactivateInputField();
+
+    [[nodiscard]] int caretPosition() const { return _focus; }
+    void SetCaretPosition(int position);
+    [[nodiscard]] int selectionAnchorPosition() const { return _anchor; }
+    [[nodiscard]] int selectionFocusPosition() const { return _focus; }
+    void SetSelection(int anchor, int focus);
+    void SelectAll();
+    [[nodiscard]] QString selectedText() const;
+    // The input method's text in progress; empty when none.
+    [[nodiscard]] const QString &compositionString() const { return _preedit; }
+
+    // Inserts at the caret, replacing the selection, as typing would (limit and filter apply).
+    void Insert(const QString &typed);
+    void Paste();
+    void Copy() const;
+    void Cut();
+
+    void OnPointerClick(PointerEventData &eventData) override;
+    void OnSelect() override;
+    void OnDeselect() override;
+    void OnKey(KeyEventData &eventData) override;
+    void OnInputMethod(const QString &preedit, const QString &commit) override;
+
+    void Describe(QJsonObject &out) const override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    [[nodiscard]] QString Filter(const QString &typed, int at) const;
+    void Replace(int from, int to, const QString &with, bool notify);
+    void DeleteSelectionOrChar(int direction);
+    void MoveCaret(int to, bool extend);
+    void Submit();
+    void Cancel();
+    void UpdateLabel();
+    void UpdateCaret(const QString &shown, int caretInShown);
+    [[nodiscard]] int SelectionStart() const { return std::min(_anchor, _focus); }
+    [[nodiscard]] int SelectionEnd() const { return std::max(_anchor, _focus); }
+
+    QString _text;
+    QString _preedit;
+    QString _original;
+    int _limit = 0;
+    int _anchor = 0;
+    int _focus = 0;
+    bool _focused = false;
+    WeakRef<RichTextLabel> _textComponent;
+    WeakRef<Graphic> _placeholder;
+    WeakRef<ScreenObject> _caret;
+};
+
+} // namespace Platform
