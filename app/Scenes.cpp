@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "app/Gallery.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "platform/engine/Engine.h"
@@ -16,6 +17,7 @@ void RegisterAll(Platform::Engine &engine, std::shared_ptr<GameConfig> config)
         launcher->_gameConfig = config;
         TemplateCatalogue::AssignLauncherTemplates(*launcher);
     });
+    Gallery::Register(engine);
 }
 
 } // namespace Scenes

@@ -4,6 +4,7 @@
 #include "platform/automation/AutomationSession.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/storage/DataFolder.h"
 
 #include <cstdio>
@@ -117,6 +118,13 @@ int main(int argc, char **argv)
         automation.token = qEnvironmentVariable("MUDCLIENT_AUTOMATION_TOKEN");
         automation.tokenFile = Platform::DataFolder::FilePath(QStringLiteral("automation.token"));
         Platform::AutomationSession session(engine, automation);
+        session.Channel().SetScreenshotFunction([](const QString &file, QString &error) {
+            if (!Platform::CanvasRenderer::SaveScreenshot(file)) {
+                error = QStringLiteral("cannot write ") + file;
+                return false;
+            }
+            return true;
+        });
         QObject::connect(&session, &Platform::AutomationSession::finished, &app, [](int code) {
             QCoreApplication::exit(code);
         });
@@ -130,6 +138,11 @@ int main(int argc, char **argv)
         for (int i = 0; i < options.frames && !engine.QuitRequested(); ++i) {
             QCoreApplication::processEvents();
             engine.Step(1.0 / 60);
+        }
+        if (!options.screenshot.isEmpty()
+            && !Platform::CanvasRenderer::SaveScreenshot(options.screenshot)) {
+            Platform::Log::Error(QStringLiteral("Screenshot not written: ") + options.screenshot);
+            return 1;
         }
         return engine.ExitCode();
     }

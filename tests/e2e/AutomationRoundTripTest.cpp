@@ -1,89 +1,19 @@
-#include "support/TestSupport.h"
+#include "e2e/AutomatedClient.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 namespace {
 
-constexpr int kReplyMs = 30000;
-
-// The real client under automation, talked to over its standard input and output.
-class Client
-{
-public:
-    explicit Client(const QStringList &extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("MUDCLIENT_AUTOMATION_TOKEN"));
-        process.setProcessEnvironment(env);
-        QStringList arguments{QStringLiteral("--data-dir"), dataDir.path()};
-        arguments += extra;
-        process.start(TestSupport::BinaryPath(QStringLiteral("mudclient")), arguments);
-        started = process.waitForStarted(10000);
-    }
-    ~Client()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    // Sends one line and returns the reply line as JSON (empty when none came).
-    QJsonObject Ask(const QByteArray &line)
-    {
-        process.write(line + '\n');
-        QByteArray reply;
-        while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(kReplyMs)) {
-                ADD_FAILURE() << "no reply to " << line.constData()
-                              << "; stderr: " << process.readAllStandardError().constData();
-                return {};
-            }
-        }
-        reply = process.readLine();
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError)
-            << "standard output holds only JSON lines: " << reply.constData();
-        return doc.object();
-    }
-
-    // The dump entry with that path, or an empty object.
-    static QJsonObject Entry(const QJsonObject &dump, const QString &path)
-    {
-        for (const QJsonValue &v : dump.value("objects").toArray()) {
-            if (v.toObject().value("path").toString() == path) {
-                return v.toObject();
-            }
-        }
-        return {};
-    }
-
-    int WaitForExit()
-    {
-        if (!process.waitForFinished(kReplyMs)) {
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    QTemporaryDir dataDir;
-    QProcess process;
-    bool started = false;
-};
+using Client = AutomatedClient;
+constexpr int kReplyMs = AutomatedClient::REPLY_MS;
 
 TEST(AutomationRoundTrip, StepDumpErrorsAndQuitOverStandardInput)
 {

@@ -1,0 +1,75 @@
+#include "e2e/AutomatedClient.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+
+AutomatedClient::AutomatedClient(const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("MUDCLIENT_AUTOMATION_TOKEN"));
+    process.setProcessEnvironment(env);
+    QStringList all{QStringLiteral("--data-dir"), dataDir.path()};
+    all += arguments;
+    process.start(TestSupport::BinaryPath(QStringLiteral("mudclient")), all);
+    started = process.waitForStarted(10000);
+}
+
+AutomatedClient::~AutomatedClient()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+QJsonObject AutomatedClient::Ask(const QByteArray &line)
+{
+    process.write(line + '\n');
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(REPLY_MS)) {
+            ADD_FAILURE() << "no reply to " << line.constData()
+                          << "; stderr: " << process.readAllStandardError().constData();
+            return {};
+        }
+    }
+    const QByteArray reply = process.readLine();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << "standard output holds only JSON lines: " << reply.constData();
+    return doc.object();
+}
+
+QJsonObject AutomatedClient::Entry(const QJsonObject &dump, const QString &path)
+{
+    for (const QJsonValue &v : dump.value(QStringLiteral("objects")).toArray()) {
+        if (v.toObject().value(QStringLiteral("path")).toString() == path) {
+            return v.toObject();
+        }
+    }
+    return {};
+}
+
+QJsonObject AutomatedClient::Component(const QJsonObject &entry, const QString &kind)
+{
+    for (const QJsonValue &v : entry.value(QStringLiteral("components")).toArray()) {
+        if (v.toObject().value(QStringLiteral("kind")).toString() == kind) {
+            return v.toObject();
+        }
+    }
+    return {};
+}
+
+int AutomatedClient::WaitForExit()
+{
+    if (!process.waitForFinished(REPLY_MS)) {
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The real mudclient, headless, with its own data folder, talked to over standard input and
+// output; killed when the test ends without a quit.
+class AutomatedClient final
+{
+public:
+    static constexpr int REPLY_MS = 30000;
+
+    explicit AutomatedClient(const QStringList &arguments = {});
+    ~AutomatedClient();
+    AutomatedClient(const AutomatedClient &) = delete;
+    AutomatedClient &operator=(const AutomatedClient &) = delete;
+
+    // Sends one command line and returns its reply (empty, with a test failure, when none came).
+    QJsonObject Ask(const QByteArray &line);
+    // The dump entry with that path, or an empty object.
+    [[nodiscard]] static QJsonObject Entry(const QJsonObject &dump, const QString &path);
+    // The first component of that kind in a dump entry, or an empty object.
+    [[nodiscard]] static QJsonObject Component(const QJsonObject &entry, const QString &kind);
+    // The exit code, or -1 when it crashed or did not end in time.
+    int WaitForExit();
+
+    QTemporaryDir dataDir;
+    QProcess process;
+    bool started = false;
+};
