@@ -186,6 +186,7 @@ void Overlay::EndFrame()
     }
     _events.clear();
     if (_building != _shown) {
+        ++_version;
         _engine.MarkDirty();
     }
     _shown = std::move(_building);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <vector>
 
 #include <QColor>
@@ -84,6 +84,8 @@ public:
     void Paint(QPainter &painter) const;
     // Items in the last finished frame (for tests and dirty checks).
     [[nodiscard]] int ItemCount() const { return int(_shown.size()); }
+    // Grows whenever a finished frame's items differ from the one before.
+    [[nodiscard]] std::uint64_t Version() const { return _version; }
 
     // Pointer travel, in pixels, after which a press inside a scroll view drags it.
     static constexpr qreal DRAG_THRESHOLD = 10;
@@ -146,6 +148,7 @@ private:
     static QFont FontFor(const Style &style);
 
     Engine &_engine;
+    std::uint64_t _version = 0;
     int _inputHook = 0;
     int _commitHook = 0;
 
