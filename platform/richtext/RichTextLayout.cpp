@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <unordered_map>
 #include <utility>
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
@@ -21,6 +25,10 @@ constexpr QChar ELLIPSIS = u'\u2026';
 constexpr qreal UNLIMITED_WIDTH = 1e6;
 // Tolerance for comparing pixel extents computed in Qt's 1/64-pixel fixed point.
 constexpr qreal EPSILON = 1.0 / 128;
+// Laid-out texts kept for reuse: the log view's pool and its neighbours several times over.
+constexpr std::size_t CACHE_CAPACITY = 512;
+// Larger labels are drawn directly rather than kept as a picture (4 bytes a pixel).
+constexpr qint64 LAYER_MAX_PIXELS = qint64(1) << 21;
 
 // Qt fonts may carry a point size only; relative <size> values need pixels.
 qreal PixelSizeOf(const QFont &font)
@@ -51,6 +59,14 @@ QTextCharFormat FormatOf(const RichText::Run &run, qreal basePixelSize)
         format.setProperty(QTextFormat::FontPixelSize, std::max(1, int(std::lround(size))));
     }
     return format;
+}
+
+// The world transform that makes `painter` map as `device` does onto device pixels, undoing the
+// device's own pixel ratio.
+QTransform DeviceToWorld(const QPainter &painter, const QTransform &device)
+{
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    return device * QTransform::fromScale(1 / ratio, 1 / ratio);
 }
 
 Qt::Alignment AlignmentOf(RichTextLayout::HorizontalAlignment alignment)
@@ -88,10 +104,8 @@ struct RichTextLayout::Paragraph
 
     int start = 0; // in the whole text
     QTextLayout layout;
-    QList<QTextLayout::FormatRange> formats; // indexes local to the paragraph, sorted
     std::vector<Mark> marks;
     std::vector<Link> links; // adjacent pieces of one link merged
-    qreal naturalWidth = 0;
 };
 
 struct RichTextLayout::Line
@@ -101,10 +115,206 @@ struct RichTextLayout::Line
     qreal top = 0; // before the vertical alignment offset
     qreal height = 0;
     bool endsParagraph = false;
-    // Ellipsis only: characters from `cutAt` (paragraph-local) on are replaced by "…" at `cutX`.
-    std::optional<int> cutAt;
-    qreal cutX = 0;
 };
+
+// A text laid out for one font, width and set of line settings; never changed once built.
+struct RichTextLayout::Block
+{
+    std::vector<std::unique_ptr<Paragraph>> paragraphs;
+    std::vector<Line> lines;
+    qreal maxNaturalWidth = 0; // widest paragraph on one line
+    qreal contentHeight = 0;   // from the first line's top to the last line's bottom
+};
+
+// Blocks by everything that shapes them, least recently used dropped first.
+class RichTextLayout::BlockCache final
+{
+public:
+    struct Key
+    {
+        RichText text;
+        QFont font;
+        qreal width = 0; // 0: unbounded
+        WordWrap wrap = WordWrap::On;
+        Margins margins;
+        qreal lineSpacing = 0;
+        qreal paragraphSpacing = 0;
+        HorizontalAlignment horizontal = HorizontalAlignment::Left;
+        bool operator==(const Key &) const = default;
+    };
+
+    static BlockCache &Instance()
+    {
+        static BlockCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const Block> Find(const Key &key)
+    {
+        const std::size_t hash = Hash(key);
+        const auto [first, last] = _index.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            if (it->second->first == key) {
+                _entries.splice(_entries.begin(), _entries, it->second);
+                return it->second->second;
+            }
+        }
+        std::shared_ptr<const Block> block = Build(key);
+        _entries.emplace_front(key, block);
+        _index.emplace(hash, _entries.begin());
+        if (_entries.size() > CACHE_CAPACITY) {
+            const auto oldest = std::prev(_entries.end());
+            const auto [from, to] = _index.equal_range(Hash(oldest->first));
+            for (auto it = from; it != to; ++it) {
+                if (it->second == oldest) {
+                    _index.erase(it);
+                    break;
+                }
+            }
+            _entries.pop_back();
+        }
+        return block;
+    }
+
+private:
+    using Entry = std::pair<Key, std::shared_ptr<const Block>>;
+
+    static std::size_t Hash(const Key &key)
+    {
+        std::size_t seed = qHashMulti(0,
+                                      key.text.text,
+                                      key.font,
+                                      key.width,
+                                      int(key.wrap),
+                                      key.margins.left,
+                                      key.margins.top,
+                                      key.margins.right,
+                                      key.margins.bottom,
+                                      key.lineSpacing,
+                                      key.paragraphSpacing,
+                                      int(key.horizontal));
+        for (const RichText::Run &run : key.text.runs) {
+            seed = qHashMulti(seed, run.start, run.length);
+        }
+        return seed;
+    }
+
+    static std::shared_ptr<const Block> Build(const Key &key);
+
+    std::list<Entry> _entries; // most recently used first
+    std::unordered_multimap<std::size_t, std::list<Entry>::iterator> _index;
+};
+
+std::shared_ptr<const RichTextLayout::Block> RichTextLayout::BlockCache::Build(const Key &key)
+{
+    auto block = std::make_shared<Block>();
+    const QString &text = key.text.text;
+    if (text.isEmpty()) {
+        return block;
+    }
+    const std::vector<RichText::Run> &runs = key.text.runs;
+    const qreal basePixelSize = PixelSizeOf(key.font);
+    std::size_t firstRun = 0;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        auto paragraph = std::make_unique<Paragraph>();
+        paragraph->start = int(start);
+        paragraph->layout.setText(text.sliced(start, end - start));
+        paragraph->layout.setFont(key.font);
+        paragraph->layout.setCacheEnabled(true);
+        QList<QTextLayout::FormatRange> formats;
+        while (firstRun < runs.size() && runs[firstRun].end() <= start) {
+            ++firstRun;
+        }
+        for (std::size_t r = firstRun; r < runs.size() && runs[r].start < end; ++r) {
+            const RichText::Run &run = runs[r];
+            const int from = int(std::max<qsizetype>(run.start, start) - start);
+            const int to = int(std::min<qsizetype>(run.end(), end) - start);
+            if (to <= from) {
+                continue;
+            }
+            const QTextCharFormat format = FormatOf(run, basePixelSize);
+            if (format.propertyCount() > 0) {
+                formats.append({from, to - from, format});
+            }
+            if (run.mark) {
+                paragraph->marks.push_back({from, to, *run.mark});
+            }
+            if (run.link) {
+                auto &links = paragraph->links;
+                if (!links.empty() && links.back().end == from && links.back().id == *run.link) {
+                    links.back().end = to;
+                } else {
+                    links.push_back({from, to, *run.link});
+                }
+            }
+        }
+        paragraph->layout.setFormats(formats);
+        block->paragraphs.push_back(std::move(paragraph));
+        if (end >= text.size()) {
+            break;
+        }
+        start = end + 1;
+    }
+
+    const bool unbounded = key.width <= 0;
+    const bool wraps = key.wrap == WordWrap::On && !unbounded;
+    const qreal available = std::max<qreal>(0, key.width - key.margins.left - key.margins.right);
+    QTextOption option;
+    option.setAlignment(AlignmentOf(key.horizontal));
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    auto layOut = [&](qreal lineWidth) {
+        block->lines.clear();
+        block->maxNaturalWidth = 0;
+        qreal y = key.margins.top;
+        for (std::size_t p = 0; p < block->paragraphs.size(); ++p) {
+            QTextLayout &layout = block->paragraphs[p]->layout;
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (;;) {
+                QTextLine textLine = layout.createLine();
+                if (!textLine.isValid()) {
+                    break;
+                }
+                textLine.setLineWidth(lineWidth);
+                if (!block->lines.empty()) {
+                    y += key.lineSpacing
+                         + (block->lines.back().endsParagraph ? key.paragraphSpacing : 0);
+                }
+                textLine.setPosition(QPointF(key.margins.left, y));
+                Line line;
+                line.paragraph = int(p);
+                line.index = textLine.lineNumber();
+                line.top = y;
+                line.height = textLine.height();
+                block->lines.push_back(line);
+                y += line.height;
+            }
+            layout.endLayout();
+            if (!block->lines.empty()) {
+                block->lines.back().endsParagraph = true;
+            }
+            // After any layout, wrapped or not, this is the width of the paragraph on one line.
+            block->maxNaturalWidth = std::max(block->maxNaturalWidth, layout.maximumWidth());
+        }
+        block->contentHeight = block->lines.empty() ? 0 : y - key.margins.top;
+    };
+    if (!unbounded) {
+        layOut(available);
+    } else {
+        layOut(UNLIMITED_WIDTH);
+        // Without a box the widest paragraph is the box: centre and right need a second pass.
+        if (key.horizontal == HorizontalAlignment::Center
+            || key.horizontal == HorizontalAlignment::Right) {
+            layOut(block->maxNaturalWidth);
+        }
+    }
+    return block;
+}
 
 RichTextLayout::RichTextLayout() : _font(DefaultFont(32)) {}
 
@@ -130,7 +340,7 @@ void RichTextLayout::SetText(RichText text)
         return;
     }
     _text = std::move(text);
-    InvalidateShaping();
+    InvalidateBlock();
 }
 
 void RichTextLayout::SetMarkup(const QString &markup)
@@ -148,7 +358,7 @@ void RichTextLayout::SetFont(const QFont &font)
         return;
     }
     _font = font;
-    InvalidateShaping();
+    InvalidateBlock();
 }
 
 void RichTextLayout::SetFontSize(int pixelSize)
@@ -160,22 +370,28 @@ void RichTextLayout::SetFontSize(int pixelSize)
 
 void RichTextLayout::SetColor(const QColor &color)
 {
-    _color = color;
+    if (color != _color) {
+        _color = color;
+        _layer = QImage();
+        _paintedUnchanged = false;
+    }
 }
 
 void RichTextLayout::SetWidth(qreal width)
 {
+    width = std::max<qreal>(0, width);
     if (width != _width) {
         _width = width;
-        InvalidateLines();
+        InvalidateBlock();
     }
 }
 
 void RichTextLayout::SetHeight(qreal height)
 {
+    height = std::max<qreal>(0, height);
     if (height != _height) {
         _height = height;
-        _placementValid = false;
+        InvalidatePlacement();
     }
 }
 
@@ -183,7 +399,7 @@ void RichTextLayout::SetWordWrap(WordWrap wrap)
 {
     if (wrap != _wrap) {
         _wrap = wrap;
-        InvalidateLines();
+        InvalidateBlock();
     }
 }
 
@@ -191,7 +407,7 @@ void RichTextLayout::SetMargins(const Margins &margins)
 {
     if (!(margins == _margins)) {
         _margins = margins;
-        InvalidateLines();
+        InvalidateBlock();
     }
 }
 
@@ -199,7 +415,7 @@ void RichTextLayout::SetLineSpacing(qreal pixels)
 {
     if (pixels != _lineSpacing) {
         _lineSpacing = pixels;
-        InvalidateLines();
+        InvalidateBlock();
     }
 }
 
@@ -207,7 +423,7 @@ void RichTextLayout::SetParagraphSpacing(qreal pixels)
 {
     if (pixels != _paragraphSpacing) {
         _paragraphSpacing = pixels;
-        InvalidateLines();
+        InvalidateBlock();
     }
 }
 
@@ -215,7 +431,7 @@ void RichTextLayout::SetHorizontalAlignment(HorizontalAlignment alignment)
 {
     if (alignment != _horizontal) {
         _horizontal = alignment;
-        InvalidateLines();
+        InvalidateBlock();
     }
 }
 
@@ -223,7 +439,7 @@ void RichTextLayout::SetVerticalAlignment(VerticalAlignment alignment)
 {
     if (alignment != _vertical) {
         _vertical = alignment;
-        _placementValid = false;
+        InvalidatePlacement();
     }
 }
 
@@ -231,20 +447,18 @@ void RichTextLayout::SetOverflow(Overflow overflow)
 {
     if (overflow != _overflow) {
         _overflow = overflow;
-        _placementValid = false;
+        InvalidatePlacement();
     }
 }
 
 qreal RichTextLayout::PreferredWidth()
 {
-    EnsureNaturalWidths();
-    return _margins.left + _maxNaturalWidth + _margins.right;
+    return _margins.left + EnsureBlock().maxNaturalWidth + _margins.right;
 }
 
 qreal RichTextLayout::PreferredHeight()
 {
-    EnsureLines();
-    return _margins.top + _contentHeight + _margins.bottom;
+    return _margins.top + EnsureBlock().contentHeight + _margins.bottom;
 }
 
 qreal RichTextLayout::PreferredHeight(qreal width)
@@ -260,16 +474,15 @@ QSizeF RichTextLayout::PreferredSize()
 
 int RichTextLayout::LineCount()
 {
-    EnsureLines();
-    return int(_lines.size());
+    return int(EnsureBlock().lines.size());
 }
 
 std::vector<qreal> RichTextLayout::LineHeights()
 {
-    EnsureLines();
+    const Block &block = EnsureBlock();
     std::vector<qreal> heights;
-    heights.reserve(_lines.size());
-    for (const Line &line : _lines) {
+    heights.reserve(block.lines.size());
+    for (const Line &line : block.lines) {
         heights.push_back(line.height);
     }
     return heights;
@@ -278,11 +491,13 @@ std::vector<qreal> RichTextLayout::LineHeights()
 QRectF RichTextLayout::LineRect(int index)
 {
     EnsurePlacement();
-    if (index < 0 || index >= int(_lines.size())) {
+    const Block &block = *_block;
+    if (index < 0 || index >= int(block.lines.size())) {
         return {};
     }
-    const Line &line = _lines[std::size_t(index)];
-    const QTextLine textLine = _paragraphs[std::size_t(line.paragraph)]->layout.lineAt(line.index);
+    const Line &line = block.lines[std::size_t(index)];
+    const QTextLine textLine
+        = block.paragraphs[std::size_t(line.paragraph)]->layout.lineAt(line.index);
     return textLine.naturalTextRect().translated(0, _offsetY);
 }
 
@@ -293,11 +508,12 @@ std::optional<QString> RichTextLayout::LinkAt(QPointF point)
     if (index < 0 || index >= _visibleLines) {
         return std::nullopt;
     }
-    const Line &line = _lines[std::size_t(index)];
-    const Paragraph &paragraph = *_paragraphs[std::size_t(line.paragraph)];
+    const Line &line = _block->lines[std::size_t(index)];
+    const Paragraph &paragraph = *_block->paragraphs[std::size_t(line.paragraph)];
     const QTextLine textLine = paragraph.layout.lineAt(line.index);
     const qreal x = point.x();
-    if (line.cutAt && x >= line.cutX) {
+    const std::optional<Cut> &cut = _cuts[std::size_t(index)];
+    if (cut && x >= cut->x) {
         return std::nullopt;
     }
     const int from = textLine.textStart();
@@ -334,11 +550,12 @@ QList<QRectF> RichTextLayout::LinkRects(const QString &id)
     EnsurePlacement();
     QList<QRectF> rects;
     for (int i = 0; i < _visibleLines; ++i) {
-        const Line &line = _lines[std::size_t(i)];
-        const Paragraph &paragraph = *_paragraphs[std::size_t(line.paragraph)];
+        const Line &line = _block->lines[std::size_t(i)];
+        const Paragraph &paragraph = *_block->paragraphs[std::size_t(line.paragraph)];
         const QTextLine textLine = paragraph.layout.lineAt(line.index);
         const int from = textLine.textStart();
-        const int to = line.cutAt ? *line.cutAt : from + textLine.textLength();
+        const std::optional<Cut> &cut = _cuts[std::size_t(i)];
+        const int to = cut ? cut->at : from + textLine.textLength();
         for (const Paragraph::Link &link : paragraph.links) {
             if (link.id != id || link.end <= from || link.start >= to) {
                 continue;
@@ -355,26 +572,86 @@ QList<QRectF> RichTextLayout::LinkRects(const QString &id)
 void RichTextLayout::Paint(QPainter &painter, QPointF origin, qreal alpha)
 {
     EnsurePlacement();
-    if (_visibleLines == 0 || alpha <= 0) {
+    const qreal opacity = painter.opacity() * std::clamp<qreal>(alpha, 0, 1);
+    if (_visibleLines == 0 || opacity <= 0) {
         return;
     }
+    const QTransform device
+        = QTransform::fromTranslate(origin.x(), origin.y()) * painter.deviceTransform();
+    if (device.type() <= QTransform::TxScale) {
+        if (std::abs(device.m11()) < EPSILON || std::abs(device.m22()) < EPSILON) {
+            return; // scaled to nothing, as a popup that starts to open
+        }
+        // A text that changes every frame is not worth a picture; one painted again is.
+        if ((opacity < 1 || _paintedUnchanged) && PaintLayer(painter, device, opacity)) {
+            return;
+        }
+        _paintedUnchanged = true;
+        // On whole device pixels, drawn exactly as into the picture.
+        painter.save();
+        painter.setOpacity(opacity);
+        painter.setWorldTransform(DeviceToWorld(
+            painter,
+            QTransform::fromScale(device.m11(), device.m22())
+                * QTransform::fromTranslate(std::round(device.dx()), std::round(device.dy()))));
+        PaintLines(painter, QPointF(0, 0));
+        painter.restore();
+        return;
+    }
+    // Changed since the last paint, rotated, sheared or huge: draw the glyphs themselves.
     painter.save();
-    painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
+    painter.setOpacity(opacity);
+    PaintLines(painter, origin);
+    painter.restore();
+}
+
+bool RichTextLayout::PaintLayer(QPainter &painter, const QTransform &device, qreal opacity)
+{
+    // Blending a picture of the label costs a fraction of drawing its glyphs again, and Qt's
+    // raster engine draws glyphs below full opacity many times slower still. The label is placed
+    // on whole device pixels so that a label that moves (a scrolled log) keeps its picture.
+    const QTransform scale = QTransform::fromScale(device.m11(), device.m22());
+    if (_layer.isNull() || _layerScale != scale) {
+        _layer = QImage();
+        const QRect pixels = scale.mapRect(InkBounds()).toAlignedRect();
+        if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > LAYER_MAX_PIXELS) {
+            return false;
+        }
+        _layer = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        _layer.fill(Qt::transparent);
+        _layerScale = scale;
+        _layerOffset = pixels.topLeft();
+        QPainter layerPainter(&_layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        layerPainter.setTransform(scale * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        PaintLines(layerPainter, QPointF(0, 0));
+    }
+    const QPoint whole(int(std::round(device.dx())), int(std::round(device.dy())));
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.setWorldTransform(DeviceToWorld(painter, QTransform()));
+    painter.drawImage(whole + _layerOffset, _layer);
+    painter.restore();
+    return true;
+}
+
+void RichTextLayout::PaintLines(QPainter &painter, QPointF origin)
+{
     painter.setPen(_color);
     for (int i = 0; i < _visibleLines; ++i) {
         PaintLine(painter, origin, i);
     }
-    painter.restore();
 }
 
 void RichTextLayout::PaintLine(QPainter &painter, QPointF origin, int index)
 {
-    const Line &line = _lines[std::size_t(index)];
-    const Paragraph &paragraph = *_paragraphs[std::size_t(line.paragraph)];
+    const Line &line = _block->lines[std::size_t(index)];
+    const Paragraph &paragraph = *_block->paragraphs[std::size_t(line.paragraph)];
     const QTextLine textLine = paragraph.layout.lineAt(line.index);
     const QPointF offset = origin + QPointF(0, _offsetY);
     const int from = textLine.textStart();
-    const int to = line.cutAt ? *line.cutAt : from + textLine.textLength();
+    const std::optional<Cut> &cut = _cuts[std::size_t(index)];
+    const int to = cut ? cut->at : from + textLine.textLength();
     for (const Paragraph::Mark &mark : paragraph.marks) {
         if (mark.end <= from || mark.start >= to) {
             continue;
@@ -385,21 +662,21 @@ void RichTextLayout::PaintLine(QPainter &painter, QPointF origin, int index)
             QRectF(std::min(x1, x2), line.top, std::abs(x2 - x1), line.height).translated(offset),
             mark.color);
     }
-    if (!line.cutAt) {
+    if (!cut) {
         textLine.draw(&painter, offset);
         return;
     }
     painter.save();
     painter.setClipRect(
         QRectF(QPointF(offset.x() + textLine.x() - line.height, offset.y() + line.top),
-               QPointF(offset.x() + line.cutX, offset.y() + line.top + line.height)),
+               QPointF(offset.x() + cut->x, offset.y() + line.top + line.height)),
         Qt::IntersectClip);
     textLine.draw(&painter, offset);
     painter.restore();
     // The ellipsis takes the look of the last character kept.
     QFont font = _font;
     QColor color = _color;
-    const int last = paragraph.start + std::max(from, *line.cutAt - 1);
+    const int last = paragraph.start + std::max(from, cut->at - 1);
     if (const RichText::Run *run = RunAt(last)) {
         font = FormatOf(*run, PixelSizeOf(_font)).font().resolve(_font);
         color = run->color.value_or(_color);
@@ -407,108 +684,58 @@ void RichTextLayout::PaintLine(QPainter &painter, QPointF origin, int index)
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QPointF(offset.x() + line.cutX, offset.y() + line.top + textLine.ascent()),
+    painter.drawText(QPointF(offset.x() + cut->x, offset.y() + line.top + textLine.ascent()),
                      QString(ELLIPSIS));
     painter.restore();
 }
 
-void RichTextLayout::InvalidateShaping()
+QRectF RichTextLayout::InkBounds() const
 {
-    _shaped = false;
-    _naturalWidthsKnown = false;
-    InvalidateLines();
+    QRectF bounds;
+    const qreal ellipsis = QFontMetricsF(_font).horizontalAdvance(ELLIPSIS);
+    for (int i = 0; i < _visibleLines; ++i) {
+        const Line &line = _block->lines[std::size_t(i)];
+        const QTextLine textLine
+            = _block->paragraphs[std::size_t(line.paragraph)]->layout.lineAt(line.index);
+        QRectF rect = textLine.naturalTextRect() | QRectF(textLine.x(), line.top, 0, line.height);
+        if (const std::optional<Cut> &cut = _cuts[std::size_t(i)]) {
+            rect.setRight(cut->x + ellipsis);
+        }
+        bounds |= rect;
+    }
+    // Italic slant, glyph overhang and underlines may reach past the advances.
+    const qreal slack = std::ceil(PixelSizeOf(_font) / 2.0) + 2;
+    return bounds.translated(0, _offsetY).adjusted(-slack, -slack, slack, slack);
 }
 
-void RichTextLayout::InvalidateLines()
+void RichTextLayout::InvalidateBlock()
 {
-    _linesValid = false;
+    _block.reset();
+    InvalidatePlacement();
+}
+
+void RichTextLayout::InvalidatePlacement()
+{
     _placementValid = false;
+    _layer = QImage();
+    _paintedUnchanged = false;
 }
 
-void RichTextLayout::EnsureShaped()
+const RichTextLayout::Block &RichTextLayout::EnsureBlock()
 {
-    if (_shaped) {
-        return;
+    if (!_block) {
+        BlockCache::Key key;
+        key.text = _text;
+        key.font = _font;
+        key.width = _width;
+        key.wrap = _wrap;
+        key.margins = _margins;
+        key.lineSpacing = _lineSpacing;
+        key.paragraphSpacing = _paragraphSpacing;
+        key.horizontal = _horizontal;
+        _block = BlockCache::Instance().Find(key);
     }
-    _shaped = true;
-    _paragraphs.clear();
-    _lines.clear();
-    const QString &text = _text.text;
-    if (text.isEmpty()) {
-        return;
-    }
-    const std::vector<RichText::Run> &runs = _text.runs;
-    std::size_t firstRun = 0;
-    const qreal basePixelSize = PixelSizeOf(_font);
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) {
-            end = text.size();
-        }
-        auto paragraph = std::make_unique<Paragraph>();
-        paragraph->start = int(start);
-        paragraph->layout.setText(text.sliced(start, end - start));
-        paragraph->layout.setFont(_font);
-        paragraph->layout.setCacheEnabled(true);
-        while (firstRun < runs.size() && runs[firstRun].end() <= start) {
-            ++firstRun;
-        }
-        for (std::size_t r = firstRun; r < runs.size() && runs[r].start < end; ++r) {
-            const RichText::Run &run = runs[r];
-            const int from = int(std::max<qsizetype>(run.start, start) - start);
-            const int to = int(std::min<qsizetype>(run.end(), end) - start);
-            if (to <= from) {
-                continue;
-            }
-            const QTextCharFormat format = FormatOf(run, basePixelSize);
-            if (format.propertyCount() > 0) {
-                paragraph->formats.append({from, to - from, format});
-            }
-            if (run.mark) {
-                paragraph->marks.push_back({from, to, *run.mark});
-            }
-            if (run.link) {
-                auto &links = paragraph->links;
-                if (!links.empty() && links.back().end == from && links.back().id == *run.link) {
-                    links.back().end = to;
-                } else {
-                    links.push_back({from, to, *run.link});
-                }
-            }
-        }
-        paragraph->layout.setFormats(paragraph->formats);
-        _paragraphs.push_back(std::move(paragraph));
-        if (end >= text.size()) {
-            break;
-        }
-        start = end + 1;
-    }
-}
-
-void RichTextLayout::EnsureNaturalWidths()
-{
-    EnsureShaped();
-    if (_naturalWidthsKnown) {
-        return;
-    }
-    _naturalWidthsKnown = true;
-    _maxNaturalWidth = 0;
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    for (auto &paragraph : _paragraphs) {
-        paragraph->layout.setTextOption(option);
-        paragraph->layout.beginLayout();
-        QTextLine line = paragraph->layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(UNLIMITED_WIDTH);
-        }
-        paragraph->layout.endLayout();
-        paragraph->naturalWidth = line.isValid() ? line.naturalTextWidth() : 0;
-        _maxNaturalWidth = std::max(_maxNaturalWidth, paragraph->naturalWidth);
-    }
-    // Measuring replaced the lines of every paragraph.
-    InvalidateLines();
+    return *_block;
 }
 
 qreal RichTextLayout::AvailableWidth() const
@@ -516,82 +743,23 @@ qreal RichTextLayout::AvailableWidth() const
     return std::max<qreal>(0, _width - _margins.left - _margins.right);
 }
 
-void RichTextLayout::EnsureLines()
-{
-    EnsureShaped();
-    const bool unbounded = _width <= 0;
-    if (unbounded) {
-        EnsureNaturalWidths();
-    }
-    if (_linesValid) {
-        return;
-    }
-    const bool wraps = _wrap == WordWrap::On && !unbounded;
-    const qreal width = unbounded ? _maxNaturalWidth : AvailableWidth();
-    QTextOption option;
-    option.setAlignment(AlignmentOf(_horizontal));
-    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    _lines.clear();
-    qreal y = _margins.top;
-    for (std::size_t p = 0; p < _paragraphs.size(); ++p) {
-        QTextLayout &layout = _paragraphs[p]->layout;
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine textLine = layout.createLine();
-            if (!textLine.isValid()) {
-                break;
-            }
-            textLine.setLineWidth(width);
-            if (!_lines.empty()) {
-                y += _lineSpacing + (_lines.back().endsParagraph ? _paragraphSpacing : 0);
-            }
-            textLine.setPosition(QPointF(_margins.left, y));
-            Line line;
-            line.paragraph = int(p);
-            line.index = textLine.lineNumber();
-            line.top = y;
-            line.height = textLine.height();
-            _lines.push_back(line);
-            y += line.height;
-        }
-        layout.endLayout();
-        if (!_lines.empty()) {
-            _lines.back().endsParagraph = true;
-        }
-        if (!wraps && !_naturalWidthsKnown && layout.lineCount() == 1) {
-            _paragraphs[p]->naturalWidth = layout.lineAt(0).naturalTextWidth();
-        }
-    }
-    if (!wraps && !_naturalWidthsKnown) {
-        // One line per paragraph: the measure without wrapping comes for free.
-        _maxNaturalWidth = 0;
-        for (const auto &paragraph : _paragraphs) {
-            _maxNaturalWidth = std::max(_maxNaturalWidth, paragraph->naturalWidth);
-        }
-        _naturalWidthsKnown = true;
-    }
-    _contentHeight = _lines.empty() ? 0 : y - _margins.top;
-    _linesValid = true;
-    _placementValid = false;
-}
-
 void RichTextLayout::EnsurePlacement()
 {
-    EnsureLines();
+    const Block &block = EnsureBlock();
     if (_placementValid) {
         return;
     }
     _placementValid = true;
-    const int count = int(_lines.size());
+    const std::vector<Line> &lines = block.lines;
+    const int count = int(lines.size());
     const bool bounded = _height > 0;
     const qreal room = _height - _margins.top - _margins.bottom;
-    auto blockHeight = [this](int lines) {
-        if (lines == 0) {
+    auto blockHeight = [&lines](int visible) {
+        if (visible == 0) {
             return qreal(0);
         }
-        const Line &last = _lines[std::size_t(lines - 1)];
-        return last.top + last.height - _lines.front().top;
+        const Line &last = lines[std::size_t(visible - 1)];
+        return last.top + last.height - lines.front().top;
     };
     int visible = count;
     if (bounded && _overflow != Overflow::Overflow) {
@@ -608,24 +776,22 @@ void RichTextLayout::EnsurePlacement()
                                                                       : 1.0;
         _offsetY = (room - blockHeight(visible)) * factor;
     }
-    for (Line &line : _lines) {
-        line.cutAt.reset();
-    }
+    _cuts.assign(std::size_t(visible), std::nullopt);
     if (_overflow != Overflow::Ellipsis) {
         return;
     }
-    const qreal room_x = AvailableWidth();
+    const qreal roomX = AvailableWidth();
     const qreal ellipsisWidth = QFontMetricsF(_font).horizontalAdvance(ELLIPSIS);
     for (int i = 0; i < visible; ++i) {
-        Line &line = _lines[std::size_t(i)];
-        const Paragraph &paragraph = *_paragraphs[std::size_t(line.paragraph)];
+        const Line &line = lines[std::size_t(i)];
+        const Paragraph &paragraph = *block.paragraphs[std::size_t(line.paragraph)];
         const QTextLine textLine = paragraph.layout.lineAt(line.index);
         const bool cutBelow = i == visible - 1 && visible < count;
-        const bool tooWide = _width > 0 && textLine.naturalTextWidth() > room_x + EPSILON;
+        const bool tooWide = _width > 0 && textLine.naturalTextWidth() > roomX + EPSILON;
         if (!cutBelow && !tooWide) {
             continue;
         }
-        const qreal limit = _width > 0 ? _margins.left + room_x - ellipsisWidth : UNLIMITED_WIDTH;
+        const qreal limit = _width > 0 ? _margins.left + roomX - ellipsisWidth : UNLIMITED_WIDTH;
         const int from = textLine.textStart();
         int low = from;
         int high = from + textLine.textLength();
@@ -645,25 +811,25 @@ void RichTextLayout::EnsurePlacement()
         if (low > from && low < text.size() && text[low].isLowSurrogate()) {
             --low;
         }
-        line.cutAt = low;
-        line.cutX = textLine.cursorToX(low);
+        _cuts[std::size_t(i)] = Cut{low, textLine.cursorToX(low)};
     }
 }
 
 int RichTextLayout::LineIndexAt(qreal y) const
 {
+    const std::vector<Line> &lines = _block->lines;
     const auto after
-        = std::upper_bound(_lines.begin(), _lines.end(), y, [](qreal value, const Line &line) {
+        = std::upper_bound(lines.begin(), lines.end(), y, [](qreal value, const Line &line) {
               return value < line.top;
           });
-    if (after == _lines.begin()) {
+    if (after == lines.begin()) {
         return -1;
     }
     const auto line = std::prev(after);
     if (y >= line->top + line->height) {
         return -1;
     }
-    return int(line - _lines.begin());
+    return int(line - lines.begin());
 }
 
 const RichText::Run *RichTextLayout::RunAt(int position) const

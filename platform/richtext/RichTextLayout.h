@@ -8,11 +8,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 class QPainter;
 
@@ -20,7 +22,9 @@ namespace Platform {
 
 // Lays out and paints a RichText in a box, with Qt's text layout and per-run formats.
 // Geometry is in pixels with the origin at the box's top-left corner and y pointing down.
-// Results are cached; a setter that changes nothing keeps the cache.
+// Laid-out text is shared through a process-wide cache keyed by text, font, width and line
+// settings, so labels that show a text again (a scrolled log, a re-measured entry) do not lay
+// it out again; a setter that changes nothing keeps what was computed. Main thread only.
 class RichTextLayout final
 {
 public:
@@ -119,23 +123,33 @@ public:
     // The drawn stretches of a link, one rectangle per line it covers.
     [[nodiscard]] QList<QRectF> LinkRects(const QString &id);
     // Paints highlights, then the text, with the box's top-left at `origin`; `alpha` in [0,1]
-    // multiplies the painter's opacity.
+    // multiplies the painter's opacity. Unless the painter rotates or the label is huge, the
+    // label is drawn once into a picture that later paints blend (placed on whole device pixels),
+    // which keeps still frames, scrolling and fades cheap and the overlaps of glyphs even.
     void Paint(QPainter &painter, QPointF origin, qreal alpha = 1.0);
 
 private:
     struct Paragraph;
     struct Line;
+    struct Block;
+    class BlockCache;
+    struct Cut
+    {
+        int at = 0;  // paragraph-local: characters from here on give way to "…"
+        qreal x = 0; // where the "…" starts
+    };
 
-    void InvalidateShaping();
-    void InvalidateLines();
-    void EnsureShaped();
-    void EnsureNaturalWidths();
-    void EnsureLines();
+    void InvalidateBlock();
+    void InvalidatePlacement();
+    const Block &EnsureBlock();
     void EnsurePlacement();
     [[nodiscard]] qreal AvailableWidth() const;
     [[nodiscard]] int LineIndexAt(qreal y) const;
     [[nodiscard]] const RichText::Run *RunAt(int position) const;
+    [[nodiscard]] QRectF InkBounds() const;
+    void PaintLines(QPainter &painter, QPointF origin);
     void PaintLine(QPainter &painter, QPointF origin, int index);
+    [[nodiscard]] bool PaintLayer(QPainter &painter, const QTransform &device, qreal opacity);
 
     RichText _text;
     std::optional<QString> _markup; // what _text was parsed from, to skip parsing it again
@@ -151,16 +165,16 @@ private:
     VerticalAlignment _vertical = VerticalAlignment::Top;
     Overflow _overflow = Overflow::Overflow;
 
-    std::vector<std::unique_ptr<Paragraph>> _paragraphs;
-    std::vector<Line> _lines;
-    qreal _maxNaturalWidth = 0;
-    bool _shaped = false;
-    bool _naturalWidthsKnown = false;
-    bool _linesValid = false;
+    std::shared_ptr<const Block> _block; // none until needed or after a change
     bool _placementValid = false;
-    qreal _contentHeight = 0; // from the first line's top to the last line's bottom
-    qreal _offsetY = 0;       // added to every line for the vertical alignment
+    qreal _offsetY = 0; // added to every line for the vertical alignment
     int _visibleLines = 0;
+    std::vector<std::optional<Cut>> _cuts; // per drawn line; Ellipsis only
+
+    QImage _layer;                  // the drawn label in device pixels; null when not valid
+    QTransform _layerScale;         // device scale it was drawn at
+    QPoint _layerOffset;            // its top-left relative to the label's device position
+    bool _paintedUnchanged = false; // painted since the last change: the next paint keeps a picture
 };
 
 } // namespace Platform

@@ -486,3 +486,197 @@ TEST(Caching, SettersThatChangeNothingKeepResults)
 }
 
 } // namespace
+
+namespace {
+
+// Labels showing the same text share what was laid out; changing one never changes another.
+TEST(Caching, SharedTextsStayIndependent)
+{
+    const QString markup = QStringLiteral("一二三四五六<link=\"x\">七八</link>九十");
+    RichTextLayout a;
+    RichTextLayout b;
+    a.SetMarkup(markup);
+    b.SetMarkup(markup);
+    EXPECT_EQ(a.LineCount(), 1);
+    EXPECT_EQ(b.LineCount(), 1);
+    b.SetWidth(3 * 32 + 1);
+    b.SetHorizontalAlignment(HAlign::Right);
+    EXPECT_EQ(b.LineCount(), 4);
+    EXPECT_EQ(a.LineCount(), 1);
+    EXPECT_EQ(a.LinkRects(QStringLiteral("x")).size(), 1);
+    EXPECT_NEAR(a.LinkRects(QStringLiteral("x")).front().left(),
+                Advance(QStringLiteral("一二三四五六")),
+                1);
+    EXPECT_EQ(b.LinkAt(a.LinkRects(QStringLiteral("x")).front().center()), std::nullopt);
+    // Thousands of other texts later, both still answer as before.
+    for (int i = 0; i < 2000; ++i) {
+        RichTextLayout other;
+        other.SetMarkup(QString::number(i));
+        ASSERT_EQ(other.LineCount(), 1);
+    }
+    EXPECT_EQ(a.LineCount(), 1);
+    EXPECT_EQ(b.LineCount(), 4);
+    const QList<QRectF> rects = b.LinkRects(QStringLiteral("x"));
+    ASSERT_FALSE(rects.isEmpty());
+    EXPECT_EQ(b.LinkAt(rects.front().center()), QStringLiteral("x"));
+}
+
+// Below full opacity the label's picture is blended: every pixel keeps its place and its alpha
+// is scaled, whatever the painter's scale, position and opacity.
+struct FadeCase
+{
+    const char *name;
+    qreal scale;
+    QPointF translation;
+    QPointF origin;
+    qreal painterOpacity;
+    qreal alpha;
+};
+
+const FadeCase kFadeCases[] = {
+    {"Plain", 1, {0, 0}, {0, 0}, 1, 0.5},
+    {"Origin", 1, {0, 0}, {13, 7}, 1, 0.5},
+    {"SubPixel", 1, {10.25, 3.5}, {0.5, 0.75}, 1, 0.5},
+    {"CanvasScale", 0.5, {4, 6}, {20, 10}, 1, 0.5},
+    {"Enlarged", 1.75, {0, 0}, {3, 2}, 1, 0.25},
+    {"GroupAlpha", 1, {0, 0}, {5, 5}, 0.5, 1.0},
+    {"Both", 0.8, {1.5, 0}, {5, 5}, 0.5, 0.5},
+};
+
+void PrintTo(const FadeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QString FADE_MARKUP
+    = QStringLiteral("<color=#FF0000>红色</color>的<mark=#0000FF80>字</mark>\n"
+                     "<i>斜体</i><u>下划线</u><link=a>招呼</link>");
+
+QImage Render(RichTextLayout &layout,
+              const QTransform &transform,
+              QPointF origin,
+              qreal painterOpacity,
+              qreal alpha)
+{
+    QImage image(400, 220, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setTransform(transform);
+    painter.setOpacity(painterOpacity);
+    layout.Paint(painter, origin, alpha);
+    return image;
+}
+
+QRect InkRect(const QImage &image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+class Fading : public ::testing::TestWithParam<FadeCase>
+{
+};
+
+TEST_P(Fading, ScalesAlphaInPlace)
+{
+    const FadeCase &c = GetParam();
+    const QTransform transform = QTransform::fromScale(c.scale, c.scale)
+                                 * QTransform::fromTranslate(c.translation.x(), c.translation.y());
+    RichTextLayout full;
+    full.SetColor(QColor(20, 20, 20));
+    full.SetWidth(300);
+    full.SetMarkup(FADE_MARKUP);
+    const QImage direct = Render(full, transform, c.origin, 1, 1);
+    RichTextLayout fading;
+    fading.SetColor(QColor(20, 20, 20));
+    fading.SetWidth(300);
+    fading.SetMarkup(FADE_MARKUP);
+    const qreal opacity = c.painterOpacity * c.alpha;
+    // Twice: the second paint reuses the picture.
+    for (int round = 0; round < 2; ++round) {
+        const QImage faded = Render(fading, transform, c.origin, c.painterOpacity, c.alpha);
+        int inked = 0;
+        for (int y = 0; y < direct.height(); ++y) {
+            for (int x = 0; x < direct.width(); ++x) {
+                const int expected = int(std::lround(qAlpha(direct.pixel(x, y)) * opacity));
+                ASSERT_NEAR(qAlpha(faded.pixel(x, y)), expected, 2)
+                    << x << ',' << y << " round " << round;
+                inked += qAlpha(direct.pixel(x, y)) > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, int(800 * c.scale * c.scale));
+    }
+    // The ink keeps the size the scale gives it.
+    const QRect unscaled = InkRect(Render(full, QTransform(), QPointF(0, 0), 1, 1));
+    const QRect scaled = InkRect(direct);
+    EXPECT_NEAR(scaled.width(), unscaled.width() * c.scale, 2 + c.scale);
+    EXPECT_NEAR(scaled.height(), unscaled.height() * c.scale, 2 + c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, Fading, ::testing::ValuesIn(kFadeCases), CaseName<FadeCase>);
+
+// A label lands on the whole device pixel nearest to where it is painted.
+TEST(Painting, LandsOnTheNearestWholePixel)
+{
+    struct Case
+    {
+        QPointF translation;
+        QPointF origin;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, {0, 0}},
+        {{10.25, 3.3}, {13, 7}, {23, 10}},
+        {{0.4, 0.6}, {0, 0}, {0, 1}},
+        {{-5, 2}, {30.2, 40.8}, {25, 43}},
+    };
+    RichTextLayout layout;
+    layout.SetMarkup(FADE_MARKUP);
+    const QImage reference = Render(layout, QTransform(), QPointF(0, 0), 1, 1);
+    const QRect referenceInk = InkRect(reference);
+    for (const Case &c : cases) {
+        const QImage image = Render(layout,
+                                    QTransform::fromTranslate(c.translation.x(), c.translation.y()),
+                                    c.origin,
+                                    1,
+                                    1);
+        EXPECT_EQ(InkRect(image), referenceInk.translated(c.expected))
+            << c.translation.x() << ',' << c.translation.y();
+        EXPECT_EQ(image.copy(referenceInk.translated(c.expected)), reference.copy(referenceInk));
+    }
+}
+
+// A rotating painter gets the glyphs themselves, faded as asked.
+TEST(Painting, RotatedPainterStillDraws)
+{
+    RichTextLayout layout;
+    layout.SetMarkup(QStringLiteral("<color=#FF0000>█</color>"));
+    QTransform rotation;
+    rotation.translate(100, 20);
+    rotation.rotate(30);
+    const QImage full = Render(layout, rotation, QPointF(0, 0), 1, 1);
+    const QImage half = Render(layout, rotation, QPointF(0, 0), 1, 0.5);
+    int maxFull = 0;
+    int maxHalf = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            maxFull = std::max(maxFull, qAlpha(full.pixel(x, y)));
+            maxHalf = std::max(maxHalf, qAlpha(half.pixel(x, y)));
+        }
+    }
+    EXPECT_EQ(maxFull, 255);
+    EXPECT_NEAR(maxHalf, 128, 3);
+    const QRect upright
+        = InkRect(Render(layout, QTransform::fromTranslate(100, 20), QPointF(0, 0), 1, 1));
+    EXPECT_NE(InkRect(full), upright);
+    EXPECT_TRUE(InkRect(full).intersects(upright));
+}
+
+} // namespace
