@@ -287,7 +287,8 @@ QJsonObject AutomationChannel::OpType(const QJsonObject &command)
         return Failure(QStringLiteral("no event system in the scene"));
     }
     events->SetSelectedGameObject(object);
-    // Committed text as an input method delivers it, so Chinese arrives as typed.
+    // As an input method delivers Chinese: first the composition, then the committed text.
+    events->SendInputMethod(text.toString(), QString());
     events->SendInputMethod(QString(), text.toString());
     events->SendKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     return {};

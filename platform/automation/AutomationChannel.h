@@ -19,7 +19,8 @@ class ScreenObject;
 // Every reply has "ok"; a failed one has "error". Replies echo the command's "op" and "id".
 // Pointer commands go through the event system as a finger would: "tap" presses and releases
 // at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames,
-// "type" selects the input, commits the text through the input method and presses Return.
+// "type" selects the input, composes and commits the text through the input method and presses
+// Return.
 class AutomationChannel final : public QObject
 {
     Q_OBJECT

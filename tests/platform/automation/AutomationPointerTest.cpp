@@ -30,9 +30,12 @@ public:
     }
     void OnInputMethod(const QString &preedit, const QString &commit) override
     {
-        Q_UNUSED(preedit);
+        if (!preedit.isEmpty()) {
+            composedBeforeCommit = text.isEmpty();
+        }
         text += commit;
     }
+    bool composedBeforeCommit = false;
 };
 
 // Records the drag it receives, as a scroll view would.
@@ -199,6 +202,7 @@ TEST_F(AutomationPointer, TypeSelectsTheInputCommitsTheTextAndSubmits)
     const QJsonObject reply = Command(R"({"op":"type","path":"Canvas/Name","text":"张三丰"})");
     EXPECT_EQ(reply.value("ok"), QJsonValue(true));
     EXPECT_EQ(sink->text, QStringLiteral("张三丰"));
+    EXPECT_TRUE(sink->composedBeforeCommit) << "composition first, as an input method does";
     EXPECT_TRUE(sink->submitted);
     EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), sink->gameObject());
 }
