@@ -265,6 +265,12 @@ public:
                 i = end + 1;
                 continue;
             }
+            // A quoted link identifier is a game command and may hold '<' and '>': it ends at '">'.
+            if (const qsizetype close = QuotedLinkEnd(i);
+                close > 0 && Apply(QStringView(data + i + 1, close - i - 1))) {
+                i = close + 1;
+                continue;
+            }
             const qsizetype literalEnd = (end < n && data[end] == u'>') ? end + 1 : end;
             _text.append(data + i, literalEnd - i);
             i = literalEnd;
@@ -282,6 +288,29 @@ public:
     }
 
 private:
+    // For a '<link="' at `lt`, the index of the '>' of the first '">' after it on the same line,
+    // or 0. Remembers the last search so that every character is scanned at most once.
+    qsizetype QuotedLinkEnd(qsizetype lt)
+    {
+        constexpr QLatin1StringView PREFIX("<link=\"");
+        if (!QStringView(_markup).sliced(lt).startsWith(PREFIX, Qt::CaseInsensitive)) {
+            return 0;
+        }
+        const qsizetype from = lt + PREFIX.size();
+        if (from < _linkScanFrom || from >= _linkScanTo) {
+            const QChar *data = _markup.constData();
+            const qsizetype n = _markup.size();
+            qsizetype k = from;
+            while (k < n && data[k] != u'\n' && !(data[k] == u'>' && data[k - 1] == u'"')) {
+                ++k;
+            }
+            _linkScanFrom = from;
+            _linkScanTo = k;
+            _linkScanFound = k < n && data[k] == u'>';
+        }
+        return _linkScanFound ? _linkScanTo : 0;
+    }
+
     struct Pending
     {
         RichText::Run run;
@@ -578,6 +607,9 @@ private:
     }
 
     const QString &_markup;
+    qsizetype _linkScanFrom = 0; // the last search for '">' went from here
+    qsizetype _linkScanTo = 0;   // to here: the '>' it found, or the line feed or end it met
+    bool _linkScanFound = false;
     QString _text;
     int _segmentStart = 0;
     std::vector<Pending> _pending;

@@ -91,7 +91,7 @@ protected:
 
 TEST_P(LinkHits, EveryPieceOfALinkAnswersItsIdentifier)
 {
-    for (const QString id : {QStringLiteral("north"), QStringLiteral("south")}) {
+    for (const QString &id : {QStringLiteral("north"), QStringLiteral("south")}) {
         const QList<QRectF> rects = layout.LinkRects(id);
         ASSERT_FALSE(rects.isEmpty()) << id.toStdString();
         qreal covered = 0;

@@ -94,6 +94,11 @@ const ParseCase kParseCases[] = {
      "<link=\"say \"hi\"\">说</link>",
      "说",
      {{.start = 0, .length = 1, .link = QString("say \"hi\"")}}},
+    {"LinkWithAngleBrackets",
+     "<link=\"say <hi> -> you\"><u>说</u></link>!",
+     "说!",
+     {{.start = 0, .length = 1, .link = QString("say <hi> -> you"), .underline = true}}},
+    {"QuotedLinkCutByLineFeedIsLiteral", "<link=\"say a>b\nc\">x", "<link=\"say a>b\nc\">x", {}},
     {"EmptyLinkIsStillALink",
      "<link=\"\">x</link>",
      "x",
@@ -251,6 +256,19 @@ TEST(ParsingHostileText, KeepsEveryLiteralCharacter)
     EXPECT_EQ(parsed.runs.front().start, 0);
     EXPECT_EQ(parsed.runs.front().length, expected.size());
     EXPECT_EQ(parsed.runs.front().color, RED);
+}
+
+// Many link openings that never end must not make the parser go quadratic or lose text.
+TEST(ParsingHostileText, UnendedQuotedLinks)
+{
+    QString markup;
+    for (int i = 0; i < 20000; ++i) {
+        markup += QStringLiteral("<link=\"a>");
+    }
+    markup += QStringLiteral("\"");
+    const RichText parsed = RichTextParser::Parse(markup);
+    EXPECT_EQ(parsed.text, markup);
+    EXPECT_TRUE(parsed.runs.empty());
 }
 
 // Runs are sorted, never overlap, never empty, and stay inside the text, whatever the input.
