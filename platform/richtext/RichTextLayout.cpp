@@ -380,10 +380,20 @@ void RichTextLayout::SetColor(const QColor &color)
 void RichTextLayout::SetWidth(qreal width)
 {
     width = std::max<qreal>(0, width);
-    if (width != _width) {
-        _width = width;
-        InvalidateBlock();
+    if (width == _width) {
+        return;
     }
+    // A label measured at one width and shown at another swaps between the two for free.
+    std::shared_ptr<const Block> previous = std::move(_block);
+    if (_measured && _measuredWidth == width) {
+        _block = _measured;
+    }
+    if (previous) {
+        _measured = std::move(previous);
+        _measuredWidth = _width;
+    }
+    _width = width;
+    InvalidatePlacement();
 }
 
 void RichTextLayout::SetHeight(qreal height)
@@ -463,8 +473,15 @@ qreal RichTextLayout::PreferredHeight()
 
 qreal RichTextLayout::PreferredHeight(qreal width)
 {
-    SetWidth(width);
-    return PreferredHeight();
+    width = std::max<qreal>(0, width);
+    if (width == _width) {
+        return PreferredHeight();
+    }
+    if (!_measured || _measuredWidth != width) {
+        _measured = BlockFor(width);
+        _measuredWidth = width;
+    }
+    return _margins.top + _measured->contentHeight + _margins.bottom;
 }
 
 QSizeF RichTextLayout::PreferredSize()
@@ -711,6 +728,7 @@ QRectF RichTextLayout::InkBounds() const
 void RichTextLayout::InvalidateBlock()
 {
     _block.reset();
+    _measured.reset();
     InvalidatePlacement();
 }
 
@@ -724,18 +742,23 @@ void RichTextLayout::InvalidatePlacement()
 const RichTextLayout::Block &RichTextLayout::EnsureBlock()
 {
     if (!_block) {
-        BlockCache::Key key;
-        key.text = _text;
-        key.font = _font;
-        key.width = _width;
-        key.wrap = _wrap;
-        key.margins = _margins;
-        key.lineSpacing = _lineSpacing;
-        key.paragraphSpacing = _paragraphSpacing;
-        key.horizontal = _horizontal;
-        _block = BlockCache::Instance().Find(key);
+        _block = BlockFor(_width);
     }
     return *_block;
+}
+
+std::shared_ptr<const RichTextLayout::Block> RichTextLayout::BlockFor(qreal width) const
+{
+    BlockCache::Key key;
+    key.text = _text;
+    key.font = _font;
+    key.width = width;
+    key.wrap = _wrap;
+    key.margins = _margins;
+    key.lineSpacing = _lineSpacing;
+    key.paragraphSpacing = _paragraphSpacing;
+    key.horizontal = _horizontal;
+    return BlockCache::Instance().Find(key);
 }
 
 qreal RichTextLayout::AvailableWidth() const

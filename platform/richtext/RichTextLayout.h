@@ -107,7 +107,7 @@ public:
     // Height of all lines at the current width: top and bottom margins, the line heights, and
     // the spacing between lines. An empty text is its margins.
     [[nodiscard]] qreal PreferredHeight();
-    // Sets the width, then as above.
+    // As above for a box of `width` (0 or less: unbounded), leaving the box as it is.
     [[nodiscard]] qreal PreferredHeight(qreal width);
     // PreferredWidth() and PreferredHeight() together.
     [[nodiscard]] QSizeF PreferredSize();
@@ -142,6 +142,7 @@ private:
     void InvalidateBlock();
     void InvalidatePlacement();
     const Block &EnsureBlock();
+    [[nodiscard]] std::shared_ptr<const Block> BlockFor(qreal width) const;
     void EnsurePlacement();
     [[nodiscard]] qreal AvailableWidth() const;
     [[nodiscard]] int LineIndexAt(qreal y) const;
@@ -165,7 +166,9 @@ private:
     VerticalAlignment _vertical = VerticalAlignment::Top;
     Overflow _overflow = Overflow::Overflow;
 
-    std::shared_ptr<const Block> _block; // none until needed or after a change
+    std::shared_ptr<const Block> _block;    // none until needed or after a change
+    std::shared_ptr<const Block> _measured; // the last one measured at another width
+    qreal _measuredWidth = 0;
     bool _placementValid = false;
     qreal _offsetY = 0; // added to every line for the vertical alignment
     int _visibleLines = 0;

@@ -202,7 +202,8 @@ TEST_P(Wrapping, LinesAndHeights)
     layout.SetMarkup(QString::fromUtf8(c.markup));
     const qreal width
         = c.widthInEm > 0 ? margins.left + margins.right + c.widthInEm * FONT_SIZE : 0;
-    const qreal preferred = layout.PreferredHeight(width);
+    layout.SetWidth(width);
+    const qreal preferred = layout.PreferredHeight();
 
     const std::vector<qreal> heights = layout.LineHeights();
     ASSERT_EQ(int(heights.size()), c.lines);
@@ -259,6 +260,8 @@ TEST(Wrapping, NarrowerWidthNeverGivesFewerLines)
     qreal previousHeight = 0;
     for (qreal width = 1200; width >= 60; width -= 37) {
         const qreal height = layout.PreferredHeight(width);
+        layout.SetWidth(width);
+        EXPECT_DOUBLE_EQ(layout.PreferredHeight(), height) << width;
         EXPECT_GE(layout.LineCount(), previous) << width;
         EXPECT_GE(height, previousHeight) << width;
         previous = layout.LineCount();
@@ -291,10 +294,11 @@ TEST(Sizes, FontSizeChangeRemeasures)
 {
     RichTextLayout layout;
     layout.SetMarkup(QStringLiteral("一二三四五六七八九十"));
-    const qreal at32 = layout.PreferredHeight(5 * 32 + 1);
+    layout.SetWidth(5 * 32 + 1);
+    const qreal at32 = layout.PreferredHeight();
     EXPECT_EQ(layout.LineCount(), 2);
     layout.SetFontSize(16);
-    const qreal at16 = layout.PreferredHeight(5 * 32 + 1);
+    const qreal at16 = layout.PreferredHeight();
     EXPECT_EQ(layout.LineCount(), 1);
     EXPECT_LT(at16, at32 / 2);
     EXPECT_NEAR(layout.PreferredWidth(),
@@ -465,12 +469,40 @@ TEST(Painting, ZeroAlphaDrawsNothing)
     }
 }
 
+// Measuring for another width (as a layout group does) leaves the box and its lines alone.
+TEST(Caching, MeasuringAnotherWidthKeepsTheBox)
+{
+    const QString markup = QStringLiteral("一二三四五六<link=\"x\">七八</link>九十");
+    RichTextLayout narrow;
+    narrow.SetMarkup(markup);
+    narrow.SetWidth(100);
+    RichTextLayout layout;
+    layout.SetMarkup(markup);
+    layout.SetWidth(1000);
+    const qreal wide = layout.PreferredHeight();
+    const QList<QRectF> link = layout.LinkRects(QStringLiteral("x"));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_DOUBLE_EQ(layout.PreferredHeight(100), narrow.PreferredHeight());
+        EXPECT_GT(layout.PreferredHeight(100), wide);
+        EXPECT_DOUBLE_EQ(layout.PreferredHeight(0), wide);
+        EXPECT_DOUBLE_EQ(layout.PreferredHeight(), wide);
+        EXPECT_EQ(layout.LineCount(), 1);
+        EXPECT_EQ(layout.LinkRects(QStringLiteral("x")), link);
+        // Swapping the box between the two widths gives each its own lines.
+        layout.SetWidth(100);
+        EXPECT_EQ(layout.LineCount(), narrow.LineCount());
+        EXPECT_EQ(layout.LinkRects(QStringLiteral("x")), narrow.LinkRects(QStringLiteral("x")));
+        layout.SetWidth(1000);
+    }
+}
+
 // Changing only the placement keeps the measured lines, and a changed text is measured anew.
 TEST(Caching, SettersThatChangeNothingKeepResults)
 {
     RichTextLayout layout;
     layout.SetMarkup(QStringLiteral("一二三四五六七八九十"));
-    EXPECT_NEAR(layout.PreferredHeight(3 * 32 + 1), 4 * Metrics().height(), 2);
+    layout.SetWidth(3 * 32 + 1);
+    EXPECT_NEAR(layout.PreferredHeight(), 4 * Metrics().height(), 2);
     layout.SetMarkup(QStringLiteral("一二三四五六七八九十"));
     layout.SetHeight(20);
     layout.SetVerticalAlignment(VAlign::Bottom);
