@@ -82,6 +82,10 @@ void Presenter::DetachNativeWidget(QWidget *widget)
 
 void Presenter::Present()
 {
+    // A hidden widget gets its resize event only when shown; the screen follows the size now.
+    if (QSizeF(size()) != Screen::size()) {
+        Screen::SetSize(QSizeF(size()));
+    }
     PlaceNativeWidgets();
     _drawList.Build();
     const std::uint64_t signature = _drawList.Signature();

@@ -40,6 +40,8 @@ public:
 
     // How often a repaint was asked for: only frames with visible changes ask.
     [[nodiscard]] std::uint64_t repaintRequests() const { return _repaintRequests; }
+    // What the platform's input method asks about the focused input (caret, text, limit).
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Input events waiting for the next frame.
     [[nodiscard]] int pendingInput() const { return int(_pendingInput.size()); }
 
@@ -52,7 +54,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
-    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool event(QEvent *event) override;
 
 private:

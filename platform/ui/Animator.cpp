@@ -73,8 +73,9 @@ void Animator::Update()
         return;
     }
     _elapsed += Engine::Current().deltaTime();
-    const double t = normalizedTime();
-    Apply(std::min(1.0, t));
+    // Sums of frame times fall a hair short of the duration; that counts as the end.
+    const double t = normalizedTime() >= 1 - 1e-9 ? 1.0 : normalizedTime();
+    Apply(t);
     if (t >= 1) {
         _playing = false;
     }
