@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+namespace Platform {
+class Button;
+class Image;
+class RichTextLabel;
+class ScreenObject;
+} // namespace Platform
+
+// The popup family's own templates (the toast, a plain popup frame, the manager) and the few
+// building steps their look shares with the screens that sit in popups.
+namespace PopupTemplates {
+
+inline constexpr const char *kToast = "Toast";
+inline constexpr const char *kPopupFrame = "PopupFrame";
+inline constexpr const char *kPopupManager = "PopupManger";
+
+// The ink-wash palette.
+inline const QColor kInk{16, 18, 22, 255};          // the darkest ground
+inline const QColor kPanel{30, 32, 37, 236};        // panels and windows
+inline const QColor kPanelLight{44, 46, 52, 236};   // raised strips
+inline const QColor kGold{168, 138, 84, 255};       // frames and rules
+inline const QColor kParchment{228, 218, 194, 255}; // body text
+inline const QColor kCinnabar{162, 48, 38, 255};    // seals and warnings
+
+// Registers the toast, the plain frame and the manager templates.
+void RegisterAll();
+
+// The toast: a framed strip with a centred message, drawn below the middle of the screen.
+void BuildToast(Platform::ScreenObject &root);
+// A popup window of `size` centred on its parent, with a gold frame, a title bar, a close
+// button that closes the popup through the manager, and an empty "Content" area, which it
+// returns. The root gets the Popup and its animator.
+Platform::ScreenObject *BuildPopupFrame(Platform::ScreenObject &root,
+                                        const QString &title,
+                                        QSizeF size = QSizeF(900, 1200));
+// The manager with the toast template and the frame registered.
+void BuildPopupManager(Platform::ScreenObject &root);
+
+// A child stretched over `parent` inset by `inset` (left, top, right, bottom), or with the given
+// anchors when `anchorMin`/`anchorMax` differ.
+Platform::ScreenObject *AddRect(Platform::ScreenObject *parent,
+                                const QString &name,
+                                QPointF anchorMin,
+                                QPointF anchorMax,
+                                QPointF offsetMin = QPointF(0, 0),
+                                QPointF offsetMax = QPointF(0, 0));
+Platform::Image *AddImage(Platform::ScreenObject *object, const QColor &color, bool catchesHits);
+Platform::RichTextLabel *
+AddLabel(Platform::ScreenObject *object, const QString &text, double fontSize, const QColor &color);
+// A framed button with a centred label.
+Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label, double fontSize);
+
+} // namespace PopupTemplates
