@@ -540,13 +540,15 @@ private:
             }
             return runs;
         }
-        // Code points before each index, so that a surrogate pair counts as one character.
+        // Shown characters before each index: a surrogate pair is one, a line feed none.
         const qsizetype n = _text.size();
         std::vector<int> points(std::size_t(n) + 1, 0);
         for (qsizetype k = 0; k < n; ++k) {
             const bool trailing
                 = _text[k].isLowSurrogate() && k > 0 && _text[k - 1].isHighSurrogate();
-            points[std::size_t(k) + 1] = points[std::size_t(k)] + (trailing ? 0 : 1);
+            // A line feed shows nothing and takes no colour step.
+            const bool counts = !trailing && _text[k] != u'\n';
+            points[std::size_t(k) + 1] = points[std::size_t(k)] + (counts ? 1 : 0);
         }
         for (Pending &pending : _pending) {
             if (pending.gradient < 0) {

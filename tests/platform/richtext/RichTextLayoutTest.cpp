@@ -229,6 +229,64 @@ TEST_P(Wrapping, LinesAndHeights)
 
 INSTANTIATE_TEST_SUITE_P(Texts, Wrapping, ::testing::ValuesIn(kWrapCases), CaseName<WrapCase>);
 
+// Where the lines "一二" and "一二三四" sit in a box for each alignment.
+struct AlignCase
+{
+    const char *name;
+    qreal width; // 0: unbounded, the widest line is the box
+    qreal height;
+    HAlign horizontal;
+    VAlign vertical;
+    qreal shortLeftInEm; // left edge of "一二", in font sizes from the left margin
+    qreal topFraction;   // share of the free height above the text
+};
+
+const AlignCase kAlignCases[] = {
+    {"LeftTop", 400, 300, HAlign::Left, VAlign::Top, 0, 0},
+    {"CenterMiddle", 400, 300, HAlign::Center, VAlign::Middle, (380 / 32.0 - 2) / 2, 0.5},
+    {"RightBottom", 400, 300, HAlign::Right, VAlign::Bottom, 380 / 32.0 - 2, 1},
+    {"JustifiedLastLineStaysLeft", 400, 0, HAlign::Justified, VAlign::Top, 0, 0},
+    {"UnboundedCenter", 0, 0, HAlign::Center, VAlign::Top, 1, 0},
+    {"UnboundedRight", 0, 0, HAlign::Right, VAlign::Bottom, 2, 0},
+};
+
+void PrintTo(const AlignCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Aligning : public ::testing::TestWithParam<AlignCase>
+{
+};
+
+TEST_P(Aligning, PlacesLinesInTheBox)
+{
+    const AlignCase &c = GetParam();
+    const RichTextLayout::Margins margins{10, 6, 10, 4};
+    RichTextLayout layout;
+    layout.SetMargins(margins);
+    layout.SetWidth(c.width);
+    layout.SetHeight(c.height);
+    layout.SetHorizontalAlignment(c.horizontal);
+    layout.SetVerticalAlignment(c.vertical);
+    layout.SetMarkup(QStringLiteral("一二\n一二三四"));
+    ASSERT_EQ(layout.LineCount(), 2);
+    EXPECT_NEAR(layout.LineRect(0).left(), margins.left + c.shortLeftInEm * FONT_SIZE, 1.0);
+    EXPECT_NEAR(layout.LineRect(0).width(), 2 * FONT_SIZE, 1.0);
+    const qreal content = layout.PreferredHeight() - margins.top - margins.bottom;
+    const qreal room = c.height > 0 ? c.height - margins.top - margins.bottom : content;
+    EXPECT_NEAR(layout.LineRect(0).top(), margins.top + (room - content) * c.topFraction, 0.5);
+    // Hit-testing follows the placement.
+    layout.SetMarkup(QStringLiteral("<link=a>一二</link>\n一二三四"));
+    EXPECT_EQ(layout.LinkAt(layout.LineRect(0).center()), QStringLiteral("a"));
+    EXPECT_EQ(layout.LinkAt(layout.LineRect(1).center()), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments,
+                         Aligning,
+                         ::testing::ValuesIn(kAlignCases),
+                         CaseName<AlignCase>);
+
 TEST(Wrapping, LatinWrapsAtWordsNotInside)
 {
     RichTextLayout layout;
