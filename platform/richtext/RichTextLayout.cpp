@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -147,6 +148,18 @@ public:
     {
         static BlockCache cache;
         return cache;
+    }
+
+    BlockCache()
+    {
+        // Laid-out text holds font engines, which must go before the application's fonts do.
+        qAddPostRoutine([] { Instance().Clear(); });
+    }
+
+    void Clear()
+    {
+        _index.clear();
+        _entries.clear();
     }
 
     std::shared_ptr<const Block> Find(const Key &key)
