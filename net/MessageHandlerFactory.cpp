@@ -1,0 +1,95 @@
+#include "net/MessageHandlerFactory.h"
+
+#include "launcher/LogUtils.h"
+#include "net/MessageEnvelope.h"
+#include "platform/engine/Log.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace Manager::Factories {
+namespace {
+
+QString WhatOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+} // namespace
+
+MessageHandlerFactory::MessageHandlerFactory(std::span<const HandlerTable::Entry> entries)
+{
+    try {
+        for (const HandlerTable::Entry &entry : entries) {
+            if (entry.typeName == nullptr || entry.create == nullptr) {
+                throw std::invalid_argument("handler table entry without a type");
+            }
+            const QString code = CodeOf(QString::fromUtf8(entry.typeName));
+            std::unique_ptr<IMessageHandler> handler = entry.create();
+            if (!handler) {
+                throw std::runtime_error(std::string("could not create ") + entry.typeName);
+            }
+            _handlers[code] = std::move(handler); // a later type with the same code replaces
+            LogUtils::Log(QStringLiteral("Handler code registered: ") + code);
+        }
+    } catch (...) {
+        // What was registered before the failure stays registered.
+        Platform::Log::Error(QStringLiteral("Error during handler registration: ")
+                             + WhatOf(std::current_exception()));
+    }
+}
+
+MessageHandlerFactory &MessageHandlerFactory::Instance()
+{
+    static MessageHandlerFactory instance(HandlerTable::Entries());
+    return instance;
+}
+
+QString MessageHandlerFactory::CodeOf(const QString &typeName)
+{
+    QString code = typeName;
+    code.remove(QStringLiteral("Handler"));
+    return code;
+}
+
+IMessageHandler *MessageHandlerFactory::GetHandler(const QString &messageType) const
+{
+    const auto it = _handlers.find(messageType);
+    return it == _handlers.end() ? nullptr : it->second.get();
+}
+
+MessageHandlerFactory::DispatchResult MessageHandlerFactory::Dispatch(const QString &line) const
+{
+    const MessageEnvelope envelope = MessageEnvelope::FromLine(line);
+    if (!envelope.hasCode) {
+        if (LogUtils::IsDebugMode()) {
+            LogUtils::LogError(QStringLiteral("Error processing message without code: ") + line);
+        }
+        return DispatchResult::NoCode;
+    }
+    IMessageHandler *handler = GetHandler(envelope.code);
+    if (handler == nullptr) {
+        if (LogUtils::IsDebugMode()) {
+            LogUtils::LogWarning(
+                LogUtils::Format(QStringLiteral("No handler found for message code: {0}"),
+                                 {envelope.code}));
+        }
+        return DispatchResult::NoHandler;
+    }
+    try {
+        handler->Handle(envelope.json);
+    } catch (...) {
+        LogUtils::LogError(LogUtils::Format(QStringLiteral("Error handling message code {0}: {1}"),
+                                            {envelope.code, WhatOf(std::current_exception())}));
+        return DispatchResult::HandlerFailed;
+    }
+    return DispatchResult::Handled;
+}
+
+} // namespace Manager::Factories

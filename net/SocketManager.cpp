@@ -1,0 +1,249 @@
+#include "net/SocketManager.h"
+
+#include "launcher/LogUtils.h"
+#include "net/LineFramer.h"
+#include "net/MessageHandlerFactory.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/net/TcpClient.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include <QStringList>
+
+namespace Manager {
+namespace {
+
+QString WhatOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+bool IsAsciiDigits(QStringView text)
+{
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
+constexpr QChar kFieldSeparator = QChar(0x2551); // "║"
+constexpr qsizetype kFixedFieldLength = 11;
+
+} // namespace
+
+void SocketManager::Awake()
+{
+    s_instance = this;
+    Platform::Engine::Current().SetRunInBackground(true);
+    gameObject()->DontDestroyOnLoad();
+}
+
+void SocketManager::OnDestroy()
+{
+    _receiveTask.Stop();
+    if (_tcpClient) {
+        _tcpClient->Close();
+    }
+    _networkStream.reset();
+    _tcpClient.reset();
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+Platform::FrameTask SocketManager::ConnectToServerCoroutine(QString serverIp,
+                                                            int port,
+                                                            std::function<void(bool)> onComplete)
+{
+    // The task is hosted by the caller's object and may outlive this manager.
+    const Platform::WeakRef<SocketManager> self = RefAs<SocketManager>();
+    const auto complete = [&onComplete](bool connected) {
+        if (onComplete) {
+            onComplete(connected);
+        }
+    };
+
+    this->serverIp = serverIp;
+    this->port = port;
+    // One connection at a time: the previous client and its receive task end here.
+    _receiveTask.Stop();
+    _networkStream.reset();
+    auto client = std::make_shared<Platform::TcpClient>();
+    _tcpClient = client;
+    client->ConnectAsync(serverIp, port);
+
+    double elapsed = 0;
+    while (client->GetState() == Platform::TcpClient::State::Connecting
+           && elapsed < CONNECT_TIMEOUT_SECONDS) {
+        elapsed += Platform::Engine::Current().deltaTime();
+        co_await Platform::NextFrame{};
+        if (!self) {
+            client->Close();
+            complete(false);
+            co_return;
+        }
+    }
+    if (_tcpClient != client) {
+        // A newer attempt took over while this one waited.
+        client->Close();
+        complete(false);
+        co_return;
+    }
+
+    switch (client->GetState()) {
+    case Platform::TcpClient::State::Connected:
+    case Platform::TcpClient::State::Disconnected: // connected, then closed: the receive task sees
+                                                   // it
+        _networkStream = client;
+        isConnected = true;
+        LogUtils::LogFormat(QStringLiteral("Successfully connected to server at {0}:{1}"),
+                            serverIp,
+                            port);
+        _receiveTask = StartTask(ReceiveTask(client));
+        complete(true);
+        break;
+    case Platform::TcpClient::State::Connecting:
+        LogUtils::LogError(LogUtils::Format(
+            QStringLiteral("Connection attempt to server at {0}:{1} timed out after {2} seconds."),
+            {serverIp, QString::number(port), QString::number(CONNECT_TIMEOUT_SECONDS)}));
+        isConnected = false;
+        client->Close();
+        complete(false);
+        break;
+    case Platform::TcpClient::State::Failed:
+    case Platform::TcpClient::State::Idle:
+        LogUtils::LogError(QStringLiteral("Error connecting to server: ") + client->ErrorText());
+        isConnected = false;
+        complete(false);
+        break;
+    }
+}
+
+Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClient> client)
+{
+    LineFramer framer;
+    QStringList lines;
+    for (;;) {
+        try {
+            if (client->BytesAvailable() > 0) {
+                const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
+                lines.clear();
+                if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
+                    LogUtils::LogError(LogUtils::Format(
+                        QStringLiteral("[SocketManager] Dropped {0} received line(s) "
+                                       "longer than {1} characters."),
+                        {QString::number(dropped), QString::number(LineFramer::MAX_PENDING_LINE)}));
+                }
+                const bool debug = LogUtils::IsDebugMode();
+                for (QString &line : lines) {
+                    if (debug) {
+                        LogUtils::Log(QStringLiteral("Received message from server: ") + line);
+                    }
+                    messageQueue.push_back(std::move(line));
+                }
+            } else if (client->GetState() != Platform::TcpClient::State::Connected) {
+                // Everything the peer sent has been read; it has closed the connection.
+                LogUtils::LogWarning(LogUtils::Format(
+                    QStringLiteral("[SocketManager] Connection to {0}:{1} closed: {2}"),
+                    {serverIp, QString::number(port), client->ErrorText()}));
+                isConnected = false;
+                co_return;
+            }
+        } catch (...) {
+            LogUtils::LogError(QStringLiteral("Error receiving data: ")
+                               + WhatOf(std::current_exception()));
+            isConnected = false;
+            co_return;
+        }
+        co_await Platform::NextFrame{};
+    }
+}
+
+void SocketManager::Update()
+{
+    while (!messageQueue.empty()) {
+        const QString line = std::move(messageQueue.front());
+        messageQueue.pop_front();
+        if (!ProcessMessage(line)) {
+            break;
+        }
+    }
+}
+
+bool SocketManager::ProcessMessage(const QString &line)
+{
+    Factories::MessageHandlerFactory &factory
+        = handlerFactory ? *handlerFactory : Factories::MessageHandlerFactory::Instance();
+    return factory.Dispatch(line) != Factories::MessageHandlerFactory::DispatchResult::NoCode;
+}
+
+void SocketManager::Send(const QString &message)
+{
+    SendMessageToServer(message + QStringLiteral("\r\n"));
+}
+
+void SocketManager::SendMessageToServer(const QString &message)
+{
+    if (!isConnected) {
+        LogUtils::LogWarning(QStringLiteral("Socket is not connected."));
+        return;
+    }
+    if (!_networkStream || _networkStream->GetState() != Platform::TcpClient::State::Connected) {
+        LogUtils::LogError(QStringLiteral("Not connected to the server."));
+        return;
+    }
+    try {
+        if (!_networkStream->Write(message.toUtf8())) {
+            const QString why = _networkStream->ErrorText();
+            throw std::runtime_error(why.isEmpty() ? std::string("the write was not accepted")
+                                                   : why.toStdString());
+        }
+        if (LogUtils::IsDebugMode()) {
+            LogUtils::Log(QStringLiteral("Sent message to server: ") + MaskForLog(message));
+        }
+    } catch (...) {
+        LogUtils::LogError(QStringLiteral("Error sending message to server: ")
+                           + WhatOf(std::current_exception()));
+    }
+}
+
+QString SocketManager::MaskForLog(const QString &message)
+{
+    // The log-in line: name ║ password ║ 11 digits ║ address ║ token ║ position, then its line
+    // end. Counted from the right, so that a "║" inside the password still gets it masked.
+    qsizetype bodyEnd = message.size();
+    while (bodyEnd > 0 && (message[bodyEnd - 1] == u'\n' || message[bodyEnd - 1] == u'\r')) {
+        --bodyEnd;
+    }
+    const QStringView body = QStringView(message).first(bodyEnd);
+    const QList<QStringView> fields = body.split(kFieldSeparator);
+    if (fields.size() < 6) {
+        return message;
+    }
+    const qsizetype n = fields.size();
+    const QStringView fixed = fields[n - 4];
+    if (fixed.size() != kFixedFieldLength || !IsAsciiDigits(fixed)) {
+        return message;
+    }
+    const QString mask = QStringLiteral("******");
+    QString out = fields[0].toString();
+    for (const QString &field :
+         {mask, fixed.toString(), fields[n - 3].toString(), mask, fields[n - 1].toString()}) {
+        out += kFieldSeparator;
+        out += field;
+    }
+    out += QStringView(message).sliced(bodyEnd);
+    return out;
+}
+
+} // namespace Manager

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/FrameTask.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+namespace Platform {
+class TcpClient;
+}
+
+namespace Manager {
+
+namespace Factories {
+class MessageHandlerFactory;
+}
+
+// The one connection to the game server: connects with a time limit, reads at most one buffer
+// per frame, cuts the stream into lines at CR LF and hands each line to the handler registry in
+// the next frame; writes command lines as UTF-8. Survives scene loads.
+class SocketManager final : public Platform::Component
+{
+public:
+    static constexpr double CONNECT_TIMEOUT_SECONDS = 10.0; // of frame time
+    static constexpr qint64 READ_BUFFER_SIZE = 4096;        // bytes, at most one read per frame
+
+    [[nodiscard]] static SocketManager *Instance() { return s_instance; }
+
+    // A frame task for the caller's own object. onComplete(true) once the connection is open,
+    // onComplete(false) when it was refused, failed or did not complete in 10 s of frames.
+    [[nodiscard]] Platform::FrameTask
+    ConnectToServerCoroutine(QString serverIp, int port, std::function<void(bool)> onComplete);
+
+    // One command line: the message and CR LF.
+    void Send(const QString &message);
+    // The message as it is, with no line end added.
+    void SendMessageToServer(const QString &message);
+
+    [[nodiscard]] bool IsConnected() const { return isConnected; }
+
+    // One received line to its handler. False when the line could not be dispatched at all (a
+    // JSON object without "code"); the lines behind it then wait for the next frame.
+    bool ProcessMessage(const QString &line);
+
+    // The log form of an outgoing message: the password and token of a log-in line masked.
+    [[nodiscard]] static QString MaskForLog(const QString &message);
+
+    // The client of the current or last attempt; nullptr before the first one.
+    [[nodiscard]] Platform::TcpClient *tcpClient() const { return _tcpClient.get(); }
+
+    std::deque<QString> messageQueue; // received lines waiting for the next frame
+    QString serverIp;                 // host of the last attempt
+    int port = 0;                     // port of the last attempt
+    // The registry lines go to; nullptr means the process's own.
+    Factories::MessageHandlerFactory *handlerFactory = nullptr;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Platform::FrameTask ReceiveTask(std::shared_ptr<Platform::TcpClient> client);
+
+    std::shared_ptr<Platform::TcpClient> _tcpClient;
+    std::shared_ptr<Platform::TcpClient> _networkStream; // the open connection; null before one
+    Platform::TaskHandle _receiveTask;
+    bool isConnected = false;
+
+    static inline SocketManager *s_instance = nullptr;
+};
+
+} // namespace Manager

@@ -1,0 +1,382 @@
+#include "net/SocketManager.h"
+
+#include "DebugLog.h"
+#include "FramingCases.h"
+#include "net/LineFramer.h"
+#include "net/MessageHandlerFactory.h"
+#include "net/handlers/HandlerTable.h"
+#include "platform/net/TcpClient.h"
+#include "support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using Manager::SocketManager;
+using Manager::Factories::HandlerTable;
+using Manager::Factories::IMessageHandler;
+using Manager::Factories::MessageHandlerFactory;
+using Platform::Engine;
+using Platform::ScreenObject;
+using TestSupport::kFrame;
+
+namespace {
+
+// A manager, a loopback game server written for the tests, and the debug log.
+class Connection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        Engine::ConstructionScope scope;
+        manager = ScreenObject::Create("SocketManager")->AddComponent<SocketManager>();
+        caller = ScreenObject::Create("Caller");
+    }
+
+    // Starts an attempt on the caller's object; the result lands in `outcome`.
+    void StartConnect(const QString &host, int port)
+    {
+        outcome.reset();
+        caller->StartTask(
+            manager->ConnectToServerCoroutine(host, port, [this](bool ok) { outcome = ok; }));
+    }
+
+    void ConnectToServer()
+    {
+        StartConnect("127.0.0.1", server.serverPort());
+        ASSERT_TRUE(TestSupport::StepUntil(
+            engine,
+            [&] { return outcome.has_value(); },
+            600,
+            1));
+        ASSERT_TRUE(*outcome);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return server.hasPendingConnections(); }));
+        peer = server.nextPendingConnection();
+    }
+
+    // The peer writes; once the bytes wait at the client, one frame reads them (no more events).
+    void Deliver(const QByteArray &bytes)
+    {
+        Platform::TcpClient *client = manager->tcpClient();
+        const qint64 before = client->BytesAvailable();
+        peer->write(bytes);
+        ASSERT_TRUE(peer->waitForBytesWritten(2000));
+        ASSERT_TRUE(TestSupport::PumpUntil(
+            [&] { return client->BytesAvailable() >= before + bytes.size(); }));
+    }
+
+    QStringList TakeQueue()
+    {
+        QStringList lines(manager->messageQueue.begin(), manager->messageQueue.end());
+        manager->messageQueue.clear();
+        return lines;
+    }
+
+    QByteArray PeerReceives(qsizetype count)
+    {
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return peer->bytesAvailable() >= count; }));
+        return peer->readAll();
+    }
+
+    Engine engine;
+    DebugLog log;
+    QTcpServer server;
+    SocketManager *manager = nullptr;
+    ScreenObject *caller = nullptr;
+    QTcpSocket *peer = nullptr;
+    std::optional<bool> outcome;
+};
+
+TEST_F(Connection, ConnectsRegistersAndSurvivesSceneLoads)
+{
+    EXPECT_EQ(SocketManager::Instance(), manager);
+    EXPECT_TRUE(engine.runInBackground());
+    EXPECT_TRUE(manager->gameObject()->SurvivesSceneLoads());
+    EXPECT_FALSE(manager->IsConnected());
+    ConnectToServer();
+    EXPECT_TRUE(manager->IsConnected());
+    EXPECT_EQ(manager->serverIp, "127.0.0.1");
+    EXPECT_EQ(manager->port, server.serverPort());
+    EXPECT_EQ(log.Count(QStringLiteral("Successfully connected to server at 127.0.0.1:%1")
+                            .arg(server.serverPort())),
+              1);
+}
+
+TEST_F(Connection, RefusedAttemptFailsAsSoonAsItCompletes)
+{
+    const quint16 port = server.serverPort();
+    server.close(); // nothing listens there any more
+    StartConnect("127.0.0.1", port);
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] { return outcome.has_value(); },
+        120,
+        1));
+    EXPECT_FALSE(*outcome);
+    EXPECT_LT(engine.frameCount(), 120u);
+    EXPECT_FALSE(manager->IsConnected());
+    EXPECT_EQ(log.CountStartingWith("Error connecting to server: "), 1);
+}
+
+// A listener whose accept queue is full: a further connect gets no answer at all.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(_fd, reinterpret_cast<sockaddr *>(&addr), len);
+        ::listen(_fd, 0);
+        ::getsockname(_fd, reinterpret_cast<sockaddr *>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        // Fill the queue: backlog 0 holds one connection. Non-blocking, so that a filler the
+        // kernel does not take cannot hold the test up.
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&addr), len);
+            _fillers.push_back(filler);
+        }
+    }
+    ~SilentListener()
+    {
+        for (int f : _fillers) {
+            ::close(f);
+        }
+        ::close(_fd);
+    }
+    int port = 0;
+
+private:
+    int _fd = -1;
+    std::vector<int> _fillers;
+};
+
+TEST_F(Connection, UnansweredAttemptTimesOutAfterTenSecondsOfFrames)
+{
+    SilentListener silent;
+    StartConnect("127.0.0.1", silent.port);
+    int frames = 0;
+    while (!outcome && frames < 700) {
+        TestSupport::PumpAndStep(engine, kFrame);
+        ++frames;
+        if (frames == 590) {
+            ASSERT_FALSE(outcome.has_value()) << "gave up before 10 s of frames";
+        }
+    }
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_LE(frames, 602); // the first check after 600 frames of 1/60 s
+    EXPECT_EQ(manager->tcpClient()->GetState(), Platform::TcpClient::State::Idle);
+    EXPECT_EQ(log.Count(QStringLiteral("Connection attempt to server at 127.0.0.1:%1 timed out "
+                                       "after 10 seconds.")
+                            .arg(silent.port)),
+              1);
+}
+
+class ReadsOverSocket : public Connection, public ::testing::WithParamInterface<FramingCase>
+{
+};
+
+TEST_P(ReadsOverSocket, QueueTheLinesOfEachRead)
+{
+    ConnectToServer();
+    QStringList lines;
+    for (const QByteArray &chunk : GetParam().chunks) {
+        Deliver(chunk);
+        engine.Step(kFrame);
+        EXPECT_EQ(manager->tcpClient()->BytesAvailable(), 0);
+        lines += TakeQueue();
+    }
+    EXPECT_EQ(lines, GetParam().lines);
+    for (const QString &line : lines) {
+        EXPECT_EQ(log.Count("Received message from server: " + line), lines.count(line));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Framing,
+                         ReadsOverSocket,
+                         ::testing::ValuesIn(FramingCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Connection, BurstTakesOneBufferPerFrame)
+{
+    ConnectToServer();
+    QByteArray burst;
+    for (int i = 0; i < 100; ++i) {
+        burst += QByteArray(97, char('a' + i % 26)) + QByteArray::number(i % 10) + "\r\n";
+    }
+    ASSERT_EQ(burst.size(), 10000);
+    Deliver(burst);
+    std::vector<int> perFrame;
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.Step(kFrame);
+        perFrame.push_back(int(TakeQueue().size()));
+    }
+    // 4096 bytes a frame: 40 lines of 100 bytes, then 41 (the carried 96 complete one), then 19.
+    EXPECT_EQ(perFrame, (std::vector<int>{40, 41, 19}));
+}
+
+TEST_F(Connection, OverlongLineIsDroppedWithOneErrorLine)
+{
+    ConnectToServer();
+    QByteArray flood(Manager::LineFramer::MAX_PENDING_LINE + 100, 'x');
+    flood += "\r\nafter\r\n";
+    peer->write(flood);
+    QStringList lines;
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] {
+            lines += TakeQueue();
+            return !lines.isEmpty();
+        },
+        2000,
+        0));
+    EXPECT_EQ(lines, QStringList{"after"});
+    EXPECT_EQ(log.CountStartingWith("[SocketManager] Dropped 1 received line(s) longer than"), 1);
+}
+
+TEST_F(Connection, SendWritesExactBytes)
+{
+    ConnectToServer();
+    const struct
+    {
+        QString message;
+        bool addLineEnd;
+        QByteArray bytes;
+    } cases[] = {
+        {"look", true, "look\r\n"},
+        {"a\n", false, "a\n"},
+        {"chat 你好", true, "chat \xE4\xBD\xA0\xE5\xA5\xBD\r\n"},
+        {"", true, "\r\n"},
+    };
+    for (const auto &c : cases) {
+        if (c.addLineEnd) {
+            manager->Send(c.message);
+        } else {
+            manager->SendMessageToServer(c.message);
+        }
+        EXPECT_EQ(PeerReceives(c.bytes.size()), c.bytes);
+        EXPECT_EQ(log.lines.last(),
+                  "Sent message to server: " + c.message + (c.addLineEnd ? "\r\n" : ""));
+    }
+}
+
+TEST_F(Connection, SendWhileNotConnectedWritesNothing)
+{
+    manager->Send("look");
+    manager->SendMessageToServer("x\n");
+    EXPECT_EQ(log.Count("Socket is not connected."), 2);
+}
+
+TEST_F(Connection, LogInLineIsSentInClearButLoggedMasked)
+{
+    ConnectToServer();
+    const QString line = QString::fromUtf8("张三║pa║ss║12345678901║192.168.1.2║"
+                                           "A1B2C3D4E5F6A7B8C9D0E1F2A3B4C5D6E7F80123456789:1766"
+                                           "000000║7\n");
+    manager->SendMessageToServer(line);
+    EXPECT_EQ(PeerReceives(line.toUtf8().size()), line.toUtf8());
+    const QString logged = log.lines.last();
+    EXPECT_FALSE(logged.contains("pa")) << logged.toStdString();
+    EXPECT_FALSE(logged.contains("A1B2C3")) << logged.toStdString();
+    EXPECT_EQ(logged,
+              QString::fromUtf8("Sent message to server: 张三║******║12345678901║192.168.1.2║"
+                                "******║7\n"));
+}
+
+TEST(SocketManagerMask, OnlyTheLogInLineIsMasked)
+{
+    const struct
+    {
+        const char *message;
+        const char *logged;
+    } cases[] = {
+        {"u║w║12345678901║127.0.0.1║T0K:1║3\n\r\n",
+         "u║******║12345678901║127.0.0.1║******║3\n\r\n"},
+        {"║║12345678901║127.0.0.1║T║9", "║******║12345678901║127.0.0.1║******║9"},
+        {"男║张三║扬州人氏║好运║5,5,5,5║正直║沧海九剑流\r\n",
+         "男║张三║扬州人氏║好运║5,5,5,5║正直║沧海九剑流\r\n"},
+        {"look\r\n", "look\r\n"},
+        {"a║b║1234567890║d║e║f", "a║b║1234567890║d║e║f"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SocketManager::MaskForLog(QString::fromUtf8(c.message)),
+                  QString::fromUtf8(c.logged));
+    }
+}
+
+TEST_F(Connection, PeerCloseClearsConnectedAfterTheLastLine)
+{
+    ConnectToServer();
+    peer->write("bye\r\n");
+    peer->disconnectFromHost();
+    QStringList lines;
+    ASSERT_TRUE(TestSupport::StepUntil(engine, [&] {
+        lines += TakeQueue();
+        return !manager->IsConnected();
+    }));
+    EXPECT_EQ(lines, QStringList{"bye"});
+    TestSupport::StepFrames(engine, 5);
+    EXPECT_EQ(log.CountStartingWith("[SocketManager] Connection to 127.0.0.1:"), 1);
+    manager->Send("look");
+    EXPECT_EQ(log.Count("Socket is not connected."), 1);
+}
+
+// What dispatched lines reach, in order.
+std::vector<QString> &Handled()
+{
+    static std::vector<QString> handled;
+    return handled;
+}
+class Keeper final : public IMessageHandler
+{
+public:
+    void Handle(const QString &message) override { Handled().push_back(message); }
+};
+
+TEST_F(Connection, QueuedLinesReachTheirHandlersInTheNextFrame)
+{
+    Handled().clear();
+    const HandlerTable::Entry entries[]
+        = {{"Handler0", &HandlerTable::Make<Keeper>}, {"Handler003", &HandlerTable::Make<Keeper>}};
+    MessageHandlerFactory factory(entries);
+    manager->handlerFactory = &factory;
+    ConnectToServer();
+
+    Deliver("first\r\n\x1b"
+            "003exits\r\n{\"msg\":\"no code\"}\r\n{\"code\":\"003\",\"msg\":\"e\"}\r\n");
+    engine.Step(kFrame); // read and queued
+    EXPECT_TRUE(Handled().empty());
+    engine.Step(kFrame); // drained up to the line without a code
+    EXPECT_EQ(
+        Handled(),
+        (std::vector<QString>{R"({"code":"0","msg":"first"})", R"({"code":"003","msg":"exits"})"}));
+    engine.Step(kFrame); // the rest, one frame later
+    ASSERT_EQ(Handled().size(), 3u);
+    EXPECT_EQ(Handled()[2], R"({"code":"003","msg":"e"})");
+    EXPECT_TRUE(manager->messageQueue.empty());
+}
+
+TEST_F(Connection, DestroyingTheManagerClosesTheConnection)
+{
+    ConnectToServer();
+    engine.Destroy(manager->gameObject());
+    engine.Step(kFrame);
+    EXPECT_EQ(SocketManager::Instance(), nullptr);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        return peer->state() == QAbstractSocket::UnconnectedState || peer->waitForDisconnected(10);
+    }));
+}
+
+} // namespace
