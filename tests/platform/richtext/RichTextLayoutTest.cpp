@@ -428,6 +428,21 @@ TEST(Overflow, TruncateAndEllipsisDrawOnlyWholeLines)
         EXPECT_TRUE(inked(int(layout.LineRect(2).top()), int(layout.LineRect(2).bottom())));
         EXPECT_EQ(inked(int(four.top()) + 2, image.height()),
                   overflow == RichTextLayout::Overflow::Overflow);
+        // The last drawn line says that more follows with "…" after its character.
+        const QRectF three = layout.LineRect(2);
+        int rightmost = -1;
+        for (int y = int(three.top()); y < int(three.bottom()); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        }
+        if (overflow == RichTextLayout::Overflow::Ellipsis) {
+            EXPECT_GT(rightmost, three.right() + 4);
+        } else {
+            EXPECT_LE(rightmost, three.right() + 1);
+        }
     }
 }
 
