@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "app/Gallery.h"
+#include "app/HomeScene.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "platform/engine/Engine.h"
@@ -18,6 +19,7 @@ void RegisterAll(Platform::Engine &engine, std::shared_ptr<GameConfig> config)
         TemplateCatalogue::AssignLauncherTemplates(*launcher);
     });
     Gallery::Register(engine);
+    HomeScene::Register(engine, config);
 }
 
 } // namespace Scenes

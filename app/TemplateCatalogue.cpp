@@ -4,6 +4,7 @@
 #include "launcher/MainThreadDispatcher.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "popups/PopupTemplates.h"
 
 namespace TemplateCatalogue {
 namespace {
@@ -17,6 +18,7 @@ void RegisterAll()
     Platform::Templates::Register(kDispatcher, [](Platform::ScreenObject &root) {
         root.AddComponent<MainThreadDispatcher>();
     });
+    PopupTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

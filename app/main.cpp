@@ -1,3 +1,4 @@
+#include "app/HomeScene.h"
 #include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameConfig.h"
@@ -24,6 +25,7 @@ struct Options
     QString screenshot;
     bool automation = false; // commands on standard input drive the frames
     int automationPort = -1; // -1: no automation socket
+    QString connect;         // HOST:PORT of a game server to play on directly
 };
 
 Options ParseOptions(QApplication &app)
@@ -57,6 +59,11 @@ Options ParseOptions(QApplication &app)
                                      "port); a client first sends "
                                      "{\"op\":\"hello\",\"token\":...}."),
                       QStringLiteral("N")});
+    parser.addOption({QStringLiteral("connect"),
+                      QStringLiteral("Developer entry: connect to the game server at HOST:PORT, "
+                                     "skip the account screens and open the play scene (no "
+                                     "log-in line is sent)."),
+                      QStringLiteral("HOST:PORT")});
     parser.process(app);
 
     Options options;
@@ -79,6 +86,7 @@ Options ParseOptions(QApplication &app)
             std::exit(2);
         }
     }
+    options.connect = parser.value(QStringLiteral("connect"));
     return options;
 }
 
@@ -104,8 +112,21 @@ int main(int argc, char **argv)
     Platform::Engine engine;
     TemplateCatalogue::RegisterAll();
     Scenes::RegisterAll(engine, config);
-    const QString firstScene = options.scene.isEmpty() ? QString::fromLatin1(Scenes::kStartScene)
-                                                       : options.scene;
+    QString firstScene = options.scene.isEmpty() ? QString::fromLatin1(Scenes::kStartScene)
+                                                 : options.scene;
+
+    // Developer entry: straight to the play scene on an open connection.
+    if (!options.connect.isEmpty()) {
+        QString host;
+        int port = 0;
+        if (!HomeScene::ParseHostPort(options.connect, &host, &port)) {
+            std::fprintf(stderr, "mudclient: --connect needs HOST:PORT\n");
+            return 2;
+        }
+        HomeScene::SetDevConnectTarget(host, port);
+        firstScene = QString::fromLatin1(HomeScene::kDevConnectScene);
+    }
+
     if (!engine.LoadScene(firstScene)) {
         return 2;
     }

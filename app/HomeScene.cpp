@@ -1,0 +1,325 @@
+#include "app/HomeScene.h"
+
+#include "app/TemplateCatalogue.h"
+#include "launcher/GameLauncher.h"
+#include "net/SocketManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "popups/PopupManger.h"
+#include "popups/PopupTemplates.h"
+#include "text/MainPlay.h"
+#include "text/SafeAreaPanelManager.h"
+
+#include <cmath>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QUrl>
+
+namespace HomeScene {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddRect;
+
+// Outer margin of the screen's panels and the gap between them, in canvas units.
+constexpr double kMargin = 14;
+constexpr double kGap = 8;
+
+// Heights of the rows, from the top and from the bottom of the body.
+constexpr double kStatusHeight = 150;
+constexpr double kExitsHeight = 390;
+constexpr double kTabHeight = 180;
+constexpr double kInputHeight = 110;
+constexpr double kChatHeight = 120;
+constexpr double kChannelHeight = 84;
+constexpr double kPeopleWidth = 300;
+
+constexpr double kTopRows = kStatusHeight + kExitsHeight;
+constexpr double kBottomRows = kTabHeight + kInputHeight + kChatHeight + kChannelHeight;
+
+QString s_devHost;
+int s_devPort = 0;
+
+// A row hanging from the parent's top edge, `top` below it.
+ScreenObject *TopRow(ScreenObject *parent, const QString &name, double top, double height)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 1),
+                   QPointF(1, 1),
+                   QPointF(kMargin, -(top + height)),
+                   QPointF(-kMargin, -top));
+}
+
+// A row standing on the parent's bottom edge, `bottom` above it.
+ScreenObject *BottomRow(ScreenObject *parent, const QString &name, double bottom, double height)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 0),
+                   QPointF(1, 0),
+                   QPointF(kMargin, bottom),
+                   QPointF(-kMargin, bottom + height));
+}
+
+// A thin gold rule across the parent at a distance from its top or bottom edge.
+void Rule(ScreenObject *parent, const QString &name, double fromEdge, bool fromTop)
+{
+    ScreenObject *rule
+        = fromTop ? TopRow(parent, name, fromEdge, 2) : BottomRow(parent, name, fromEdge, 2);
+    AddImage(rule, QColor(168, 138, 84, 150), false);
+}
+
+// Ink-wash ground: a dusk gradient, a pale moon and layered far mountains.
+QImage PaintBackdrop()
+{
+    const int w = 540;
+    const int h = 960;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor(30, 33, 39));
+    sky.setColorAt(0.55, QColor(18, 20, 24));
+    sky.setColorAt(1.0, QColor(10, 11, 13));
+    p.fillRect(image.rect(), sky);
+
+    QRadialGradient moon(QPointF(w * 0.78, h * 0.12), 70);
+    moon.setColorAt(0.0, QColor(232, 222, 196, 70));
+    moon.setColorAt(0.55, QColor(232, 222, 196, 40));
+    moon.setColorAt(1.0, QColor(232, 222, 196, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(moon);
+    p.drawEllipse(QPointF(w * 0.78, h * 0.12), 70, 70);
+
+    // Ridges from far (pale, high) to near (dark, low); sums of sines keep them irregular.
+    struct Ridge
+    {
+        double base;
+        double amplitude;
+        double phase;
+        QColor color;
+    };
+    const Ridge ridges[] = {{0.30, 60, 0.3, QColor(70, 76, 86, 60)},
+                            {0.42, 80, 1.7, QColor(52, 57, 66, 80)},
+                            {0.80, 90, 2.9, QColor(34, 37, 43, 110)},
+                            {0.92, 70, 4.1, QColor(20, 22, 26, 160)}};
+    for (const Ridge &r : ridges) {
+        QPainterPath path;
+        path.moveTo(0, h);
+        for (int x = 0; x <= w; x += 6) {
+            const double t = double(x) / w;
+            const double y = h * r.base
+                             - r.amplitude
+                                   * (0.55 * std::sin(t * 5.1 + r.phase)
+                                      + 0.30 * std::sin(t * 11.7 + r.phase * 2)
+                                      + 0.15 * std::sin(t * 23.3 + r.phase * 3));
+            path.lineTo(x, y);
+        }
+        path.lineTo(w, h);
+        path.closeSubpath();
+        QLinearGradient mist(0, h * r.base - r.amplitude, 0, h * r.base + 160);
+        mist.setColorAt(0.0, r.color);
+        QColor clear = r.color;
+        clear.setAlpha(0);
+        mist.setColorAt(1.0, clear);
+        p.setBrush(mist);
+        p.drawPath(path);
+    }
+    p.end();
+    return image;
+}
+
+// A panel place: its own fill only, so the widget that later goes in finds it empty.
+ScreenObject *Place(ScreenObject *object, const QColor &fill)
+{
+    AddImage(object, fill, false);
+    return object;
+}
+
+void BuildPlaces(ScreenObject *root)
+{
+    const QColor panel(24, 26, 31, 205);
+    const QColor strip(34, 36, 42, 225);
+
+    Place(TopRow(root, kStatusBar, 0, kStatusHeight), QColor(36, 38, 44, 235));
+    Rule(root, QStringLiteral("StatusRule"), kStatusHeight, true);
+    Place(TopRow(root, kExits, kStatusHeight + kGap, kExitsHeight - 2 * kGap), panel);
+
+    // The log and the people list share the middle band, whatever height the body has.
+    ScreenObject *log = AddRect(root,
+                                kLogArea,
+                                QPointF(0, 0),
+                                QPointF(1, 1),
+                                QPointF(kMargin, kBottomRows + kGap),
+                                QPointF(-(kMargin + kPeopleWidth + kGap), -kTopRows));
+    Place(log, QColor(14, 15, 18, 215));
+    if (Platform::Templates::Has(kLogViewTemplate)) {
+        ScreenObject *view = Platform::Templates::Instantiate(kLogViewTemplate, log);
+        view->rect.anchorMin = QPointF(0, 0);
+        view->rect.anchorMax = QPointF(1, 1);
+        view->rect.sizeDelta = QSizeF(0, 0);
+        view->rect.anchoredPosition = QPointF(0, 0);
+    } else {
+        AddRect(log, kLogViewTemplate, QPointF(0, 0), QPointF(1, 1));
+    }
+    Place(AddRect(root,
+                  kPeople,
+                  QPointF(1, 0),
+                  QPointF(1, 1),
+                  QPointF(-(kMargin + kPeopleWidth), kBottomRows + kGap),
+                  QPointF(-kMargin, -kTopRows)),
+          panel);
+
+    ScreenObject *channels = BottomRow(root,
+                                       kChannelControls,
+                                       kTabHeight + kInputHeight + kChatHeight + kGap,
+                                       kChannelHeight - kGap);
+    Place(channels, strip);
+    if (Platform::Templates::Has(kChannelControlsTemplate)) {
+        ScreenObject *controls
+            = Platform::Templates::Instantiate(kChannelControlsTemplate, channels);
+        controls->rect.Stretch();
+    }
+    Place(BottomRow(root, kChatStrip, kTabHeight + kInputHeight + kGap, kChatHeight - kGap),
+          QColor(20, 22, 26, 215));
+    Place(BottomRow(root, kInputBar, kTabHeight + kGap, kInputHeight - kGap), strip);
+    Rule(root, QStringLiteral("TabRule"), kTabHeight, false);
+    ScreenObject *tabs = AddRect(root,
+                                 kTabBar,
+                                 QPointF(0, 0),
+                                 QPointF(1, 0),
+                                 QPointF(0, 0),
+                                 QPointF(0, kTabHeight));
+    Place(tabs, QColor(13, 14, 17, 245));
+}
+
+Platform::FrameTask ConnectThenPlay(QString host, int port)
+{
+    // The launcher creates the connection in its first frame.
+    co_await Platform::NextFrame{};
+    Manager::SocketManager *socket = Manager::SocketManager::Instance();
+    if (!socket) {
+        socket = ScreenObject::Create(QStringLiteral("SocketManager"))
+                     ->AddComponent<Manager::SocketManager>();
+    }
+    bool connected = false;
+    co_await socket->ConnectToServerCoroutine(host, port, [&connected](bool ok) {
+        connected = ok;
+    });
+    Platform::Engine &engine = Platform::Engine::Current();
+    if (!connected) {
+        Platform::Log::Error(QStringLiteral("Could not connect to %1:%2").arg(host).arg(port));
+        engine.Quit(1);
+        co_return;
+    }
+    Platform::Log::Info(QStringLiteral("Connected to %1:%2").arg(host).arg(port));
+    engine.LoadScene(QString::fromLatin1(kSceneName));
+}
+
+} // namespace
+
+void Build()
+{
+    if (!PopupManger::Instance()) {
+        if (Platform::Templates::Has(PopupTemplates::kPopupManager)) {
+            Platform::Templates::Instantiate(PopupTemplates::kPopupManager);
+        } else {
+            PopupTemplates::BuildPopupManager(*ScreenObject::Create(PopupTemplates::kPopupManager));
+        }
+    }
+    Platform::EventSystem::Ensure();
+
+    ScreenObject *canvasObject = ScreenObject::Create(QStringLiteral("Canvas"));
+    canvasObject->AddComponent<Platform::Canvas>();
+    auto *scaler = canvasObject->AddComponent<Platform::CanvasScaler>();
+    scaler->referenceResolution = QSizeF(1080, 1920);
+    scaler->matchWidthOrHeight = 0; // a phone held upright: the width decides
+
+    ScreenObject *backdrop
+        = AddRect(canvasObject, QStringLiteral("Backdrop"), QPointF(0, 0), QPointF(1, 1));
+    AddImage(backdrop, Qt::white, false)->SetPicture(PaintBackdrop());
+
+    ScreenObject *safeArea
+        = AddRect(canvasObject, QStringLiteral("SafeArea"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *header
+        = AddRect(safeArea, QStringLiteral("Header"), QPointF(0, 1), QPointF(1, 1));
+    AddImage(header, QColor(10, 11, 13, 255), false);
+    ScreenObject *body = AddRect(safeArea, QStringLiteral("Body"), QPointF(0, 0), QPointF(1, 1));
+    auto *split = safeArea->AddComponent<Utils::SafeAreaPanelManager>();
+    split->topPanel = header->Ref();
+    split->bottomPanel = body->Ref();
+
+    ScreenObject *root = AddRect(body, QStringLiteral("MainPlay"), QPointF(0, 0), QPointF(1, 1));
+    BuildPlaces(root);
+    // Drawing order: the central panels, then the server's panels, then cards and dialogs.
+    ScreenObject *mainPlan = AddRect(root,
+                                     QStringLiteral("MainPlan"),
+                                     QPointF(0, 0),
+                                     QPointF(1, 1),
+                                     QPointF(0, kTabHeight),
+                                     QPointF(0, -kStatusHeight));
+    ScreenObject *topPlan = AddRect(root,
+                                    QStringLiteral("TopPlan"),
+                                    QPointF(0, 0),
+                                    QPointF(1, 1),
+                                    QPointF(0, kTabHeight),
+                                    QPointF(0, -kStatusHeight));
+    ScreenObject *coverPlan
+        = AddRect(root, QStringLiteral("CoverPlan"), QPointF(0, 0), QPointF(1, 1));
+    auto *play = root->AddComponent<MainPlay>();
+    play->mainPlan = mainPlan->Ref();
+    play->topPlan = topPlan->Ref();
+    play->coverPlan = coverPlan->Ref();
+}
+
+void Register(Platform::Engine &engine, std::shared_ptr<GameConfig> config)
+{
+    engine.RegisterScene(kSceneName, [] {
+        Platform::Engine::ConstructionScope scope;
+        Build();
+    });
+    engine.RegisterScene(kDevConnectScene, [config] {
+        if (!GameLauncher::Instance()) {
+            Platform::Engine::ConstructionScope scope;
+            auto *launcher = ScreenObject::Create(QStringLiteral("GameLauncher"))
+                                 ->AddComponent<GameLauncher>();
+            launcher->_gameConfig = config;
+            TemplateCatalogue::AssignLauncherTemplates(*launcher);
+        }
+        ScreenObject *host = ScreenObject::Create(QStringLiteral("DevConnect"));
+        (void)host->StartTask(ConnectThenPlay(s_devHost, s_devPort));
+    });
+}
+
+bool ParseHostPort(const QString &text, QString *host, int *port)
+{
+    // "host:port" or "[v6]:port"; QUrl does the bracket and range checks.
+    const QUrl url(QStringLiteral("tcp://") + text);
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 || !url.path().isEmpty()
+        || !url.userInfo().isEmpty()) {
+        return false;
+    }
+    *host = url.host();
+    *port = url.port();
+    return true;
+}
+
+void SetDevConnectTarget(const QString &host, int port)
+{
+    s_devHost = host;
+    s_devPort = port;
+}
+
+} // namespace HomeScene
