@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
 #include <QDir>
@@ -11,6 +12,27 @@
 #include <QPainter>
 
 namespace Platform {
+namespace {
+
+// Whether the first thing drawn is an opaque, untransformed plain fill of the whole target, so
+// that clearing the target first would be wasted.
+bool CoversTarget(const DrawList &list, QSize pixels)
+{
+    if (list.items().empty()) {
+        return false;
+    }
+    const DrawList::Item &first = list.items().front();
+    auto *image = dynamic_cast<const Image *>(first.graphic);
+    if (!image || image->hasPicture() || image->type != Image::Type::Simple || first.clip
+        || first.alpha < 1 || image->EffectiveColor().alpha() != 255) {
+        return false;
+    }
+    const QTransform canvasToPixel(first.scaleFactor, 0, 0, -first.scaleFactor, 0, pixels.height());
+    const QRectF covered = (first.localToCanvas * canvasToPixel).mapRect(first.localRect);
+    return covered.contains(QRectF(QPointF(0, 0), QSizeF(pixels)));
+}
+
+} // namespace
 
 void CanvasRenderer::Render(QPainter &painter,
                             const DrawList &list,
@@ -19,9 +41,13 @@ void CanvasRenderer::Render(QPainter &painter,
 {
     painter.save();
     painter.resetTransform();
-    painter.fillRect(QRect(QPoint(0, 0), pixels), background);
-    painter.setRenderHint(QPainter::Antialiasing);
+    if (!CoversTarget(list, pixels)) {
+        painter.fillRect(QRect(QPoint(0, 0), pixels), background);
+    }
+    // Rectangles are axis-aligned: edge antialiasing would only cost; text keeps its own.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF target(QPointF(0, 0), QSizeF(pixels));
     for (const DrawList::Item &item : list.items()) {
         // Canvas space (y up, units) to the target's pixels (y down).
         const QTransform canvasToPixel(item.scaleFactor,
@@ -33,6 +59,14 @@ void CanvasRenderer::Render(QPainter &painter,
         const QRectF &r = item.localRect;
         // Graphics paint from their top-left corner with y down.
         const QTransform paintToLocal(1, 0, 0, -1, r.left(), r.bottom());
+        // What lies outside the target or its mask is not painted at all.
+        QRectF visible = (item.localToCanvas * canvasToPixel).mapRect(r).intersected(target);
+        if (item.clip) {
+            visible = visible.intersected(canvasToPixel.mapRect(*item.clip));
+        }
+        if (visible.isEmpty() || item.alpha <= 0) {
+            continue;
+        }
         painter.save();
         painter.resetTransform();
         if (item.clip) {

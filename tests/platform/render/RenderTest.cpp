@@ -1,0 +1,192 @@
+#include "UiFixture.h"
+#include "platform/render/CanvasRenderer.h"
+#include "platform/render/Presenter.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RichTextLabel.h"
+
+#include <QTemporaryDir>
+
+using namespace Platform;
+
+namespace {
+
+// Pixels of a 108 x 192 render: one pixel per ten canvas units, y down.
+QColor PixelAtCanvas(const QImage &image, double x, double y)
+{
+    return image.pixelColor(int(x / 10), image.height() - 1 - int(y / 10));
+}
+
+bool Near(const QColor &a, const QColor &b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class Rendering : public UiFixture
+{
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        canvasObject->AddComponent<CanvasScaler>();
+    }
+    // A box placed by its bottom-left corner in canvas units.
+    ScreenObject *At(const QString &name, ScreenObject *parent, QRectF r, QColor color)
+    {
+        ScreenObject *o = ScreenObject::Create(name, parent);
+        o->rect.anchorMin = o->rect.anchorMax = QPointF(0, 0);
+        o->rect.pivot = QPointF(0, 0);
+        o->rect.anchoredPosition = r.topLeft();
+        o->rect.sizeDelta = r.size();
+        o->AddComponent<Image>()->SetColor(color);
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(Rendering, PaintsColoursOrderScaleAlphaAndClipping)
+{
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0), yellow(255, 255, 0);
+    At(QStringLiteral("Red"), canvasObject, {0, 0, 400, 400}, red);
+    At(QStringLiteral("Blue"), canvasObject, {200, 200, 400, 400}, blue); // later: on top
+    ScreenObject *raised = At(QStringLiteral("Raised"), canvasObject, {100, 100, 200, 200}, green);
+    raised->SetAsFirstSibling(); // drawn first, under red...
+    auto *raisedCanvas = raised->AddComponent<Canvas>();
+    raisedCanvas->overrideSorting = true;
+    raisedCanvas->sortingOrder = 1; // ...but its order puts it above everything
+    ScreenObject *viewport
+        = At(QStringLiteral("Viewport"), canvasObject, {600, 1000, 300, 300}, QColor(0, 0, 0));
+    viewport->AddComponent<RectMask2D>();
+    At(QStringLiteral("Overflowing"), viewport, {-200, -200, 1000, 1000}, yellow);
+    ScreenObject *faded
+        = At(QStringLiteral("Faded"), canvasObject, {0, 1500, 300, 300}, QColor(255, 255, 255));
+    faded->AddComponent<CanvasGroup>()->SetAlpha(0.5);
+    ScreenObject *scaled = At(QStringLiteral("Scaled"), canvasObject, {600, 1500, 400, 400}, red);
+    scaled->rect.pivot = QPointF(0.5, 0.5);
+    scaled->rect.anchoredPosition = QPointF(800, 1700);
+    scaled->rect.localScale = QPointF(0.5, 0.5); // 200 x 200 about its centre
+    Step();
+
+    const QImage image = CanvasRenderer::RenderToImage(QSize(108, 192));
+    ASSERT_EQ(image.size(), QSize(108, 192));
+    struct Case
+    {
+        const char *what;
+        QPointF at; // canvas units
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"red alone", {50, 50}, red},
+        {"blue over red", {350, 350}, blue},
+        {"sorted canvas over both", {250, 250}, green},
+        {"mask shows its content", {750, 1150}, yellow},
+        {"mask clips the rest", {550, 1150}, QColor(0, 0, 0)},
+        {"mask clips above too", {750, 1350}, QColor(0, 0, 0)},
+        {"half alpha over black", {150, 1650}, QColor(128, 128, 128)},
+        {"scaled about its centre", {800, 1700}, red},
+        {"scaled away from its edge", {650, 1550}, QColor(0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        const QColor got = PixelAtCanvas(image, c.at.x(), c.at.y());
+        EXPECT_TRUE(Near(got, c.expected)) << c.what << ": " << got.name().toStdString();
+    }
+    // The render did not disturb the layout for the real screen.
+    EXPECT_EQ(Screen::size(), QSizeF(1080, 1920));
+}
+
+TEST_F(Rendering, DrawsTextInItsColours)
+{
+    ScreenObject *text
+        = At(QStringLiteral("Text"), canvasObject, {0, 1000, 1080, 400}, QColor(255, 255, 255));
+    ScreenObject *labelObject = ScreenObject::Create(QStringLiteral("Label"), text);
+    labelObject->rect.Stretch();
+    auto *label = labelObject->AddComponent<RichTextLabel>();
+    label->SetFontSize(120);
+    label->SetText(QStringLiteral("<color=#FF0000>红红</color><color=#0000FF>蓝蓝</color>"));
+    Step();
+    const QImage image = CanvasRenderer::RenderToImage(QSize(540, 960));
+    int reddish = 0;
+    int bluish = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            reddish += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            bluish += c.blue() > 180 && c.red() < 80 && c.green() < 80;
+        }
+    }
+    EXPECT_GT(reddish, 100);
+    EXPECT_GT(bluish, 100);
+}
+
+TEST_F(Rendering, PresenterRepaintsOnlyWhenSomethingChanged)
+{
+    Presenter presenter(*engine);
+    presenter.resize(108, 192);
+    ScreenObject *box = At(QStringLiteral("Box"), canvasObject, {0, 0, 400, 400}, Qt::red);
+    Step();
+    const auto settled = presenter.repaintRequests();
+    EXPECT_GT(settled, 0u);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change; // empty: nothing changes
+    };
+    const Case cases[] = {
+        {"idle frames", {}},
+        {"colour", [&] { box->GetComponent<Image>()->SetColor(Qt::blue); }},
+        {"idle again", {}},
+        {"rectangle written directly", [&] { box->rect.anchoredPosition += QPointF(10, 0); }},
+        {"deactivated", [&] { box->SetActive(false); }},
+        {"screen resized", [&] { presenter.resize(216, 384); }},
+        {"idle at the end", {}},
+    };
+    auto before = presenter.repaintRequests();
+    for (const Case &c : cases) {
+        if (c.change) {
+            c.change();
+        }
+        Step(3);
+        const auto now = presenter.repaintRequests();
+        EXPECT_EQ(now - before, c.change ? 1u : 0u) << c.what;
+        before = now;
+    }
+    const QImage frame = presenter.RenderToImage();
+    EXPECT_EQ(frame.size(), QSize(216, 384));
+}
+
+TEST_F(Rendering, PresenterKeepsNativeWidgetsOverTheirObjectsAndSavesScreenshots)
+{
+    Presenter presenter(*engine);
+    presenter.resize(540, 960); // half the reference: canvas units are half pixels
+    ScreenObject *area
+        = At(QStringLiteral("WebArea"), canvasObject, {100, 200, 600, 400}, QColor(0, 128, 0));
+    auto *native = new QWidget;
+    presenter.AttachNativeWidget(native, area);
+    Step();
+    EXPECT_EQ(native->parentWidget(), &presenter);
+    // 100..700 x 200..600 in canvas units (y up) is 50..350 x 660..860 in widget pixels (y down).
+    EXPECT_EQ(native->geometry(), QRect(50, 660, 300, 200));
+    area->SetActive(false);
+    Step();
+    EXPECT_FALSE(native->isVisibleTo(&presenter));
+    area->SetActive(true);
+    Step();
+    EXPECT_TRUE(native->isVisibleTo(&presenter));
+    engine->Destroy(area);
+    Step();
+    EXPECT_FALSE(native->isVisibleTo(&presenter));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shots/frame.png"));
+    At(QStringLiteral("Marker"), canvasObject, {0, 0, 200, 200}, QColor(255, 0, 255));
+    Step();
+    ASSERT_TRUE(presenter.SaveScreenshot(path));
+    QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(540, 960));
+    EXPECT_TRUE(Near(saved.pixelColor(10, 950), QColor(255, 0, 255)));
+    EXPECT_FALSE(presenter.SaveScreenshot(QStringLiteral("/proc/no/such/place.png")));
+}
