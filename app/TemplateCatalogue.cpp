@@ -5,6 +5,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "popups/PopupTemplates.h"
+#include "text/LogManager.h"
 
 namespace TemplateCatalogue {
 namespace {
@@ -18,6 +19,7 @@ void RegisterAll()
     Platform::Templates::Register(kDispatcher, [](Platform::ScreenObject &root) {
         root.AddComponent<MainThreadDispatcher>();
     });
+    LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
 }
 

@@ -1,0 +1,309 @@
+// The log's hot path end to end: received lines through the registry and the general text
+// handler into the three channels, their files and the view, and frame times while a loopback
+// server streams coloured text. Run with --soak_seconds=60 for the full soak (default 10).
+
+#include "launcher/GameConfig.h"
+#include "launcher/GameLauncher.h"
+#include "launcher/MainThreadDispatcher.h"
+#include "net/SocketManager.h"
+#include "net/handlers/Handler0.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "text/CustomTagProcessor.h"
+#include "text/LogManager.h"
+#include "text/LogTypeManager.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+double g_soakSeconds = 10;
+
+const QString kEsc(QChar(0x1B));
+
+// A server line as the world sends them: colours, a link, Chinese and a little ASCII.
+QString ColouredLine(int i)
+{
+    return kEsc + QStringLiteral("[1;33m店小二%1").arg(i % 97) + kEsc + QStringLiteral("[2;37;0m")
+           + QStringLiteral("笑着对你说道：") + kEsc + QStringLiteral("[32m客官，里边请！今日有")
+           + kEsc + QStringLiteral("[u:cmds:buy jiu]上好的女儿红") + kEsc
+           + QStringLiteral("[2;37;0m，还有") + kEsc + QStringLiteral("[41m刚出笼的包子") + kEsc
+           + QStringLiteral("[0m。 (round %1)").arg(i);
+}
+
+// Resident memory in bytes, from the kernel's own count.
+long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+// The client's pieces that take part: launcher (debug off), dispatcher, a play scene with the
+// real log view, and the connection.
+struct PlayWorld
+{
+    PlayWorld()
+    {
+        Platform::Log::SetStderrEnabled(false);
+        Manager::Factories::Handlers::Handler0::ResetCache();
+        engine = std::make_unique<Platform::Engine>();
+        LogManager::RegisterTemplates();
+        {
+            Platform::Engine::ConstructionScope scope;
+            auto *launcher
+                = Platform::ScreenObject::Create("GameLauncher")->AddComponent<GameLauncher>();
+            launcher->_gameConfig = std::make_shared<GameConfig>();
+            Platform::ScreenObject::Create("MainThreadDispatcher")
+                ->AddComponent<MainThreadDispatcher>();
+            socket = Platform::ScreenObject::Create("SocketManager")
+                         ->AddComponent<Manager::SocketManager>();
+        }
+        Platform::EventSystem::Ensure();
+        engine->RegisterScene("HomeScene", [] {
+            Platform::ScreenObject *root = Platform::ScreenObject::Create("Home");
+            root->AddComponent<Platform::Canvas>();
+            Platform::Templates::Instantiate(LogManager::CHANNEL_CONTROLS_TEMPLATE, root);
+            Platform::Templates::Instantiate(LogManager::LOG_VIEW_TEMPLATE, root);
+        });
+        engine->LoadScene("HomeScene");
+        Step();
+    }
+    ~PlayWorld() { Manager::Factories::Handlers::Handler0::ResetCache(); }
+
+    void Step()
+    {
+        QCoreApplication::processEvents();
+        engine->Step(1.0 / 60);
+    }
+
+    bool Connect(QTcpServer &server, QTcpSocket *&peer)
+    {
+        std::optional<bool> connected;
+        Platform::ScreenObject::Create("Caller")->StartTask(
+            socket->ConnectToServerCoroutine("127.0.0.1", server.serverPort(), [&](bool ok) {
+                connected = ok;
+            }));
+        for (int i = 0; i < 600 && !connected; ++i) {
+            Step();
+        }
+        if (!connected || !*connected
+            || (!server.hasPendingConnections() && !server.waitForNewConnection(2000))) {
+            return false;
+        }
+        peer = server.nextPendingConnection();
+        return peer != nullptr;
+    }
+
+    std::unique_ptr<Platform::Engine> engine;
+    Manager::SocketManager *socket = nullptr;
+};
+
+// (a) One received line to one shown entry: dispatch, conversion, 全部 and 系统, two file
+// appends, measuring and the view's refresh.
+void BM_ReceivedLineToShownEntry(benchmark::State &state)
+{
+    PlayWorld world;
+    std::vector<QString> lines;
+    for (int i = 0; i < 512; ++i) {
+        lines.push_back(ColouredLine(i));
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        world.socket->ProcessMessage(lines[next++ % lines.size()]);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["entries_per_s"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    benchmark::DoNotOptimize(LogManager::Instance()->inMemoryLogs.size());
+}
+BENCHMARK(BM_ReceivedLineToShownEntry)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+struct FrameStats
+{
+    double worstMs = 0;
+    double p99Ms = 0;
+    double meanMs = 0;
+    long frames = 0;
+};
+
+FrameStats Stats(std::vector<double> ms)
+{
+    FrameStats s;
+    if (ms.empty()) {
+        return s;
+    }
+    s.frames = long(ms.size());
+    double sum = 0;
+    for (double v : ms) {
+        sum += v;
+    }
+    s.meanMs = sum / double(ms.size());
+    std::sort(ms.begin(), ms.end());
+    s.worstMs = ms.back();
+    s.p99Ms = ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.99))];
+    return s;
+}
+
+// Streams `chunk` from a loopback server once per frame for `seconds` of frames and times
+// every frame (Qt's event delivery and the engine's step), with the view full from the start.
+FrameStats Soak(const QByteArray &chunk, double seconds, long *rssFirstMinute, long *rssEnd)
+{
+    PlayWorld world;
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+    if (!server.listen(QHostAddress::LocalHost) || !world.Connect(server, peer)) {
+        return {};
+    }
+    for (int i = 0; i < 1000; ++i) {
+        world.socket->ProcessMessage(ColouredLine(i));
+    }
+    const long frames = long(seconds * 60);
+    std::vector<double> times;
+    times.reserve(std::size_t(frames));
+    QElapsedTimer timer;
+    for (long f = 0; f < frames; ++f) {
+        peer->write(chunk);
+        peer->flush();
+        timer.start();
+        world.Step();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (f == std::min(frames - 1, 60L * 60) && rssFirstMinute) {
+            *rssFirstMinute = ResidentBytes();
+        }
+        // The peer may not be drained faster than the client reads: keep the link from
+        // filling up by letting the socket deliver before the next frame.
+        while (peer->bytesToWrite() > 0) {
+            peer->waitForBytesWritten(5);
+        }
+    }
+    if (rssEnd) {
+        *rssEnd = ResidentBytes();
+    }
+    return Stats(std::move(times));
+}
+
+QByteArray ColouredChunk()
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 4096; ++i) {
+        bytes += (ColouredLine(i) + QStringLiteral("\r\n")).toUtf8();
+    }
+    bytes.truncate(4096); // the cut line is completed by the next chunk
+    return bytes;
+}
+
+// (b) 4096 bytes of coloured text per frame, 1000 entries held.
+void BM_FrameTimeColouredStream(benchmark::State &state)
+{
+    for (auto _ : state) {
+        long rssMinute = 0;
+        long rssEnd = 0;
+        const FrameStats s = Soak(ColouredChunk(), g_soakSeconds, &rssMinute, &rssEnd);
+        state.counters["p99_ms"] = s.p99Ms;
+        state.counters["worst_ms"] = s.worstMs;
+        state.counters["mean_ms"] = s.meanMs;
+        state.counters["frames"] = double(s.frames);
+        state.counters["rss_MiB_first_minute"] = double(rssMinute) / (1 << 20);
+        state.counters["rss_MiB_end"] = double(rssEnd) / (1 << 20);
+    }
+}
+BENCHMARK(BM_FrameTimeColouredStream)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One 4096-byte read of nothing but short lines: "a" CR LF, 1365 entries in one frame.
+void BM_FrameTimeShortLines(benchmark::State &state)
+{
+    QByteArray chunk;
+    while (chunk.size() + 3 <= 4096) {
+        chunk += "a\r\n";
+    }
+    for (auto _ : state) {
+        const FrameStats s = Soak(chunk, std::min(g_soakSeconds, 5.0), nullptr, nullptr);
+        state.counters["worst_ms"] = s.worstMs;
+        state.counters["p99_ms"] = s.p99Ms;
+        state.counters["entries_per_frame"] = double(chunk.count("\r\n"));
+    }
+}
+BENCHMARK(BM_FrameTimeShortLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Memory of three full channels (and the full view) against the bytes of text they hold.
+void BM_MemoryOfFullChannels(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PlayWorld world;
+        world.socket->ProcessMessage(ColouredLine(0)); // fonts and caches are in place
+        LogManager::Instance()->ClearLogs();
+        const long before = ResidentBytes();
+        for (int i = 0; i < 1000; ++i) {
+            world.socket->ProcessMessage(ColouredLine(i));
+        }
+        auto *channels = LogTypeManager::Instance();
+        for (int i = 0; i < 1000; ++i) {
+            channels->AddTypeLog(CustomTagProcessor::PreprocessCustomTags(ColouredLine(i)),
+                                 LogTypeManager::LogType::Battle);
+        }
+        const long after = ResidentBytes();
+        qint64 textBytes = 0;
+        for (auto type : {LogTypeManager::LogType::Normal,
+                          LogTypeManager::LogType::System,
+                          LogTypeManager::LogType::Battle}) {
+            for (const auto &entry : channels->Logs(type)) {
+                textBytes += entry.message.size() * 2; // UTF-16 in memory
+            }
+        }
+        for (const auto &entry : LogManager::Instance()->inMemoryLogs) {
+            textBytes += entry.message.size() * 2;
+        }
+        state.counters["text_MiB"] = double(textBytes) / (1 << 20);
+        state.counters["rss_growth_MiB"] = double(after - before) / (1 << 20);
+        state.counters["ratio"] = textBytes > 0 ? double(after - before) / double(textBytes) : 0;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--soak_seconds=", 15) == 0) {
+            g_soakSeconds = std::max(1.0, std::atof(argv[i] + 15));
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir dataDir;
+    qputenv("MUDCLIENT_DATA_DIR", dataDir.path().toUtf8());
+    int restCount = int(rest.size());
+    QApplication app(restCount, rest.data());
+    benchmark::RegisterBenchmark("BM_MemoryOfFullChannels", BM_MemoryOfFullChannels)->Iterations(1);
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

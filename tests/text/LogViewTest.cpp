@@ -1,0 +1,363 @@
+#include "LogFixture.h"
+#include "platform/storage/DataFiles.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "popups/ContainerResizer.h"
+
+#include <numeric>
+
+using Platform::EventSystem;
+using Type = LogTypeManager::LogType;
+
+namespace {
+
+using LogView = LogFixture;
+
+QString Line(int i)
+{
+    return QStringLiteral("<color=#FFFF00>第%1行</color> 你看到一只小猫。").arg(i);
+}
+
+// Running totals must be the sums of the entries' heights, and the content that tall.
+void ExpectConsistentTotals(const LogManager &view)
+{
+    ASSERT_EQ(view.cumulativeHeights.size(), view.inMemoryLogs.size());
+    float sum = 0;
+    for (std::size_t i = 0; i < view.inMemoryLogs.size(); ++i) {
+        sum += view.inMemoryLogs[i].height;
+        EXPECT_NEAR(view.cumulativeHeights[i], sum, 0.01f) << "entry " << i;
+    }
+    EXPECT_NEAR(view.logContent->rect.sizeDelta.height(), sum, 0.01f);
+}
+
+struct ChannelCase
+{
+    const char *name;
+    Type type;
+    bool shownWhileNormal; // the view shows 全部 at start
+    const char *folder;
+};
+
+class Channels : public LogFixture, public ::testing::WithParamInterface<ChannelCase>
+{
+};
+
+TEST_P(Channels, EntryGoesToItsQueueFileAndOnlyTheShownChannelReachesTheView)
+{
+    const ChannelCase c = GetParam();
+    channels->AddTypeLog(QStringLiteral("一阵风吹过。"), c.type);
+
+    for (Type t : {Type::Normal, Type::System, Type::Battle}) {
+        EXPECT_EQ(channels->Logs(t).size(), t == c.type ? 1u : 0u)
+            << LogTypeManager::TypeName(t).toStdString();
+    }
+    const QString expected = Prefixed(QStringLiteral("20:15:07"), QStringLiteral("一阵风吹过。"));
+    EXPECT_EQ(channels->Logs(c.type).front().message, expected);
+    EXPECT_GT(channels->Logs(c.type).front().height, LogManager::LOG_ITEM_SPACING);
+    EXPECT_EQ(view->inMemoryLogs.size(), c.shownWhileNormal ? 1u : 0u);
+
+    const QString file = QStringLiteral("TypeLogs/%1/logs_%1_20261223.txt").arg(c.folder);
+    EXPECT_EQ(Platform::DataFiles::ReadAll(file).value_or("missing"), (expected + "\n").toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThree,
+                         Channels,
+                         ::testing::Values(ChannelCase{"Normal", Type::Normal, true, "Normal"},
+                                           ChannelCase{"System", Type::System, false, "System"},
+                                           ChannelCase{"Battle", Type::Battle, false, "Battle"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LogView, DropdownOffersTheThreeChannelsAndSwitchingReloadsTheChosenOne)
+{
+    Platform::Dropdown *dropdown = channels->logTypeDropdown.Get();
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_EQ(dropdown->options.size(), 3u);
+    EXPECT_EQ(dropdown->options[0].text, "全部");
+    EXPECT_EQ(dropdown->options[1].text, "战斗");
+    EXPECT_EQ(dropdown->options[2].text, "系统");
+    EXPECT_EQ(dropdown->value(), 0);
+
+    channels->AddNormalLog(QStringLiteral("a"));
+    channels->AddTypeLog(QStringLiteral("b"), Type::Battle);
+    channels->AddTypeLog(QStringLiteral("c"), Type::Battle);
+    channels->AddTypeLog(QStringLiteral("d"), Type::System);
+
+    const struct
+    {
+        int option;
+        Type type;
+        QStringList texts;
+    } switches[] = {
+        {1, Type::Battle, {"b", "c"}},
+        {2, Type::System, {"d"}},
+        {0, Type::Normal, {"a"}},
+    };
+    for (const auto &s : switches) {
+        dropdown->SetValue(s.option);
+        EXPECT_EQ(channels->currentLogType, s.type);
+        QStringList shown;
+        for (const auto &entry : view->inMemoryLogs) {
+            shown << entry.message.section(QStringLiteral("</color> "), 1);
+        }
+        EXPECT_EQ(shown, s.texts) << "option " << s.option;
+        ExpectConsistentTotals(*view);
+    }
+}
+
+TEST_F(LogView, TheThousandAndFirstEntryPushesTheOldestOutOfChannelAndView)
+{
+    for (int i = 1; i <= 1001; ++i) {
+        channels->AddTypeLog(Line(i), Type::System);
+        channels->AddNormalLog(Line(i));
+    }
+    ASSERT_EQ(channels->systemLogs.size(), 1000u);
+    EXPECT_TRUE(channels->systemLogs.front().message.endsWith(Line(2)));
+    EXPECT_TRUE(channels->systemLogs.back().message.endsWith(Line(1001)));
+
+    // The shown channel's view keeps the same bound while entries keep coming.
+    ASSERT_EQ(view->inMemoryLogs.size(), 1000u);
+    EXPECT_TRUE(view->inMemoryLogs.front().message.endsWith(Line(2)));
+    ExpectConsistentTotals(*view);
+
+    channels->logTypeDropdown->SetValue(2);
+    ASSERT_EQ(view->inMemoryLogs.size(), 1000u);
+    EXPECT_TRUE(view->inMemoryLogs.front().message.endsWith(Line(2)));
+    EXPECT_TRUE(view->inMemoryLogs.back().message.endsWith(Line(1001)));
+    ExpectConsistentTotals(*view);
+}
+
+TEST_F(LogView, OnlyTheVisibleEntriesAreRenderedWherePositionsSay)
+{
+    for (int i = 0; i < 1000; ++i) {
+        channels->AddNormalLog(Line(i));
+    }
+    Step();
+    std::vector<Platform::RichTextLabel *> shown = ShownItems();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.size(), 30u);
+    EXPECT_EQ(view->LastShown(), 999); // following the bottom
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const int index = view->FirstShown() + int(k);
+        EXPECT_EQ(shown[k]->text(), view->inMemoryLogs[index].message);
+        const double top = index == 0 ? 0.0 : view->cumulativeHeights[index - 1];
+        EXPECT_NEAR(shown[k]->gameObject()->rect.anchoredPosition.y(), -top, 0.01);
+        EXPECT_NEAR(shown[k]->gameObject()->rect.sizeDelta.height(),
+                    view->inMemoryLogs[index].height,
+                    0.01);
+    }
+
+    Scroll().SetVerticalNormalizedPosition(1); // the top
+    Step();
+    EXPECT_EQ(view->FirstShown(), 0);
+    EXPECT_TRUE(ShownItems().front()->text().endsWith(Line(0)));
+}
+
+TEST_F(LogView, EmptyViewRefreshesAndShowsNothing)
+{
+    view->ClearLogs();
+    view->RefreshVisibleItems();
+    Step();
+    EXPECT_TRUE(ShownItems().empty());
+    EXPECT_EQ(view->logContent->rect.sizeDelta.height(), 0);
+}
+
+TEST_F(LogView, DraggingHoldsTheViewAndReleasingFollowsAgain)
+{
+    for (int i = 0; i < 80; ++i) {
+        channels->AddNormalLog(Line(i));
+    }
+    Step();
+    ASSERT_NEAR(Scroll().verticalNormalizedPosition(), 0, 0.001);
+
+    // Pull the text down to read older lines.
+    events->PointerDown(QPointF(540, 700), EventSystem::Space::Canvas);
+    events->PointerMove(QPointF(540, 680), EventSystem::Space::Canvas);
+    events->PointerMove(QPointF(540, 300), EventSystem::Space::Canvas);
+    Step();
+    ASSERT_TRUE(view->isUserScrolling);
+    const QPointF held = view->logContent->rect.anchoredPosition;
+    const int firstHeld = view->FirstShown();
+    ASSERT_LT(view->LastShown(), 79);
+
+    for (int i = 80; i < 90; ++i) {
+        channels->AddNormalLog(Line(i));
+        Step();
+    }
+    EXPECT_EQ(view->logContent->rect.anchoredPosition, held);
+    EXPECT_EQ(view->FirstShown(), firstHeld);
+    EXPECT_EQ(view->inMemoryLogs.size(), 90u);
+
+    events->PointerUp(QPointF(540, 300), EventSystem::Space::Canvas);
+    Step();
+    EXPECT_FALSE(view->isUserScrolling);
+    channels->AddNormalLog(Line(90));
+    Step();
+    EXPECT_NEAR(Scroll().verticalNormalizedPosition(), 0, 0.001);
+    EXPECT_EQ(view->LastShown(), 90);
+    EXPECT_TRUE(ShownItems().back()->text().endsWith(Line(90)));
+}
+
+TEST_F(LogView, FontSizeChangeRemeasuresEveryEntryAndStaysScrollableToTheEnd)
+{
+    const QString longLine = QStringLiteral("江湖风雨多，").repeated(30);
+    for (int i = 0; i < 60; ++i) {
+        channels->AddNormalLog(i % 3 == 0 ? longLine : Line(i));
+    }
+    Step();
+    std::vector<float> before;
+    for (const auto &entry : view->inMemoryLogs) {
+        before.push_back(entry.height);
+    }
+
+    view->SetFontSize(48);
+    Step();
+    EXPECT_EQ(view->CurrentFontSize(), 48);
+    EXPECT_EQ(Platform::PreferenceStore::GetFloat(LogManager::FONT_SIZE_KEY, 0), 48.0f);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_GT(view->inMemoryLogs[i].height, before[i]) << "entry " << i;
+        // Totals and items come from one measure.
+        EXPECT_FLOAT_EQ(view->inMemoryLogs[i].height,
+                        view->Measure(view->inMemoryLogs[i].message).height);
+    }
+    ExpectConsistentTotals(*view);
+    for (Platform::RichTextLabel *item : ShownItems()) {
+        EXPECT_EQ(item->fontSize(), 48);
+    }
+    EXPECT_EQ(view->LastShown(), 59);
+
+    // Entries kept by a channel at the old size are measured again when they are shown.
+    channels->logTypeDropdown->SetValue(2);
+    channels->logTypeDropdown->SetValue(0);
+    ExpectConsistentTotals(*view);
+    EXPECT_FLOAT_EQ(view->inMemoryLogs.front().height,
+                    view->Measure(view->inMemoryLogs.front().message).height);
+}
+
+TEST_F(LogView, StoredFontSizeIsReadByTheNextView)
+{
+    view->SetFontSize(40);
+    engine->Destroy(root);
+    Step();
+    ASSERT_EQ(LogManager::Instance(), nullptr);
+    InstantiateLog(canvas);
+    ASSERT_NE(LogManager::Instance(), nullptr);
+    EXPECT_EQ(LogManager::Instance()->CurrentFontSize(), 40);
+}
+
+TEST_F(LogView, MidnightStartsTheNextDaysFileInEveryChannel)
+{
+    for (Type t : {Type::Normal, Type::System, Type::Battle}) {
+        now = QDateTime(QDate(2026, 12, 23), QTime(23, 59, 59));
+        channels->AddTypeLog(QStringLiteral("子时将至"), t);
+        now = QDateTime(QDate(2026, 12, 24), QTime(0, 0, 1));
+        channels->AddTypeLog(QStringLiteral("新的一天"), t);
+
+        const QString name = LogTypeManager::TypeName(t);
+        const QString day1 = QStringLiteral("TypeLogs/%1/logs_%1_20261223.txt").arg(name);
+        const QString day2 = QStringLiteral("TypeLogs/%1/logs_%1_20261224.txt").arg(name);
+        EXPECT_EQ(Platform::DataFiles::ReadAllText(day1).value_or("missing"),
+                  Prefixed("23:59:59", "子时将至") + "\n");
+        EXPECT_EQ(Platform::DataFiles::ReadAllText(day2).value_or("missing"),
+                  Prefixed("00:00:01", "新的一天") + "\n");
+    }
+}
+
+TEST_F(LogView, EntryWithLineFeedsSpansLinesInItsFile)
+{
+    channels->AddNormalLog(QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(Platform::DataFiles::ReadAllText("TypeLogs/Normal/logs_Normal_20261223.txt")
+                  .value_or("missing"),
+              Prefixed("20:15:07", "第一行\n第二行") + "\n");
+}
+
+TEST_F(LogView, LongUnbreakableLineIsShownCutWithAMarkAndKeptWholeInTheFile)
+{
+    const QString huge(100000, QChar(u'x'));
+    channels->AddNormalLog(huge);
+    Step();
+    ASSERT_EQ(view->inMemoryLogs.size(), 1u);
+    const QString shown = view->inMemoryLogs.front().message;
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(LogManager::CUT_MARK)));
+    EXPECT_LE(shown.size(),
+              LogManager::MAX_SHOWN_CHARACTERS + QString::fromUtf8(LogManager::CUT_MARK).size());
+    EXPECT_GT(view->inMemoryLogs.front().height, 1000); // wrapped over many lines
+    ASSERT_EQ(ShownItems().size(), 1u);
+    EXPECT_TRUE(ShownItems().front()->plainText().contains(QStringLiteral("过长")));
+
+    const auto file = Platform::DataFiles::ReadAllText("TypeLogs/Normal/logs_Normal_20261223.txt");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(*file, Prefixed("20:15:07", huge) + "\n");
+}
+
+TEST_F(LogView, CutNeverSplitsATagOrACharacterPair)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString kept; // what the shown text must end with before the mark
+    } cases[] = {
+        {"tag at the edge",
+         QString(LogManager::MAX_SHOWN_CHARACTERS - 3, u'a') + "<color=#FF0000>b</color>",
+         QString(LogManager::MAX_SHOWN_CHARACTERS - 3, u'a')},
+        {"surrogate pair at the edge",
+         QString(LogManager::MAX_SHOWN_CHARACTERS - 1, u'a') + QString::fromUtf8("𠀀𠀀"),
+         QString(LogManager::MAX_SHOWN_CHARACTERS - 1, u'a')},
+        {"short text untouched", QStringLiteral("短句"), QStringLiteral("短句")},
+    };
+    for (const auto &c : cases) {
+        const QString shown = LogManager::ShownText(c.text);
+        if (c.text.size() <= LogManager::MAX_SHOWN_CHARACTERS) {
+            EXPECT_EQ(shown, c.text) << c.name;
+        } else {
+            EXPECT_EQ(shown, c.kept + QString::fromUtf8(LogManager::CUT_MARK)) << c.name;
+        }
+    }
+}
+
+TEST_F(LogView, MapDescriptionButtonFlipsTheAreaAndItsCaption)
+{
+    Platform::ScreenObject *holder = Platform::ScreenObject::Create("Middle", canvas);
+    Platform::ScreenObject *area = Platform::ScreenObject::Create("MapText", holder);
+    Platform::ScreenObject *rest = Platform::ScreenObject::Create("Rest", holder);
+    auto *resizer = holder->AddComponent<Utils::ContainerResizer>();
+    resizer->firstContainer = area->Ref();
+    resizer->secondContainer = rest->Ref();
+    resizer->parentContainer = holder->Ref();
+    channels->mapDescriptionContainer = holder->Ref();
+    Step();
+
+    Platform::Button *button = channels->showMapDescriptionBtn.Get();
+    ASSERT_NE(button, nullptr);
+    auto *caption = button->gameObject()->GetComponentInChildren<Platform::RichTextLabel>();
+    ASSERT_NE(caption, nullptr);
+    const struct
+    {
+        bool shown;
+        const char *caption;
+    } taps[] = {{false, "地图描述(<color=blue>关</color>)"},
+                {true, "地图描述(<color=blue>开</color>)"},
+                {false, "地图描述(<color=blue>关</color>)"}};
+    for (const auto &t : taps) {
+        button->Press();
+        EXPECT_EQ(area->ActiveSelf(), t.shown);
+        EXPECT_EQ(caption->text(), QString::fromUtf8(t.caption));
+    }
+}
+
+TEST_F(LogView, SecondViewDestroysItself)
+{
+    Platform::ScreenObject *second
+        = Platform::Templates::Instantiate(LogManager::LOG_VIEW_TEMPLATE, canvas);
+    Step();
+    std::vector<LogManager *> views;
+    second->GetComponentsInChildren<LogManager>(views, Platform::IncludeInactive::Yes);
+    EXPECT_TRUE(views.empty());
+    std::vector<LogTypeManager *> managers;
+    second->GetComponentsInChildren<LogTypeManager>(managers, Platform::IncludeInactive::Yes);
+    EXPECT_TRUE(managers.empty());
+    EXPECT_EQ(LogManager::Instance(), view);
+    EXPECT_EQ(LogTypeManager::Instance(), channels);
+}
+
+} // namespace

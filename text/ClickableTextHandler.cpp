@@ -1,0 +1,38 @@
+#include "text/ClickableTextHandler.h"
+
+#include "launcher/LogUtils.h"
+#include "net/SocketManager.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/ui/PointerEventData.h"
+#include "platform/ui/RichTextLabel.h"
+#include "popups/PopupManger.h"
+
+void ClickableTextHandler::Awake()
+{
+    if (auto *label = gameObject()->GetComponent<Platform::RichTextLabel>()) {
+        tmpText = label->RefAs<Platform::RichTextLabel>();
+    }
+}
+
+void ClickableTextHandler::OnPointerClick(Platform::PointerEventData &eventData)
+{
+    Platform::RichTextLabel *label = tmpText.Get();
+    if (!label) {
+        return;
+    }
+    const std::optional<QString> link = label->LinkAtScreenPoint(eventData.position);
+    if (!link) {
+        return;
+    }
+    LogUtils::Log(QStringLiteral("Clicked underlined command: ") + *link);
+    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
+        socket->Send(*link);
+    } else {
+        LogUtils::LogError(QStringLiteral("[ClickableTextHandler] No game connection for: ")
+                           + *link);
+    }
+    if (PopupManger *popups = PopupManger::Instance();
+        popups && popups->IsPopupOpen(CARD_DIALOG_KEY)) {
+        popups->ClosePopupByKey(CARD_DIALOG_KEY);
+    }
+}

@@ -1,0 +1,484 @@
+#include "text/LogManager.h"
+
+#include "launcher/LogUtils.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectUtility.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
+#include "text/ClickableTextHandler.h"
+#include "text/LogTypeManager.h"
+
+#include <algorithm>
+
+#include <QJsonObject>
+
+namespace {
+
+// Hangs an item from the content's top edge across its whole width.
+void HangFromTop(Platform::ScreenObject &object, double top, double height)
+{
+    object.rect.anchorMin = QPointF(0, 1);
+    object.rect.anchorMax = QPointF(1, 1);
+    object.rect.pivot = QPointF(0.5, 1);
+    object.rect.anchoredPosition = QPointF(0, -top);
+    object.rect.sizeDelta = QSizeF(0, height);
+    object.MarkDirty();
+}
+
+// The first index whose running total is not below `y`, clamped to the valid indexes.
+int FirstNotBelow(const std::vector<float> &totals, double y)
+{
+    const auto it = std::lower_bound(totals.begin(), totals.end(), float(y));
+    const int index = int(it - totals.begin());
+    return std::clamp(index, 0, int(totals.size()) - 1);
+}
+
+} // namespace
+
+void LogManager::Awake()
+{
+    if (instance != nullptr && instance != this) {
+        Platform::Engine::Current().Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    currentFontSize = Platform::PreferenceStore::GetFloat(FONT_SIZE_KEY, DEFAULT_FONT_SIZE);
+    if (!(currentFontSize > 0)) {
+        currentFontSize = DEFAULT_FONT_SIZE;
+    }
+    CreatePool();
+}
+
+void LogManager::Start()
+{
+    if (instance != this) {
+        return;
+    }
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        _valueHandle
+            = scroll->onValueChanged.AddListener([this](QPointF) { RefreshVisibleItems(); });
+        _beginDragHandle = scroll->onBeginDrag.AddListener(
+            [this](const Platform::PointerEventData &) { isUserScrolling = true; });
+        _endDragHandle = scroll->onEndDrag.AddListener(
+            [this](const Platform::PointerEventData &) { OnEndDrag(); });
+    }
+    StartTask(RefreshAtEndOfFirstFrame());
+}
+
+void LogManager::Update()
+{
+    // A new width (the first layout, a rotation) changes every wrapped height.
+    if (ContentWidth() > 0 && ContentWidth() != _measuredWidth) {
+        RemeasureAll();
+    }
+}
+
+void LogManager::OnDestroy()
+{
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        scroll->onValueChanged.RemoveListener(_valueHandle);
+        scroll->onBeginDrag.RemoveListener(_beginDragHandle);
+        scroll->onEndDrag.RemoveListener(_endDragHandle);
+    }
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+Platform::FrameTask LogManager::RefreshAtEndOfFirstFrame()
+{
+    co_await Platform::EndOfFrame{};
+    RefreshVisibleItems();
+}
+
+Platform::RichTextLabel *LogManager::NewItem(const QString &name)
+{
+    Platform::ScreenObject *content = logContent.Get();
+    if (!content) {
+        return nullptr;
+    }
+    Platform::ScreenObject *object = nullptr;
+    if (!logItemPrefab.isEmpty() && Platform::Templates::Has(logItemPrefab)) {
+        object = Platform::Templates::Instantiate(logItemPrefab, content);
+    }
+    if (!object) {
+        Platform::Engine::ConstructionScope scope;
+        object = Platform::ScreenObject::Create(name, content);
+        object->AddComponent<Platform::RichTextLabel>();
+        object->AddComponent<ClickableTextHandler>();
+    }
+    object->SetName(name);
+    auto *label = object->GetComponent<Platform::RichTextLabel>();
+    if (!label) {
+        label = object->AddComponent<Platform::RichTextLabel>();
+    }
+    return label;
+}
+
+void LogManager::CreatePool()
+{
+    if (!logContent) {
+        LogUtils::LogError(QStringLiteral("[LogManager] logContent is not set; nothing is shown."));
+        return;
+    }
+    reusableLogItems.clear();
+    for (int k = 0; k < maxDisplayCount; ++k) {
+        Platform::RichTextLabel *label = NewItem(QStringLiteral("LogItem%1").arg(k));
+        if (!label) {
+            return;
+        }
+        HangFromTop(*label->gameObject(), 0, LOG_ITEM_SPACING);
+        label->SetText(QString());
+        label->SetEnableWordWrapping(true);
+        label->SetMargins({5, 0, 5, 0});
+        label->SetLineSpacing(0);
+        label->SetParagraphSpacing(0);
+        label->SetOverflowMode(Platform::RichTextLabel::Overflow::Overflow);
+        label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Top);
+        label->SetFontSize(currentFontSize);
+        label->gameObject()->SetActive(false);
+        reusableLogItems.push_back(label->RefAs<Platform::RichTextLabel>());
+    }
+}
+
+Platform::RichTextLabel &LogManager::Measurer()
+{
+    if (!_measurer) {
+        // One hidden item measures every entry: the same label and layout as the pool, so the
+        // measured heights are what the pool shows (and the layout cache serves both).
+        Platform::Engine::ConstructionScope scope;
+        Platform::ScreenObject *object
+            = Platform::ScreenObject::Create(QStringLiteral("LogMeasure"), logContent.Get());
+        HangFromTop(*object, 0, 0);
+        auto *label = object->AddComponent<Platform::RichTextLabel>();
+        label->raycastTarget = false;
+        object->SetActive(false);
+        _measurer = label->RefAs<Platform::RichTextLabel>();
+    }
+    return *_measurer.Get();
+}
+
+void LogManager::ConfigureTextComponent(Platform::RichTextLabel &label) const
+{
+    label.SetEnableWordWrapping(true);
+    label.SetMargins({10, 5, 10, 5});
+    label.SetLineSpacing(15);
+    label.SetParagraphSpacing(5);
+    label.SetOverflowMode(Platform::RichTextLabel::Overflow::Overflow);
+    label.SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Top);
+    label.SetFontSize(currentFontSize);
+}
+
+float LogManager::ContentWidth() const
+{
+    Platform::ScreenObject *content = logContent.Get();
+    return content ? float(Platform::RectUtility::Size(content).width()) : 0.0f;
+}
+
+QString LogManager::ShownText(const QString &message)
+{
+    if (message.size() <= MAX_SHOWN_CHARACTERS) {
+        return message;
+    }
+    qsizetype cut = MAX_SHOWN_CHARACTERS;
+    // Never end inside a tag: a half tag would show as text.
+    const qsizetype open = message.lastIndexOf(u'<', cut - 1);
+    if (open >= 0 && message.lastIndexOf(u'>', cut - 1) < open) {
+        cut = open;
+    }
+    // Nor between the halves of a surrogate pair.
+    if (cut > 0 && message.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return message.left(cut) + QString::fromUtf8(CUT_MARK);
+}
+
+LogManager::LogData LogManager::Measure(const QString &message)
+{
+    LogData entry;
+    entry.message = message;
+    entry.fontSize = currentFontSize;
+    entry.width = ContentWidth();
+    if (!logContent) {
+        entry.height = LOG_ITEM_SPACING;
+        return entry;
+    }
+    Platform::RichTextLabel &label = Measurer();
+    ConfigureTextComponent(label);
+    label.SetText(message);
+    entry.height = float(label.preferredHeight()) + LOG_ITEM_SPACING;
+    return entry;
+}
+
+void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
+{
+    const float width = ContentWidth();
+    for (const LogData &given : batch) {
+        LogData entry = given;
+        if (entry.fontSize != currentFontSize || entry.width != width) {
+            entry = Measure(entry.message);
+        }
+        const float before = cumulativeHeights.empty() ? 0.0f : cumulativeHeights.back();
+        cumulativeHeights.push_back(before + entry.height);
+        inMemoryLogs.push_back(std::move(entry));
+    }
+    _measuredWidth = width;
+    while (int(inMemoryLogs.size()) > maxInMemoryLogCount) {
+        DropOldest();
+    }
+    SetContentHeight(cumulativeHeights.empty() ? 0.0f : cumulativeHeights.back());
+    RefreshVisibleItems();
+    if (!isUserScrolling) {
+        ScrollToBottom();
+    }
+}
+
+void LogManager::DropOldest()
+{
+    const float dropped = inMemoryLogs.front().height;
+    inMemoryLogs.pop_front();
+    cumulativeHeights.erase(cumulativeHeights.begin());
+    for (float &total : cumulativeHeights) {
+        total -= dropped;
+    }
+    // While the player reads older text, keep it where it is on screen.
+    if (isUserScrolling) {
+        if (Platform::ScreenObject *content = logContent.Get()) {
+            content->rect.anchoredPosition.ry() -= dropped;
+            content->MarkDirty();
+        }
+    }
+}
+
+void LogManager::ClearLogs()
+{
+    inMemoryLogs.clear();
+    cumulativeHeights.clear();
+    SetContentHeight(0);
+    RefreshVisibleItems();
+}
+
+void LogManager::SetFontSize(float size)
+{
+    if (!(size > 0)) {
+        return;
+    }
+    currentFontSize = size;
+    Platform::PreferenceStore::SetFloat(FONT_SIZE_KEY, size);
+    Platform::PreferenceStore::Save();
+    for (const auto &item : reusableLogItems) {
+        if (Platform::RichTextLabel *label = item.Get()) {
+            label->SetFontSize(size);
+        }
+    }
+    RemeasureAll();
+}
+
+void LogManager::RemeasureAll()
+{
+    for (LogData &entry : inMemoryLogs) {
+        entry = Measure(entry.message);
+    }
+    _measuredWidth = ContentWidth();
+    RebuildTotals();
+    RefreshVisibleItems();
+    if (!isUserScrolling) {
+        ScrollToBottom();
+    }
+}
+
+void LogManager::RebuildTotals()
+{
+    cumulativeHeights.clear();
+    cumulativeHeights.reserve(inMemoryLogs.size());
+    float total = 0;
+    for (const LogData &entry : inMemoryLogs) {
+        total += entry.height;
+        cumulativeHeights.push_back(total);
+    }
+    SetContentHeight(total);
+}
+
+void LogManager::SetContentHeight(float height)
+{
+    Platform::ScreenObject *content = logContent.Get();
+    if (!content) {
+        return;
+    }
+    if (content->rect.sizeDelta.height() != height) {
+        content->rect.sizeDelta.setHeight(height);
+        content->MarkDirty();
+    }
+}
+
+void LogManager::ScrollToBottom()
+{
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        scroll->SetVerticalNormalizedPosition(0);
+        scroll->StopMovement();
+    }
+}
+
+void LogManager::OnEndDrag()
+{
+    isUserScrolling = false;
+    if (Platform::ScrollRect *scroll = scrollRect.Get();
+        scroll && scroll->verticalNormalizedPosition() <= 0.01) {
+        RefreshVisibleItems();
+    }
+}
+
+void LogManager::RefreshVisibleItems()
+{
+    _firstShown = 0;
+    _lastShown = -1;
+    int count = 0;
+    Platform::ScreenObject *content = logContent.Get();
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    if (content && !cumulativeHeights.empty()) {
+        const double viewHeight
+            = scroll ? Platform::RectUtility::Size(scroll->viewport()).height() : 0.0;
+        const double contentHeight = cumulativeHeights.back();
+        const double position = scroll ? scroll->verticalNormalizedPosition() : 0.0;
+        const double y = std::max(0.0, (contentHeight - viewHeight) * (1.0 - position));
+        _firstShown = FirstNotBelow(cumulativeHeights, y);
+        _lastShown = FirstNotBelow(cumulativeHeights, y + viewHeight);
+        count = std::min(_lastShown - _firstShown + 1, int(reusableLogItems.size()));
+        _lastShown = _firstShown + count - 1;
+    }
+    for (int k = 0; k < int(reusableLogItems.size()); ++k) {
+        Platform::RichTextLabel *label = reusableLogItems[k].Get();
+        if (!label) {
+            continue;
+        }
+        Platform::ScreenObject *object = label->gameObject();
+        const int index = _firstShown + k;
+        if (k < count && index < int(inMemoryLogs.size())) {
+            const LogData &entry = inMemoryLogs[index];
+            ConfigureTextComponent(*label);
+            label->SetText(entry.message);
+            const double top = index == 0 ? 0.0 : cumulativeHeights[index - 1];
+            HangFromTop(*object, top, entry.height);
+            object->SetActive(true);
+        } else if (object->ActiveSelf()) {
+            object->SetActive(false);
+        }
+    }
+    Platform::Engine::Current().MarkDirty();
+}
+
+void LogManager::Describe(QJsonObject &out) const
+{
+    out.insert(QStringLiteral("entries"), int(inMemoryLogs.size()));
+    out.insert(QStringLiteral("fontSize"), currentFontSize);
+    out.insert(QStringLiteral("firstShown"), _firstShown);
+    out.insert(QStringLiteral("lastShown"), _lastShown);
+    out.insert(QStringLiteral("following"), !isUserScrolling);
+}
+
+namespace {
+
+constexpr QColor kPanelInk{18, 20, 24, 215};
+constexpr QColor kBarInk{34, 30, 26, 235};
+constexpr QColor kParchment{232, 222, 200};
+
+Platform::RichTextLabel *AddCaption(Platform::ScreenObject &parent, const QString &text)
+{
+    Platform::ScreenObject *object
+        = Platform::ScreenObject::Create(QStringLiteral("Text"), &parent);
+    object->rect.Stretch();
+    auto *label = object->AddComponent<Platform::RichTextLabel>();
+    label->SetText(text);
+    label->SetFontSize(34);
+    label->SetColor(kParchment);
+    label->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
+    label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
+    label->raycastTarget = false;
+    return label;
+}
+
+void BuildLogItem(Platform::ScreenObject &root)
+{
+    auto *label = root.AddComponent<Platform::RichTextLabel>();
+    label->SetColor(kParchment);
+    root.AddComponent<ClickableTextHandler>();
+}
+
+// The channel chooser on the left, the map description switch on the right; fills its parent.
+void BuildChannelControls(Platform::ScreenObject &root)
+{
+    root.rect.Stretch();
+    root.AddComponent<Platform::Image>()->SetColor(kBarInk);
+
+    Platform::ScreenObject *channel
+        = Platform::ScreenObject::Create(QStringLiteral("Channel"), &root);
+    channel->rect.anchorMin = QPointF(0, 0);
+    channel->rect.anchorMax = QPointF(0, 1);
+    channel->rect.pivot = QPointF(0, 0.5);
+    channel->rect.anchoredPosition = QPointF(16, 0);
+    channel->rect.sizeDelta = QSizeF(220, -12);
+    channel->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
+    auto *dropdown = channel->AddComponent<Platform::Dropdown>();
+    dropdown->SetCaptionText(AddCaption(*channel, QStringLiteral("全部")));
+
+    Platform::ScreenObject *map
+        = Platform::ScreenObject::Create(QStringLiteral("MapDescription"), &root);
+    map->rect.anchorMin = QPointF(1, 0);
+    map->rect.anchorMax = QPointF(1, 1);
+    map->rect.pivot = QPointF(1, 0.5);
+    map->rect.anchoredPosition = QPointF(-16, 0);
+    map->rect.sizeDelta = QSizeF(300, -12);
+    map->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
+    auto *button = map->AddComponent<Platform::Button>();
+    AddCaption(*map, QStringLiteral("地图描述(<color=blue>开</color>)"));
+
+    auto *channels = root.AddComponent<LogTypeManager>();
+    channels->logTypeDropdown = dropdown->RefAs<Platform::Dropdown>();
+    channels->showMapDescriptionBtn = button->RefAs<Platform::Button>();
+}
+
+// The scrolling log; fills its parent.
+void BuildLogView(Platform::ScreenObject &root)
+{
+    root.rect.Stretch();
+    root.AddComponent<Platform::Image>()->SetColor(kPanelInk);
+
+    Platform::ScreenObject *scroll
+        = Platform::ScreenObject::Create(QStringLiteral("Scroll"), &root);
+    scroll->rect.Stretch();
+    // Transparent, but it catches the drags that scroll the log.
+    scroll->AddComponent<Platform::Image>()->SetColor(QColor(0, 0, 0, 0));
+    auto *scrollRect = scroll->AddComponent<Platform::ScrollRect>();
+    scrollRect->horizontal = false;
+    scrollRect->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scrollRect->inertia = false;
+
+    Platform::ScreenObject *content
+        = Platform::ScreenObject::Create(QStringLiteral("Content"), scroll);
+    content->rect.anchorMin = QPointF(0, 1);
+    content->rect.anchorMax = QPointF(1, 1);
+    content->rect.pivot = QPointF(0.5, 1);
+    content->rect.sizeDelta = QSizeF(0, 0);
+    scrollRect->SetContent(content);
+
+    auto *view = root.AddComponent<LogManager>();
+    view->logContent = content->Ref();
+    view->scrollRect = scrollRect->RefAs<Platform::ScrollRect>();
+    view->logItemPrefab = QString::fromLatin1(LogManager::LOG_ITEM_TEMPLATE);
+}
+
+} // namespace
+
+void LogManager::RegisterTemplates()
+{
+    Platform::Templates::Register(QString::fromLatin1(LOG_ITEM_TEMPLATE), BuildLogItem);
+    Platform::Templates::Register(QString::fromLatin1(LOG_VIEW_TEMPLATE), BuildLogView);
+    Platform::Templates::Register(QString::fromLatin1(CHANNEL_CONTROLS_TEMPLATE),
+                                  BuildChannelControls);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/LifeToken.h"
+
+#include <deque>
+#include <vector>
+
+#include <QString>
+
+namespace Platform {
+class RichTextLabel;
+class ScreenObject;
+class ScrollRect;
+struct PointerEventData;
+} // namespace Platform
+
+// The play scene's log view: a virtualised list that keeps the shown channel's entries with
+// their measured heights and renders only the visible ones through a fixed pool of text items.
+// It follows new text at the bottom unless the player is dragging.
+class LogManager final : public Platform::Component
+{
+public:
+    struct LogData
+    {
+        QString message;    // rich text, time prefix included
+        float height = 0;   // measured height in layout units, spacing included
+        float fontSize = 0; // what it was measured with; 0: not measured yet
+        float width = 0;
+    };
+
+    static constexpr float LOG_ITEM_SPACING = 20.0f;
+    // Longer entries are shown cut: layout time grows faster than the length of a line.
+    static constexpr int MAX_SHOWN_CHARACTERS = 16384;
+    // What follows a cut entry, so the player sees that text is missing.
+    static constexpr const char *CUT_MARK = "<color=#FF8800> ……（过长，余下未显示）</color>";
+    static constexpr const char *FONT_SIZE_KEY = "Log_Font_Size";
+    static constexpr float DEFAULT_FONT_SIZE = 32.0f;
+
+    // Template names: one text item, the scrolling view, and the channel bar that carries the
+    // LogTypeManager with its drop-down and map description button.
+    static constexpr const char *LOG_ITEM_TEMPLATE = "LogItem";
+    static constexpr const char *LOG_VIEW_TEMPLATE = "LogView";
+    static constexpr const char *CHANNEL_CONTROLS_TEMPLATE = "LogChannelControls";
+
+    [[nodiscard]] static LogManager *Instance() { return instance; }
+    // Registers the three templates.
+    static void RegisterTemplates();
+
+    // Scene settings.
+    Platform::WeakRef<Platform::ScreenObject> logContent;
+    QString logItemPrefab; // template of one text item; a plain label when unset
+    Platform::WeakRef<Platform::ScrollRect> scrollRect;
+
+    int maxInMemoryLogCount = 1000;
+    int maxDisplayCount = 30;
+
+    std::deque<LogData> inMemoryLogs;
+    // Element i: the heights of entries 0..i summed, the distance from the top to entry i's foot.
+    std::vector<float> cumulativeHeights;
+    std::vector<Platform::WeakRef<Platform::RichTextLabel>> reusableLogItems;
+    bool isUserScrolling = false;
+
+    // Appends measured entries; entries measured for another font size or width are measured
+    // again. Beyond maxInMemoryLogCount the oldest entries leave the view.
+    void AddLogsBatch(const std::deque<LogData> &batch);
+    void ClearLogs();
+    // Stores the size in "Log_Font_Size" and re-measures every entry.
+    void SetFontSize(float size);
+    [[nodiscard]] float CurrentFontSize() const { return currentFontSize; }
+    // The view's text layout: wrapping, margins, spacing, overflow, top alignment, font size.
+    void ConfigureTextComponent(Platform::RichTextLabel &label) const;
+
+    // The entry as the view shows it: cut with a visible mark past MAX_SHOWN_CHARACTERS.
+    [[nodiscard]] static QString ShownText(const QString &message);
+    // Measures a message (already in its shown form) at the current font size and width.
+    [[nodiscard]] LogData Measure(const QString &message);
+
+    // Shows the entries that overlap the viewport through the pool.
+    void RefreshVisibleItems();
+    // The current content width the entries are measured for.
+    [[nodiscard]] float ContentWidth() const;
+    // Index range of the entries shown by the last refresh; first > last when none.
+    [[nodiscard]] int FirstShown() const { return _firstShown; }
+    [[nodiscard]] int LastShown() const { return _lastShown; }
+
+    void Describe(QJsonObject &out) const override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void CreatePool();
+    [[nodiscard]] Platform::RichTextLabel *NewItem(const QString &name);
+    [[nodiscard]] Platform::RichTextLabel &Measurer();
+    void RemeasureAll();
+    void RebuildTotals();
+    void SetContentHeight(float height);
+    void DropOldest();
+    void ScrollToBottom();
+    void OnEndDrag();
+    Platform::FrameTask RefreshAtEndOfFirstFrame();
+
+    float currentFontSize = DEFAULT_FONT_SIZE;
+    Platform::WeakRef<Platform::RichTextLabel> _measurer;
+    float _measuredWidth = -1;
+    int _firstShown = 0;
+    int _lastShown = -1;
+    int _valueHandle = 0;
+    int _beginDragHandle = 0;
+    int _endDragHandle = 0;
+
+    static inline LogManager *instance = nullptr;
+};
