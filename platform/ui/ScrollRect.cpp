@@ -316,13 +316,21 @@ void ScrollRect::OnScroll(PointerEventData &eventData)
         return;
     }
     UpdateBounds();
-    QPointF delta = eventData.scrollDelta;
-    delta.ry() *= -1; // wheel up shows what is above: content moves down
-    if (vertical && !horizontal && std::abs(delta.x()) > std::abs(delta.y())) {
-        delta.setY(delta.x());
+    // Wheel up (positive y) shows what is above: the content moves down. On a horizontal-only
+    // view the vertical wheel moves along it: down shows what is to the right.
+    const QPointF wheel = eventData.scrollDelta;
+    QPointF delta(wheel.x(), -wheel.y());
+    if (vertical && !horizontal) {
+        if (std::abs(wheel.x()) > std::abs(wheel.y())) {
+            delta.setY(wheel.x());
+        }
+        delta.setX(0);
     }
-    if (horizontal && !vertical && std::abs(delta.y()) > std::abs(delta.x())) {
-        delta.setX(delta.y());
+    if (horizontal && !vertical) {
+        if (std::abs(wheel.y()) > std::abs(wheel.x())) {
+            delta.setX(wheel.y());
+        }
+        delta.setY(0);
     }
     QPointF position = _content->rect.anchoredPosition + delta * scrollSensitivity;
     if (movementType == MovementType::Clamped) {

@@ -3,6 +3,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectUtility.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 
 #include <ostream>
@@ -284,4 +286,53 @@ TEST_F(ScrollDrag, DragStartingOnAButtonScrollsTheViewAndDoesNotClick)
     Step();
     events->Tap(QPointF(540, 960 + 170), EventSystem::Space::Canvas); // moved up with the content
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+// What game code does for links: a click handler on the label asks which link is under it.
+class LinkClicks final : public Component, public IPointerClickHandler
+{
+public:
+    std::vector<QString> clicked;
+    void OnPointerClick(PointerEventData &eventData) override
+    {
+        const auto link
+            = gameObject()->GetComponent<RichTextLabel>()->LinkAtScreenPoint(eventData.position);
+        clicked.push_back(link.value_or(QStringLiteral("<none>")));
+    }
+};
+
+} // namespace
+
+TEST_F(HitTesting, TappedLinkIsFoundUnderThePointer)
+{
+    ScreenObject *text = ScreenObject::Create(QStringLiteral("Text"), canvasObject);
+    text->rect.anchoredPosition = QPointF(0, -500); // below the two buttons
+    text->rect.sizeDelta = QSizeF(600, 100);
+    auto *label = text->AddComponent<RichTextLabel>();
+    label->SetFontSize(60);
+    label->SetText(QStringLiteral("<link=\"north\">北边</link>和和<link=\"south\">南边</link>"));
+    auto *clicks = text->AddComponent<LinkClicks>();
+    Step();
+    const auto north = label->LinkCenterOnScreen(QStringLiteral("north"));
+    const auto south = label->LinkCenterOnScreen(QStringLiteral("south"));
+    ASSERT_TRUE(north && south);
+    const QRectF box = RectUtility::ScreenRect(text);
+    // Left-aligned from the top: "north" starts the first line, "south" comes after it.
+    EXPECT_LT(north->x(), south->x());
+    EXPECT_LT(north->x(), box.left() + 130);
+    EXPECT_GT(north->y(), box.center().y()); // y up: the top line is above the centre
+    EXPECT_LT(north->y(), box.bottom());
+    EXPECT_DOUBLE_EQ(north->y(), south->y());
+    events->Tap(*south);
+    events->Tap(*north);
+    events->Tap(QPointF((north->x() + south->x()) / 2, north->y())); // on "和和"
+    events->Tap(QPointF(north->x(), box.top() + 5));                 // below the line
+    EXPECT_EQ(clicks->clicked,
+              (std::vector<QString>{QStringLiteral("south"),
+                                    QStringLiteral("north"),
+                                    QStringLiteral("<none>"),
+                                    QStringLiteral("<none>")}));
+    EXPECT_EQ(label->LinkIds(), (QStringList{QStringLiteral("north"), QStringLiteral("south")}));
 }

@@ -133,3 +133,42 @@ TEST_F(Scrolling, ElasticEndSpringsBackAndInertiaCoasts)
     Drag(-300);
     EXPECT_NEAR(content->rect.anchoredPosition.y(), 0, 1e-6);
 }
+
+TEST_F(Scrolling, HorizontalAxisAndWheel)
+{
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    // A row 1400 wide hanging from the left edge: 1000 hidden to the right.
+    content->rect.anchorMin = QPointF(0, 0);
+    content->rect.anchorMax = QPointF(0, 1);
+    content->rect.pivot = QPointF(0, 0.5);
+    content->rect.sizeDelta = QSizeF(1400, 0);
+    content->rect.anchoredPosition = QPointF(0, 0);
+    Step();
+    struct Case
+    {
+        double normalized;
+        double anchoredX;
+    };
+    const Case cases[] = {{0, 0}, {1, -1000}, {0.3, -300}};
+    for (const Case &c : cases) {
+        scroll->SetHorizontalNormalizedPosition(c.normalized);
+        EXPECT_NEAR(content->rect.anchoredPosition.x(), c.anchoredX, 1e-6);
+        EXPECT_NEAR(scroll->horizontalNormalizedPosition(), c.normalized, 1e-6);
+        EXPECT_DOUBLE_EQ(content->rect.anchoredPosition.y(), 0); // the other axis stays
+    }
+    // A finger moving left shows what is to the right.
+    Drag(0);
+    const QPointF at(540, 960);
+    events->PointerDown(at, EventSystem::Space::Canvas);
+    events->PointerMove(at - QPointF(20, 0), EventSystem::Space::Canvas);
+    events->PointerMove(at - QPointF(220, 0), EventSystem::Space::Canvas);
+    events->PointerUp(at - QPointF(220, 0), EventSystem::Space::Canvas);
+    EXPECT_NEAR(content->rect.anchoredPosition.x(), -500, 1e-6);
+    // The wheel scrolls a vertical-only view's axis too; clamped at the end.
+    for (int i = 0; i < 30; ++i) {
+        events->Scroll(at, QPointF(0, -40), EventSystem::Space::Canvas);
+    }
+    EXPECT_NEAR(content->rect.anchoredPosition.x(), -1000, 1e-6);
+}
