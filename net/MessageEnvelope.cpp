@@ -30,6 +30,279 @@ bool MayBeObject(const QString &line)
     return false;
 }
 
+// A strict scanner for the common case: plain JSON objects with short numbers and no escapes in
+// keys. Every text it accepts is accepted by Qt's reader with the same "code"; anything else
+// (and every rejection) is left to Qt's reader, which decides.
+class StrictScanner
+{
+public:
+    enum class Verdict
+    {
+        Object,
+        Unsure
+    };
+
+    explicit StrictScanner(QStringView text) : _p(text.data()), _end(text.data() + text.size()) {}
+
+    Verdict Scan()
+    {
+        SkipSpace();
+        if (!ObjectAt(0)) {
+            return Verdict::Unsure;
+        }
+        SkipSpace();
+        return _p == _end ? Verdict::Object : Verdict::Unsure;
+    }
+
+    bool hasCode = false;
+    QString code;
+
+private:
+    static constexpr int kMaxDepth = 64; // far below the reader's own limit
+
+    void SkipSpace()
+    {
+        while (_p < _end && (*_p == u' ' || *_p == u'\t' || *_p == u'\n' || *_p == u'\r')) {
+            ++_p;
+        }
+    }
+
+    // A string without escapes or control characters; its characters, quotes excluded.
+    bool String(QStringView *chars)
+    {
+        if (_p == _end || *_p != u'"') {
+            return false;
+        }
+        const QChar *start = ++_p;
+        while (_p < _end && *_p != u'"') {
+            if (*_p == u'\\') {
+                if (chars != nullptr) {
+                    return false; // a key or code with escapes: let the reader decode it
+                }
+                if (++_p == _end || !Escape()) {
+                    return false;
+                }
+                continue;
+            }
+            // Control characters, and in keys and codes surrogates, are the reader's call.
+            if (_p->unicode() < 0x20 || (chars != nullptr && _p->isSurrogate())) {
+                return false;
+            }
+            ++_p;
+        }
+        if (_p == _end) {
+            return false;
+        }
+        if (chars != nullptr) {
+            *chars = QStringView(start, _p);
+        }
+        ++_p;
+        return true;
+    }
+
+    bool Escape()
+    {
+        switch (_p->unicode()) {
+        case u'"':
+        case u'\\':
+        case u'/':
+        case u'b':
+        case u'f':
+        case u'n':
+        case u'r':
+        case u't':
+            ++_p;
+            return true;
+        default:
+            return false; // \u escapes may hold surrogates: the reader's call
+        }
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)? with at most 15 digits: always a finite double.
+    bool Number(QStringView *token, bool *integral)
+    {
+        const QChar *start = _p;
+        int digits = 0;
+        if (_p < _end && *_p == u'-') {
+            ++_p;
+        }
+        if (_p < _end && *_p == u'0') {
+            ++_p;
+            ++digits;
+        } else {
+            while (_p < _end && *_p >= u'0' && *_p <= u'9') {
+                ++_p;
+                ++digits;
+            }
+        }
+        if (digits == 0) {
+            return false;
+        }
+        *integral = true;
+        if (_p < _end && *_p == u'.') {
+            ++_p;
+            *integral = false;
+            const int before = digits;
+            while (_p < _end && *_p >= u'0' && *_p <= u'9') {
+                ++_p;
+                ++digits;
+            }
+            if (digits == before) {
+                return false;
+            }
+        }
+        if (_p < _end && (*_p == u'e' || *_p == u'E' || (*_p >= u'0' && *_p <= u'9'))) {
+            return false;
+        }
+        *token = QStringView(start, _p);
+        return digits <= 15;
+    }
+
+    bool Literal(QStringView word)
+    {
+        if (_end - _p < word.size() || QStringView(_p, word.size()) != word) {
+            return false;
+        }
+        _p += word.size();
+        return true;
+    }
+
+    bool Value(int depth, bool isCode)
+    {
+        if (_p == _end) {
+            return false;
+        }
+        switch (_p->unicode()) {
+        case u'{':
+            return ObjectAt(depth + 1);
+        case u'[':
+            return ArrayAt(depth + 1);
+        case u'"': {
+            QStringView chars;
+            if (!String(isCode ? &chars : nullptr)) {
+                return false;
+            }
+            if (isCode) {
+                hasCode = true;
+                code = chars.toString();
+            }
+            return true;
+        }
+        case u't':
+            return Literal(u"true") && NotCode(isCode);
+        case u'f':
+            return Literal(u"false") && NotCode(isCode);
+        case u'n':
+            return Literal(u"null") && NotCode(isCode);
+        default: {
+            QStringView token;
+            bool integral = false;
+            if (!Number(&token, &integral)) {
+                return false;
+            }
+            if (isCode) {
+                if (!integral) {
+                    return false; // the reader's double text
+                }
+                hasCode = true;
+                code = QString::number(token.toLongLong()); // "-0" reads as 0
+            }
+            return true;
+        }
+        }
+    }
+
+    bool NotCode(bool isCode)
+    {
+        if (isCode) {
+            hasCode = false;
+            code.clear();
+        }
+        return true;
+    }
+
+    bool ObjectAt(int depth)
+    {
+        if (depth > kMaxDepth || _p == _end || *_p != u'{') {
+            return false;
+        }
+        ++_p;
+        SkipSpace();
+        if (_p < _end && *_p == u'}') {
+            ++_p;
+            return true;
+        }
+        for (;;) {
+            QStringView key;
+            if (!String(&key)) {
+                return false;
+            }
+            SkipSpace();
+            if (_p == _end || *_p != u':') {
+                return false;
+            }
+            ++_p;
+            SkipSpace();
+            // The last "code" of the outermost object counts, as the reader keeps the last.
+            const bool isCode = depth == 0 && key == u"code";
+            if (isCode) {
+                hasCode = false;
+                code.clear();
+            }
+            if (!Value(depth, isCode)) {
+                return false;
+            }
+            SkipSpace();
+            if (_p == _end) {
+                return false;
+            }
+            if (*_p == u'}') {
+                ++_p;
+                return true;
+            }
+            if (*_p != u',') {
+                return false;
+            }
+            ++_p;
+            SkipSpace();
+        }
+    }
+
+    bool ArrayAt(int depth)
+    {
+        if (depth > kMaxDepth) {
+            return false;
+        }
+        ++_p;
+        SkipSpace();
+        if (_p < _end && *_p == u']') {
+            ++_p;
+            return true;
+        }
+        for (;;) {
+            if (!Value(depth, false)) {
+                return false;
+            }
+            SkipSpace();
+            if (_p == _end) {
+                return false;
+            }
+            if (*_p == u']') {
+                ++_p;
+                return true;
+            }
+            if (*_p != u',') {
+                return false;
+            }
+            ++_p;
+            SkipSpace();
+        }
+    }
+
+    const QChar *_p;
+    const QChar *_end;
+};
+
 bool ParseObject(const QString &line, QJsonObject &out)
 {
     if (!MayBeObject(line)) {
@@ -58,12 +331,25 @@ QString NumberText(const QJsonValue &value)
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+bool NeedsEscape(char16_t c)
+{
+    return c < 0x20 || c == u'"' || c == u'\\';
+}
+
 void AppendJsonString(QString &out, QStringView text)
 {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     out += u'"';
-    for (QChar c : text) {
-        switch (c.unicode()) {
+    qsizetype run = 0; // start of the characters that need no escape
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!NeedsEscape(c)) {
+            continue;
+        }
+        out += text.sliced(run, i - run);
+        run = i + 1;
+        switch (c) {
         case u'"':
             out += u"\\\"";
             break;
@@ -86,15 +372,12 @@ void AppendJsonString(QString &out, QStringView text)
             out += u"\\f";
             break;
         default:
-            if (c.unicode() < 0x20) {
-                out += u"\\u00";
-                out += QChar(kHex[c.unicode() >> 4]);
-                out += QChar(kHex[c.unicode() & 0xF]);
-            } else {
-                out += c;
-            }
+            out += u"\\u00";
+            out += QChar(kHex[c >> 4]);
+            out += QChar(kHex[c & 0xF]);
         }
     }
+    out += text.sliced(run);
     out += u'"';
 }
 
@@ -102,6 +385,9 @@ void AppendJsonString(QString &out, QStringView text)
 
 bool MessageEnvelope::IsJsonObject(const QString &line)
 {
+    if (MayBeObject(line) && StrictScanner(line).Scan() == StrictScanner::Verdict::Object) {
+        return true;
+    }
     QJsonObject object;
     return ParseObject(line, object);
 }
@@ -110,9 +396,9 @@ QString MessageEnvelope::Wrap(const QString &code, QStringView msg)
 {
     QString out;
     out.reserve(msg.size() + code.size() + 24);
-    out += u"{\"code\":";
+    out += QLatin1String("{\"code\":");
     AppendJsonString(out, code);
-    out += u",\"msg\":";
+    out += QLatin1String(",\"msg\":");
     AppendJsonString(out, msg);
     out += u'}';
     return out;
@@ -121,6 +407,15 @@ QString MessageEnvelope::Wrap(const QString &code, QStringView msg)
 MessageEnvelope MessageEnvelope::FromLine(const QString &line)
 {
     MessageEnvelope envelope;
+    if (MayBeObject(line)) {
+        StrictScanner scanner(line);
+        if (scanner.Scan() == StrictScanner::Verdict::Object) {
+            envelope.hasCode = scanner.hasCode;
+            envelope.code = std::move(scanner.code);
+            envelope.json = line;
+            return envelope;
+        }
+    }
     QJsonObject object;
     if (ParseObject(line, object)) {
         const QJsonValue code = object.value(QLatin1String("code"));

@@ -28,15 +28,42 @@ constexpr std::array<ColorEntry, 30> kColors = {{
 
 constexpr QChar ESC = QChar(0x1B);
 
+// A key of at most four ASCII characters packed into one number, for a cheap comparison.
+constexpr quint64 Pack(const char16_t *key, qsizetype size)
+{
+    quint64 packed = quint64(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        packed = (packed << 16) | key[i];
+    }
+    return packed;
+}
+
+constexpr qsizetype Length(const char16_t *key)
+{
+    qsizetype n = 0;
+    while (key[n] != 0) {
+        ++n;
+    }
+    return n;
+}
+
+constexpr std::array<quint64, kColors.size()> kPackedKeys = [] {
+    std::array<quint64, kColors.size()> packed{};
+    for (std::size_t i = 0; i < kColors.size(); ++i) {
+        packed[i] = Pack(kColors[i].key, Length(kColors[i].key));
+    }
+    return packed;
+}();
+
 const ColorEntry *FindColor(QStringView key)
 {
-    // Keys are two to four characters; a linear pass beats hashing a fresh string.
     if (key.size() < 2 || key.size() > 4) {
         return nullptr;
     }
-    for (const ColorEntry &entry : kColors) {
-        if (key == QStringView(entry.key)) {
-            return &entry;
+    const quint64 packed = Pack(key.utf16(), key.size());
+    for (std::size_t i = 0; i < kPackedKeys.size(); ++i) {
+        if (kPackedKeys[i] == packed) {
+            return &kColors[i];
         }
     }
     return nullptr;
@@ -70,32 +97,23 @@ qsizetype MatchAnsiAt(QStringView text, qsizetype from)
     }
 }
 
-bool IsNumberZero(QStringView parameter)
-{
-    for (QChar c : parameter) {
-        if (c != u'0') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // "$br#" to a line feed, then every ESC removed, in one pass.
 QString PrepareText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *d = out.data();
     const QChar *p = text.constData();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = p[i];
         if (c == u'$' && i + 3 < n && p[i + 1] == u'b' && p[i + 2] == u'r' && p[i + 3] == u'#') {
-            out += u'\n';
+            *d++ = u'\n';
             i += 3;
         } else if (c != ESC) {
-            out += c;
+            *d++ = c;
         }
     }
+    out.truncate(d - out.constData());
     return out;
 }
 
@@ -106,16 +124,16 @@ public:
 
     void Apply(const ColorEntry &entry)
     {
-        const QStringView color(entry.color);
+        const QStringView color(entry.color, entry.key[0] == u'4' ? 9 : 7);
         if (entry.key[0] == u'4') {
-            _out += u"<mark=";
+            _out += QLatin1String("<mark=");
             _out += color;
-            _out += u" style=\"background-color: ";
+            _out += QLatin1String(" style=\"background-color: ");
             _out += color;
-            _out += u"; padding: 2.75em;\">";
+            _out += QLatin1String("; padding: 2.75em;\">");
             ++_openMarks;
         } else {
-            _out += u"<color=";
+            _out += QLatin1String("<color=");
             _out += color;
             _out += u'>';
             ++_openColors;
@@ -125,18 +143,29 @@ public:
     void CloseAll()
     {
         for (; _openColors > 0; --_openColors) {
-            _out += u"</color>";
+            _out += QLatin1String("</color>");
         }
         for (; _openMarks > 0; --_openMarks) {
-            _out += u"</mark>";
+            _out += QLatin1String("</mark>");
         }
     }
 
+    // The parameters of one sequence: digit runs separated by ";" (the scanner checked that).
     void Sequence(QStringView parameters)
     {
+        const qsizetype n = parameters.size();
         bool hasZero = false;
-        for (QStringView parameter : parameters.tokenize(u';')) {
-            hasZero = hasZero || IsNumberZero(parameter);
+        bool separated = false;
+        for (qsizetype start = 0; start < n;) {
+            qsizetype end = start;
+            bool zero = true;
+            while (end < n && parameters[end] != u';') {
+                zero = zero && parameters[end] == u'0';
+                ++end;
+            }
+            hasZero = hasZero || zero;
+            separated = separated || end < n;
+            start = end + 1;
         }
         if (hasZero) {
             CloseAll();
@@ -146,10 +175,18 @@ public:
             Apply(*whole);
             return;
         }
-        for (QStringView parameter : parameters.tokenize(u';')) {
-            if (const ColorEntry *entry = FindColor(parameter)) {
+        if (!separated) {
+            return;
+        }
+        for (qsizetype start = 0; start < n;) {
+            qsizetype end = parameters.indexOf(u';', start);
+            if (end < 0) {
+                end = n;
+            }
+            if (const ColorEntry *entry = FindColor(parameters.sliced(start, end - start))) {
                 Apply(*entry);
             }
+            start = end + 1;
         }
     }
 

@@ -2,46 +2,97 @@
 
 #include "text/AnsiToRichTextConverter.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 namespace {
 
-// ESC "[u:cmds:" command "]" text ESC "[2;37;0m"; both parts as short as possible, within a line.
-const QRegularExpression &LinkRegex()
+constexpr QStringView LINK_OPEN(u"\x1b[u:cmds:", 9);
+constexpr QStringView RESET(u"\x1b[2;37;0m", 9);
+constexpr QStringView SIZE_OPEN(u"[s:", 3);
+
+// The next `needle` from `from`, found through its first character (a vectorised search).
+qsizetype Find(QStringView text, QStringView needle, qsizetype from)
 {
-    static const QRegularExpression regex = [] {
-        QRegularExpression r(QStringLiteral("\\x1b\\[u:cmds:(.*?)\\](.*?)\\x1b\\[2;37;0m"));
-        r.optimize();
-        return r;
-    }();
-    return regex;
+    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0;
+         at = text.indexOf(needle.front(), at + 1)) {
+        if (text.sliced(at).startsWith(needle)) {
+            return at;
+        }
+    }
+    return -1;
 }
 
-// "[s:" digits "]"; its ESC goes with the other ESC characters in Convert.
-const QRegularExpression &SizeMarkerRegex()
+// ESC "[u:cmds:" command "]" text ESC "[2;37;0m" to "<link="command"><u>text</u></link>[2;37;0m".
+// The same matches as the pattern \x1b\[u:cmds:(.*?)\](.*?)\x1b\[2;37;0m with "." stopping at
+// line feeds: the command ends at the first "]", the text at the first reset after it, and
+// neither may hold a line feed (a later "]" cannot help: it has no reset after it either).
+QString ConvertLinks(const QString &text)
 {
-    static const QRegularExpression regex = [] {
-        QRegularExpression r(QStringLiteral("\\[s:\\d+\\]"));
-        r.optimize();
-        return r;
-    }();
-    return regex;
+    const QStringView view(text);
+    qsizetype at = Find(view, LINK_OPEN, 0);
+    if (at < 0) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + 32);
+    qsizetype copied = 0;
+    while (at >= 0) {
+        const qsizetype commandStart = at + LINK_OPEN.size();
+        const qsizetype lineEnd = [&] {
+            const qsizetype lf = view.indexOf(u'\n', commandStart);
+            return lf < 0 ? view.size() : lf;
+        }();
+        const QStringView line = view.first(lineEnd);
+        const qsizetype close = line.indexOf(u']', commandStart);
+        const qsizetype reset = close < 0 ? -1 : Find(line, RESET, close + 1);
+        if (reset < 0) {
+            at = Find(view, LINK_OPEN, at + 1);
+            continue;
+        }
+        out += view.sliced(copied, at - copied);
+        out += QLatin1String("<link=\"");
+        out += view.sliced(commandStart, close - commandStart);
+        out += QLatin1String("\"><u>");
+        out += view.sliced(close + 1, reset - close - 1);
+        out += QLatin1String("</u></link>[2;37;0m");
+        copied = reset + RESET.size();
+        at = Find(view, LINK_OPEN, copied);
+    }
+    out += view.sliced(copied);
+    return out;
+}
+
+// Removes every "[s:" digits "]"; its ESC goes with the other ESC characters in Convert.
+QString RemoveSizeMarkers(const QString &text)
+{
+    const QStringView view(text);
+    qsizetype at = Find(view, SIZE_OPEN, 0);
+    if (at < 0) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    while (at >= 0) {
+        qsizetype i = at + 3;
+        while (i < view.size() && view[i] >= u'0' && view[i] <= u'9') {
+            ++i;
+        }
+        if (i > at + 3 && i < view.size() && view[i] == u']') {
+            out += view.sliced(copied, at - copied);
+            copied = i + 1;
+            at = Find(view, SIZE_OPEN, copied);
+        } else {
+            at = Find(view, SIZE_OPEN, at + 1);
+        }
+    }
+    out += view.sliced(copied);
+    return out;
 }
 
 } // namespace
 
 QString CustomTagProcessor::PreprocessCustomTags(const QString &text)
 {
-    if (text.isEmpty()) {
-        return AnsiToRichTextConverter::Convert(text);
-    }
-    QString out = text;
-    // Both patterns need a "[" after ESC or before "s:"; most lines have neither.
-    if (out.contains(QLatin1String("[u:cmds:"))) {
-        out.replace(LinkRegex(), QStringLiteral("<link=\"\\1\"><u>\\2</u></link>[2;37;0m"));
-    }
-    if (out.contains(QLatin1String("[s:"))) {
-        out.remove(SizeMarkerRegex());
-    }
-    return AnsiToRichTextConverter::Convert(out);
+    return AnsiToRichTextConverter::Convert(RemoveSizeMarkers(ConvertLinks(text)));
 }

@@ -1,6 +1,10 @@
 #include "text/CustomTagProcessor.h"
 
+#include "text/AnsiToRichTextConverter.h"
+
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -51,5 +55,35 @@ TEST_P(Preprocess, GivesTheRichText)
 INSTANTIATE_TEST_SUITE_P(LogText, Preprocess, ::testing::ValuesIn(Cases()), [](const auto &info) {
     return std::string(info.param.name);
 });
+
+} // namespace
+
+namespace {
+
+// The link and size-marker rules as regular expressions, to check the scanners against.
+QString ByPatterns(QString text)
+{
+    static const QRegularExpression link("\\x1b\\[u:cmds:(.*?)\\](.*?)\\x1b\\[2;37;0m");
+    static const QRegularExpression size("\\[s:\\d+\\]");
+    text.replace(link, "<link=\"\\1\"><u>\\2</u></link>[2;37;0m");
+    text.remove(size);
+    return AnsiToRichTextConverter::Convert(text);
+}
+
+TEST(CustomTagProcessor, ScannersMatchTheLinkAndSizePatterns)
+{
+    const QString inputs[] = {
+        E + "[u:cmds:a]b" + RESET + E + "[u:cmds:c]d\n" + RESET,
+        E + "[u:cmds:" + E + "[u:cmds:x]y" + RESET,
+        E + "[u:cmds:a\n]b" + RESET + E + "[u:cmds:c]" + RESET,
+        E + "[u:cmds:]]" + RESET + "[s:1][s:][s:22" + E + "[s:3]]",
+        E + "[u:cmds:a]" + E + "[2;37;0" + E + "[2;37;0m[s:9]" + RESET,
+        "[s:[s:1]]" + E + "[u:cmds:a]b\r" + RESET,
+    };
+    for (const QString &input : inputs) {
+        EXPECT_EQ(CustomTagProcessor::PreprocessCustomTags(input), ByPatterns(input))
+            << input.toStdString();
+    }
+}
 
 } // namespace
