@@ -253,7 +253,8 @@ bool Presenter::event(QEvent *event)
     case QEvent::TouchCancel: {
         auto *touch = static_cast<QTouchEvent *>(event);
         for (const QEventPoint &point : touch->points()) {
-            const QPointF at = ToScreen(point.position());
+            // From the global position: it is what every sender of touch points fills in.
+            const QPointF at = ToScreen(mapFromGlobal(point.globalPosition()));
             const int id = kFirstTouchPointer + point.id();
             const bool cancel = event->type() == QEvent::TouchCancel;
             switch (point.state()) {

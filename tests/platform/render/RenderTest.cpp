@@ -1,12 +1,16 @@
 #include "UiFixture.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/Presenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RichTextLabel.h"
 
+#include <QCoreApplication>
+#include <QPointingDevice>
 #include <QTemporaryDir>
+#include <QTouchEvent>
 
 using namespace Platform;
 
@@ -189,4 +193,52 @@ TEST_F(Rendering, PresenterKeepsNativeWidgetsOverTheirObjectsAndSavesScreenshots
     EXPECT_EQ(saved.size(), QSize(540, 960));
     EXPECT_TRUE(Near(saved.pixelColor(10, 950), QColor(255, 0, 255)));
     EXPECT_FALSE(presenter.SaveScreenshot(QStringLiteral("/proc/no/such/place.png")));
+}
+
+TEST_F(Rendering, PresenterTurnsTouchesIntoPresses)
+{
+    Presenter presenter(*engine);
+    presenter.resize(540, 960); // a canvas unit is half a pixel
+    ScreenObject *box = At(QStringLiteral("Button"), canvasObject, {0, 0, 200, 200}, Qt::red);
+    auto *button = box->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&clicks] { ++clicks; });
+    Step();
+    QPointingDevice device(QStringLiteral("finger"),
+                           7,
+                           QInputDevice::DeviceType::TouchScreen,
+                           QPointingDevice::PointerType::Finger,
+                           QInputDevice::Capability::Position,
+                           5,
+                           0);
+    auto touch = [&](QEvent::Type type, QEventPoint::State state, QPointF at) {
+        QEventPoint point(3, state, at, at);
+        QTouchEvent event(type, &device, Qt::NoModifier, {point});
+        QCoreApplication::sendEvent(&presenter, &event);
+        Step();
+    };
+    struct Case
+    {
+        const char *what;
+        QPointF down; // widget pixels, y down
+        QPointF up;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"tap on the box (bottom-left of the window)", {50, 910}, {50, 910}, 1},
+        {"tap above it", {50, 800}, {50, 800}, 0},
+        {"slide off it", {50, 910}, {50, 700}, 0},
+    };
+    for (const Case &c : cases) {
+        clicks = 0;
+        touch(QEvent::TouchBegin, QEventPoint::Pressed, c.down);
+        if (c.up != c.down) {
+            touch(QEvent::TouchUpdate, QEventPoint::Updated, c.up);
+        }
+        touch(QEvent::TouchEnd, QEventPoint::Released, c.up);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+    // Touch pointers are numbered from 1; the mouse is 0.
+    ASSERT_NE(events->Pointer(4), nullptr);
+    EXPECT_EQ(events->Pointer(4)->position, QPointF(50, 960 - 700));
 }
