@@ -1,6 +1,7 @@
 #include "platform/render/Presenter.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/richtext/RichTextLayout.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/Screen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,12 +59,75 @@ Presenter::~Presenter()
 
 QImage Presenter::RenderToImage()
 {
-    return CanvasRenderer::RenderToImage(size());
+    QImage image = CanvasRenderer::RenderToImage(size());
+    if (!_overlays.empty()) {
+        QPainter painter(&image);
+        PaintOverlays(painter);
+    }
+    return image;
 }
 
 bool Presenter::SaveScreenshot(const QString &path)
 {
-    return CanvasRenderer::SaveScreenshot(path, size());
+    const QImage image = RenderToImage();
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
+        Log::Error(QStringLiteral("Screenshot: cannot create the folder of ") + path);
+        return false;
+    }
+    if (!image.save(path, "PNG")) {
+        Log::Error(QStringLiteral("Screenshot: cannot write ") + path);
+        return false;
+    }
+    return true;
+}
+
+int Presenter::AddOverlay(OverlayPainter painter)
+{
+    const int handle = _nextHandle++;
+    _overlays.emplace_back(handle, std::move(painter));
+    return handle;
+}
+
+void Presenter::RemoveOverlay(int handle)
+{
+    std::erase_if(_overlays, [handle](const auto &entry) { return entry.first == handle; });
+    _engine->MarkDirty();
+}
+
+int Presenter::AddInputInterceptor(InputInterceptor interceptor)
+{
+    const int handle = _nextHandle++;
+    _interceptors.emplace_back(handle, std::move(interceptor));
+    return handle;
+}
+
+void Presenter::RemoveInputInterceptor(int handle)
+{
+    std::erase_if(_interceptors, [handle](const auto &entry) { return entry.first == handle; });
+}
+
+bool Presenter::Intercepted(QEvent *event)
+{
+    const auto interceptors = _interceptors; // one may remove itself
+    for (const auto &[handle, interceptor] : interceptors) {
+        if (interceptor && interceptor(event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Presenter::PaintOverlays(QPainter &painter)
+{
+    const auto overlays = _overlays;
+    for (const auto &[handle, overlay] : overlays) {
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(1);
+        overlay(painter, size());
+        painter.restore();
+    }
 }
 
 void Presenter::AttachNativeWidget(QWidget *widget, ScreenObject *over)
@@ -89,7 +155,7 @@ void Presenter::Present()
     PlaceNativeWidgets();
     _drawList.Build();
     const std::uint64_t signature = _drawList.Signature();
-    if (_engine->IsDirty() || signature != _paintedSignature) {
+    if (_engine->IsDirty() || signature != _paintedSignature || !_overlays.empty()) {
         _paintedSignature = signature;
         ++_repaintRequests;
         update();
@@ -127,6 +193,7 @@ void Presenter::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     _drawList.Build();
     CanvasRenderer::Render(painter, _drawList, size());
+    PaintOverlays(painter);
 }
 
 void Presenter::resizeEvent(QResizeEvent *event)
@@ -157,6 +224,9 @@ void Presenter::DeliverInput()
 
 void Presenter::mousePressEvent(QMouseEvent *event)
 {
+    if (Intercepted(event)) {
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -171,6 +241,9 @@ void Presenter::mousePressEvent(QMouseEvent *event)
 
 void Presenter::mouseMoveEvent(QMouseEvent *event)
 {
+    if (Intercepted(event)) {
+        return;
+    }
     const QPointF at = ToScreen(event->position());
     Queue([at] {
         EventSystem::Ensure().PointerMove(at,
@@ -182,6 +255,9 @@ void Presenter::mouseMoveEvent(QMouseEvent *event)
 
 void Presenter::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (Intercepted(event)) {
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -196,6 +272,9 @@ void Presenter::mouseReleaseEvent(QMouseEvent *event)
 
 void Presenter::wheelEvent(QWheelEvent *event)
 {
+    if (Intercepted(event)) {
+        return;
+    }
     const QPointF at = ToScreen(event->position());
     // One notch (120) is one step of the scroll view's sensitivity, scaled to a text line.
     const QPointF steps(event->angleDelta().x() / 120.0 * 40, event->angleDelta().y() / 120.0 * 40);
@@ -204,6 +283,9 @@ void Presenter::wheelEvent(QWheelEvent *event)
 
 void Presenter::keyPressEvent(QKeyEvent *event)
 {
+    if (Intercepted(event)) {
+        return;
+    }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const QString text = event->text();
@@ -251,6 +333,10 @@ bool Presenter::event(QEvent *event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {
+        if (Intercepted(event)) {
+            event->accept();
+            return true;
+        }
         auto *touch = static_cast<QTouchEvent *>(event);
         for (const QEventPoint &point : touch->points()) {
             // From the global position: it is what every sender of touch points fills in.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,17 @@ public:
     // object is active; it is hidden once the object is destroyed.
     void AttachNativeWidget(QWidget *widget, ScreenObject *over);
     void DetachNativeWidget(QWidget *widget);
+
+    // Painting on top of the canvases, in widget pixels (origin top-left, y down), for
+    // immediate-mode overlays; while any is registered every frame repaints. Returns a handle.
+    using OverlayPainter = std::function<void(QPainter &painter, QSize pixels)>;
+    int AddOverlay(OverlayPainter painter);
+    void RemoveOverlay(int handle);
+    // Sees mouse, touch, wheel and key events first, at once (not queued); returning true
+    // keeps the event from the event system. Returns a handle.
+    using InputInterceptor = std::function<bool(QEvent *event)>;
+    int AddInputInterceptor(InputInterceptor interceptor);
+    void RemoveInputInterceptor(int handle);
 
     // How often a repaint was asked for: only frames with visible changes ask.
     [[nodiscard]] std::uint64_t repaintRequests() const { return _repaintRequests; }
@@ -68,6 +80,8 @@ private:
     void PlaceNativeWidgets();
     [[nodiscard]] QPointF ToScreen(QPointF widgetPoint) const;
     void Queue(std::function<void()> input);
+    [[nodiscard]] bool Intercepted(QEvent *event);
+    void PaintOverlays(QPainter &painter);
 
     Engine *_engine;
     int _presentHook = 0;
@@ -77,6 +91,9 @@ private:
     std::uint64_t _repaintRequests = 0;
     std::vector<std::function<void()>> _pendingInput;
     std::vector<Hosted> _hosted;
+    std::vector<std::pair<int, OverlayPainter>> _overlays;
+    std::vector<std::pair<int, InputInterceptor>> _interceptors;
+    int _nextHandle = 1;
 };
 
 } // namespace Platform

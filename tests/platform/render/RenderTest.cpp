@@ -8,6 +8,8 @@
 #include "platform/ui/RichTextLabel.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTemporaryDir>
 #include <QTouchEvent>
@@ -241,4 +243,60 @@ TEST_F(Rendering, PresenterTurnsTouchesIntoPresses)
     // Touch pointers are numbered from 1; the mouse is 0.
     ASSERT_NE(events->Pointer(4), nullptr);
     EXPECT_EQ(events->Pointer(4)->position, QPointF(50, 960 - 700));
+}
+
+TEST_F(Rendering, OverlaysPaintOnTopAndInterceptorsTakeInputFirst)
+{
+    Presenter presenter(*engine);
+    presenter.resize(108, 192);
+    ScreenObject *box = At(QStringLiteral("Button"), canvasObject, {0, 1520, 400, 400}, Qt::red);
+    auto *button = box->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&clicks] { ++clicks; });
+    Step();
+    const int overlay = presenter.AddOverlay([](QPainter &painter, QSize) {
+        painter.fillRect(QRect(0, 0, 10, 10), QColor(255, 0, 255)); // top-left, y down
+    });
+    const auto before = presenter.repaintRequests();
+    Step(3);
+    EXPECT_EQ(presenter.repaintRequests() - before, 3u); // immediate mode: every frame
+    const QImage frame = presenter.RenderToImage();
+    EXPECT_TRUE(Near(frame.pixelColor(5, 5), QColor(255, 0, 255)));
+    EXPECT_TRUE(Near(frame.pixelColor(20, 20), QColor(255, 0, 0)));
+    presenter.RemoveOverlay(overlay);
+    EXPECT_TRUE(Near(presenter.RenderToImage().pixelColor(5, 5), QColor(255, 0, 0)));
+
+    bool consume = true;
+    int seen = 0;
+    const int interceptor = presenter.AddInputInterceptor([&](QEvent *) {
+        ++seen;
+        return consume;
+    });
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress,
+                          QPointF(20, 20),
+                          QPointF(20, 20),
+                          Qt::LeftButton,
+                          Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease,
+                            QPointF(20, 20),
+                            QPointF(20, 20),
+                            Qt::LeftButton,
+                            Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&presenter, &press);
+        QCoreApplication::sendEvent(&presenter, &release);
+        Step();
+    };
+    click();
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(clicks, 0);
+    consume = false;
+    click();
+    EXPECT_EQ(clicks, 1);
+    presenter.RemoveInputInterceptor(interceptor);
+    click();
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(clicks, 2);
 }
