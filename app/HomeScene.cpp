@@ -73,14 +73,6 @@ ScreenObject *BottomRow(ScreenObject *parent, const QString &name, double bottom
                    QPointF(-kMargin, bottom + height));
 }
 
-// A thin gold rule across the parent at a distance from its top or bottom edge.
-void Rule(ScreenObject *parent, const QString &name, double fromEdge, bool fromTop)
-{
-    ScreenObject *rule
-        = fromTop ? TopRow(parent, name, fromEdge, 2) : BottomRow(parent, name, fromEdge, 2);
-    AddImage(rule, QColor(168, 138, 84, 150), false);
-}
-
 // Ink-wash ground: a dusk gradient, a pale moon and layered far mountains.
 QImage PaintBackdrop()
 {
@@ -90,8 +82,8 @@ QImage PaintBackdrop()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0.0, QColor(30, 33, 39));
-    sky.setColorAt(0.55, QColor(18, 20, 24));
+    sky.setColorAt(0.0, QColor(44, 48, 56));
+    sky.setColorAt(0.5, QColor(24, 26, 31));
     sky.setColorAt(1.0, QColor(10, 11, 13));
     p.fillRect(image.rect(), sky);
 
@@ -111,10 +103,10 @@ QImage PaintBackdrop()
         double phase;
         QColor color;
     };
-    const Ridge ridges[] = {{0.30, 60, 0.3, QColor(70, 76, 86, 60)},
-                            {0.42, 80, 1.7, QColor(52, 57, 66, 80)},
-                            {0.80, 90, 2.9, QColor(34, 37, 43, 110)},
-                            {0.92, 70, 4.1, QColor(20, 22, 26, 160)}};
+    const Ridge ridges[] = {{0.30, 60, 0.3, QColor(96, 102, 114, 110)},
+                            {0.42, 80, 1.7, QColor(70, 76, 88, 140)},
+                            {0.80, 90, 2.9, QColor(44, 48, 56, 170)},
+                            {0.92, 70, 4.1, QColor(24, 26, 31, 220)}};
     for (const Ridge &r : ridges) {
         QPainterPath path;
         path.moveTo(0, h);
@@ -141,21 +133,58 @@ QImage PaintBackdrop()
     return image;
 }
 
-// A panel place: its own fill only, so the widget that later goes in finds it empty.
+// A panel place: its own fill only, so the widget that later goes in finds it empty. Its
+// frame is a sibling drawn just above it, four hairlines on the place's edges.
 ScreenObject *Place(ScreenObject *object, const QColor &fill)
 {
     AddImage(object, fill, false);
+    ScreenObject *frame = Platform::ScreenObject::Create(object->Name() + QStringLiteral("Frame"),
+                                                         object->Parent());
+    frame->rect = object->rect;
+    const QColor line(168, 138, 84, 120);
+    const double w = 2;
+    AddImage(AddRect(frame, QStringLiteral("Top"), QPointF(0, 1), QPointF(1, 1), QPointF(0, -w)),
+             line,
+             false);
+    AddImage(AddRect(frame,
+                     QStringLiteral("Bottom"),
+                     QPointF(0, 0),
+                     QPointF(1, 0),
+                     QPointF(0, 0),
+                     QPointF(0, w)),
+             line,
+             false);
+    AddImage(AddRect(frame,
+                     QStringLiteral("Left"),
+                     QPointF(0, 0),
+                     QPointF(0, 1),
+                     QPointF(0, 0),
+                     QPointF(w, 0)),
+             line,
+             false);
+    AddImage(AddRect(frame, QStringLiteral("Right"), QPointF(1, 0), QPointF(1, 1), QPointF(-w, 0)),
+             line,
+             false);
+    // Seal-red corner marks, as on a painted scroll.
+    AddImage(AddRect(frame,
+                     QStringLiteral("Seal"),
+                     QPointF(0, 1),
+                     QPointF(0, 1),
+                     QPointF(6, -18),
+                     QPointF(18, -6)),
+             QColor(162, 48, 38, 200),
+             false);
     return object;
 }
 
 void BuildPlaces(ScreenObject *root)
 {
-    const QColor panel(24, 26, 31, 205);
     const QColor strip(34, 36, 42, 225);
 
-    Place(TopRow(root, kStatusBar, 0, kStatusHeight), QColor(36, 38, 44, 235));
-    Rule(root, QStringLiteral("StatusRule"), kStatusHeight, true);
-    Place(TopRow(root, kExits, kStatusHeight + kGap, kExitsHeight - 2 * kGap), panel);
+    Place(TopRow(root, kStatusBar, kGap, kStatusHeight - kGap), QColor(36, 38, 44, 235));
+    // The room's place lets the painted mountains show through.
+    Place(TopRow(root, kExits, kStatusHeight + kGap, kExitsHeight - 2 * kGap),
+          QColor(24, 26, 31, 120));
 
     // The log and the people list share the middle band, whatever height the body has.
     ScreenObject *log = AddRect(root,
@@ -180,7 +209,7 @@ void BuildPlaces(ScreenObject *root)
                   QPointF(1, 1),
                   QPointF(-(kMargin + kPeopleWidth), kBottomRows + kGap),
                   QPointF(-kMargin, -kTopRows)),
-          panel);
+          QColor(24, 26, 31, 170));
 
     ScreenObject *channels = BottomRow(root,
                                        kChannelControls,
@@ -195,7 +224,6 @@ void BuildPlaces(ScreenObject *root)
     Place(BottomRow(root, kChatStrip, kTabHeight + kInputHeight + kGap, kChatHeight - kGap),
           QColor(20, 22, 26, 215));
     Place(BottomRow(root, kInputBar, kTabHeight + kGap, kInputHeight - kGap), strip);
-    Rule(root, QStringLiteral("TabRule"), kTabHeight, false);
     ScreenObject *tabs = AddRect(root,
                                  kTabBar,
                                  QPointF(0, 0),

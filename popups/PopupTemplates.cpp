@@ -84,7 +84,7 @@ void BuildToast(Platform::ScreenObject &root)
                                            QPointF(1, 1),
                                            QPointF(2, 2),
                                            QPointF(-2, -2));
-    AddImage(body, QColor(14, 15, 18, 235), false);
+    AddImage(body, QColor(14, 15, 18), false);
     Platform::ScreenObject *text = AddRect(&root,
                                            QStringLiteral("Message"),
                                            QPointF(0, 0),
@@ -117,7 +117,8 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                                              QPointF(1, 1),
                                              QPointF(3, 3),
                                              QPointF(-3, -3));
-    AddImage(window, kPanel, true);
+    // Opaque, so that the gold frame beneath shows only as the border.
+    AddImage(window, QColor(kPanel.red(), kPanel.green(), kPanel.blue()), true);
 
     Platform::ScreenObject *bar = AddRect(&root,
                                           QStringLiteral("TitleBar"),
@@ -185,12 +186,9 @@ void BuildPopupManager(Platform::ScreenObject &root)
 void RegisterAll()
 {
     Platform::Templates::Register(QString::fromLatin1(kToast), &BuildToast);
-    Platform::Templates::Register(QString::fromLatin1(kPopupFrame),
-                                  [](Platform::ScreenObject &root) {
-                                      Platform::ScreenObject *content
-                                          = BuildPopupFrame(root, QString());
-                                      Q_UNUSED(content);
-                                  });
+    Platform::Templates::Register(
+        QString::fromLatin1(kPopupFrame),
+        [](Platform::ScreenObject &root) { (void)BuildPopupFrame(root, QStringLiteral("提示")); });
     Platform::Templates::Register(QString::fromLatin1(kPopupManager), &BuildPopupManager);
 }
 

@@ -1,6 +1,7 @@
 #include "PopupTestScene.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectUtility.h"
 #include "popups/Popup.h"
 
 #include <functional>
@@ -480,4 +481,24 @@ TEST(PopupScenes, FullScreenOpensFindTheCanvasOfTheCurrentScene)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Parent(), canvas);
     EXPECT_EQ(second->GetComponent<Popup>()->m_background->Parent(), canvas);
+}
+
+TEST(PopupFrame, ItsCloseButtonClosesThePopupWhenTapped)
+{
+    Engine engine;
+    PopupTestScene scene(false);
+    EventSystem &events = EventSystem::Ensure();
+    engine.Step(kFrame);
+    ScreenObject *popup
+        = scene.manager->OpenPopup(PopupTemplates::kPopupFrame, PopupTemplates::kPopupFrame);
+    ASSERT_NE(popup, nullptr);
+    StepFrames(engine, 20); // grown to full size
+    ScreenObject *close = popup->Find("TitleBar/CloseButton");
+    ASSERT_NE(close, nullptr);
+    // A tap beside the window lands on the dimming background and closes nothing.
+    events.Tap(QPointF(20, 20), EventSystem::Space::Canvas);
+    EXPECT_TRUE(scene.manager->IsPopupOpen(PopupTemplates::kPopupFrame));
+    events.Tap(RectUtility::CanvasRect(close).center(), EventSystem::Space::Canvas);
+    EXPECT_FALSE(scene.manager->IsPopupOpen(PopupTemplates::kPopupFrame));
+    EXPECT_TRUE(popup->GetComponent<Popup>()->IsClosing());
 }

@@ -27,11 +27,9 @@ TEST(DevConnect, ConnectsSkipsTheAccountScreensAndOnlyLooks)
     QObject owner;
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QProcess *client = StartClient(&owner,
-                                   {"--connect",
-                                    QStringLiteral("127.0.0.1:%1").arg(server.serverPort()),
-                                    "--frames",
-                                    "900"});
+    QProcess *client = StartClient(
+        &owner,
+        {"--connect", QStringLiteral("127.0.0.1:%1").arg(server.serverPort()), "--frames", "900"});
     ASSERT_TRUE(client->waitForStarted(10000));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return server.hasPendingConnections(); }, 20000));
     QTcpSocket *peer = server.nextPendingConnection();
@@ -59,8 +57,9 @@ TEST(DevConnect, RefusedConnectionEndsWithAnError)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
-    QProcess *client = StartClient(
-        &owner, {"--connect", QStringLiteral("127.0.0.1:%1").arg(port), "--frames", "900"});
+    QProcess *client
+        = StartClient(&owner,
+                      {"--connect", QStringLiteral("127.0.0.1:%1").arg(port), "--frames", "900"});
     ASSERT_TRUE(client->waitForFinished(30000));
     EXPECT_EQ(client->exitCode(), 1);
     EXPECT_TRUE(client->readAllStandardError().contains(

@@ -9,7 +9,6 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 
@@ -25,11 +24,12 @@ protected:
     void SetUp() override
     {
         Platform::Log::SetStderrEnabled(false);
-        _handle = Platform::Log::AddListener(
-            [this](const Platform::LogEntry &e) { log << e.message; });
+        _handle
+            = Platform::Log::AddListener([this](const Platform::LogEntry &e) { log << e.message; });
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         Platform::Engine::ConstructionScope scope;
-        auto *launcher = Platform::ScreenObject::Create("GameLauncher")->AddComponent<GameLauncher>();
+        auto *launcher
+            = Platform::ScreenObject::Create("GameLauncher")->AddComponent<GameLauncher>();
         auto config = std::make_shared<GameConfig>();
         config->_isDebugMode = true;
         launcher->_gameConfig = config;
@@ -47,9 +47,14 @@ protected:
         std::optional<bool> outcome;
         Platform::ScreenObject *caller = Platform::ScreenObject::Create("Caller");
         caller->DontDestroyOnLoad();
-        caller->StartTask(socket->ConnectToServerCoroutine(
-            "127.0.0.1", server.serverPort(), [&outcome](bool ok) { outcome = ok; }));
-        ASSERT_TRUE(TestSupport::StepUntil(engine, [&] { return outcome.has_value(); }, 600, 1));
+        caller->StartTask(socket->ConnectToServerCoroutine("127.0.0.1",
+                                                           server.serverPort(),
+                                                           [&outcome](bool ok) { outcome = ok; }));
+        ASSERT_TRUE(TestSupport::StepUntil(
+            engine,
+            [&] { return outcome.has_value(); },
+            600,
+            1));
         ASSERT_TRUE(*outcome);
         ASSERT_TRUE(TestSupport::PumpUntil([&] { return server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();

@@ -5,18 +5,22 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectUtility.h"
 #include "popups/PopupManger.h"
+#include "popups/PopupTemplates.h"
 #include "support/TestSupport.h"
 #include "text/MainPlay.h"
 #include "text/SafeAreaPanelManager.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
+
+#include <QDir>
+#include <QImage>
 
 using Platform::Engine;
 using Platform::PreferenceStore;
@@ -33,9 +37,8 @@ public:
     LogLines()
     {
         Platform::Log::SetStderrEnabled(false);
-        _handle = Platform::Log::AddListener([this](const Platform::LogEntry &e) {
-            lines << e.message;
-        });
+        _handle = Platform::Log::AddListener(
+            [this](const Platform::LogEntry &e) { lines << e.message; });
     }
     ~LogLines()
     {
@@ -232,4 +235,66 @@ TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->Parent(), canvas);
     EXPECT_GT(toast->SiblingIndex(), root->Parent()->Parent()->SiblingIndex());
+}
+
+namespace {
+
+// Saves a frame for a person to look at when MUD_SCREENSHOT_DIR names a folder.
+void Keep(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        image.save(QDir(dir).filePath(name));
+    }
+}
+
+int Distance(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()),
+                     std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+} // namespace
+
+// What a player sees: a toast over the play screen that goes again, and a full-screen popup
+// that dims everything around its window.
+TEST(PlaySceneLayout, ToastAndFullScreenPopupAsDrawn)
+{
+    Engine engine;
+    TemplateCatalogue::RegisterAll();
+    HomeScene::Register(engine, nullptr);
+    engine.LoadScene(HomeScene::kSceneName);
+    TestSupport::StepFrames(engine, 2);
+    const QImage plain = Platform::CanvasRenderer::RenderToImage();
+    ASSERT_EQ(plain.size(), QSize(1080, 1920));
+    Keep(plain, "home.png");
+
+    // The toast's default place: 780 x 120, its centre 360 below the middle of the screen.
+    const QPoint onToast(900, 1300); // over the people list
+    PopupManger::Instance()->ShowToast(QStringLiteral("内力不足，无法施展此招！"));
+    TestSupport::StepFrames(engine, 40);
+    const QImage toast = Platform::CanvasRenderer::RenderToImage();
+    Keep(toast, "home-toast.png");
+    EXPECT_LE(Distance(toast.pixelColor(onToast), QColor(14, 15, 18)), 8);
+    EXPECT_GT(Distance(toast.pixelColor(onToast), plain.pixelColor(onToast)), 4);
+    TestSupport::StepFrames(engine, 160);
+    EXPECT_EQ(Platform::CanvasRenderer::RenderToImage().pixelColor(onToast),
+              plain.pixelColor(onToast));
+
+    // Outside the window the background (10, 10, 10) at 0.6 lies over the screen.
+    ScreenObject *popup = PopupManger::Instance()->OpenPopup(PopupTemplates::kPopupFrame,
+                                                             PopupTemplates::kPopupFrame);
+    ASSERT_NE(popup, nullptr);
+    TestSupport::StepFrames(engine, 30);
+    const QImage dimmed = Platform::CanvasRenderer::RenderToImage();
+    Keep(dimmed, "home-popup.png");
+    const QPoint outside(40, 200);
+    const QColor before = plain.pixelColor(outside);
+    const QColor expected(int(before.red() * 0.4 + 10 * 0.6),
+                          int(before.green() * 0.4 + 10 * 0.6),
+                          int(before.blue() * 0.4 + 10 * 0.6));
+    EXPECT_LE(Distance(dimmed.pixelColor(outside), expected), 3);
+    // The window itself is drawn at full size over the dimming.
+    EXPECT_LE(Distance(dimmed.pixelColor(QPoint(540, 1500)), PopupTemplates::kPanel), 12);
 }

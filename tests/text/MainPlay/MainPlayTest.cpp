@@ -1,12 +1,12 @@
-#include "MainPlayFixture.h"
+#include "text/MainPlay.h"
 
+#include "MainPlayFixture.h"
 #include "app/HomeScene.h"
 #include "app/TemplateCatalogue.h"
 #include "platform/engine/Templates.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "text/MainPlay.h"
 
 #include <map>
 #include <vector>
@@ -100,8 +100,9 @@ TEST_P(PlayContainers, EachShowsOnePopupAndReplacesItAFrameLater)
     engine.Step(kFrame);
     RegisterPanels();
     MainPlay *play = MainPlay::Instance();
-    const std::map<QString, Platform::WeakRef<ScreenObject>> containers{
-        {"main", play->mainPlan}, {"cover", play->coverPlan}, {"top", play->topPlan}};
+    const std::map<QString, Platform::WeakRef<ScreenObject>> containers{{"main", play->mainPlan},
+                                                                        {"cover", play->coverPlan},
+                                                                        {"top", play->topPlan}};
 
     for (const Open &open : c.opens) {
         const QString where = QString::fromUtf8(open.container);
@@ -121,27 +122,32 @@ TEST_P(PlayContainers, EachShowsOnePopupAndReplacesItAFrameLater)
     EXPECT_EQ(Shown(play->topPlan), c.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences,
-    PlayContainers,
-    ::testing::Values(
-        ContainerCase{"SkillsReplaceChat", {{"main", "聊天面板"}, {"main", "技能"}}, {"技能"}, {}, {}},
-        ContainerCase{"CardLeavesMainInPlace",
-                      {{"main", "聊天面板"}, {"cover", "007"}},
-                      {"聊天面板"},
-                      {"007"},
-                      {}},
-        ContainerCase{"SameNameAgainIsOneNewPopup",
-                      {{"top", "背包"}, {"top", "背包"}},
-                      {},
-                      {},
-                      {"背包"}},
-        ContainerCase{"ThreeContainersIndependent",
-                      {{"top", "背包"}, {"main", "技能"}, {"cover", "快捷提示"}, {"cover", "007"}},
-                      {"技能"},
-                      {"007"},
-                      {"背包"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences,
+                         PlayContainers,
+                         ::testing::Values(ContainerCase{"SkillsReplaceChat",
+                                                         {{"main", "聊天面板"}, {"main", "技能"}},
+                                                         {"技能"},
+                                                         {},
+                                                         {}},
+                                           ContainerCase{"CardLeavesMainInPlace",
+                                                         {{"main", "聊天面板"}, {"cover", "007"}},
+                                                         {"聊天面板"},
+                                                         {"007"},
+                                                         {}},
+                                           ContainerCase{"SameNameAgainIsOneNewPopup",
+                                                         {{"top", "背包"}, {"top", "背包"}},
+                                                         {},
+                                                         {},
+                                                         {"背包"}},
+                                           ContainerCase{"ThreeContainersIndependent",
+                                                         {{"top", "背包"},
+                                                          {"main", "技能"},
+                                                          {"cover", "快捷提示"},
+                                                          {"cover", "007"}},
+                                                         {"技能"},
+                                                         {"007"},
+                                                         {"背包"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PlayScene, SmoothClosesEmptyAContainerButTheKeptPopup)
 {
