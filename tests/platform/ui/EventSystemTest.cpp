@@ -336,3 +336,30 @@ TEST_F(HitTesting, TappedLinkIsFoundUnderThePointer)
                                     QStringLiteral("<none>")}));
     EXPECT_EQ(label->LinkIds(), (QStringList{QStringLiteral("north"), QStringLiteral("south")}));
 }
+
+TEST_F(HitTesting, HandlersMayDestroyOrHideWhatTheyWereGiven)
+{
+    // A close button that destroys its popup on click, and one that hides itself on press.
+    ScreenObject *popup = Box(QStringLiteral("Popup"), canvasObject, {0, -600}, {400, 400});
+    ScreenObject *close = Box(QStringLiteral("Close"), popup, {0, 0}, {100, 100});
+    close->AddComponent<Button>()->onClick.AddListener([&] { engine->Destroy(popup); });
+    ScreenObject *vanishing = Box(QStringLiteral("Vanishing"), canvasObject, {0, 600}, {100, 100});
+    auto *trigger = vanishing->AddComponent<EventTrigger>();
+    trigger->pointerDown.AddListener([&](PointerEventData &) { vanishing->SetActive(false); });
+    int ups = 0;
+    trigger->pointerUp.AddListener([&](PointerEventData &) { ++ups; });
+    Step();
+    auto popupRef = popup->Ref();
+    events->Tap(QPointF(540, 360), EventSystem::Space::Canvas);
+    events->Tap(QPointF(540, 360), EventSystem::Space::Canvas); // again before the frame ends
+    Step();
+    EXPECT_FALSE(popupRef.IsAlive());
+    events->Tap(QPointF(540, 360), EventSystem::Space::Canvas); // nothing there any more
+    EXPECT_EQ(events->RaycastObject(QPointF(540, 360), EventSystem::Space::Canvas), nullptr);
+
+    events->PointerDown(QPointF(540, 1560), EventSystem::Space::Canvas);
+    events->PointerMove(QPointF(540, 1600), EventSystem::Space::Canvas);
+    events->PointerUp(QPointF(540, 1600), EventSystem::Space::Canvas);
+    EXPECT_EQ(ups, 0); // an inactive object receives nothing, not even the release
+    EXPECT_FALSE(vanishing->ActiveSelf());
+}
