@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
 
 #include <cstdio>
@@ -167,6 +168,12 @@ int main(int argc, char **argv)
         }
         return engine.ExitCode();
     }
+
+    // The window: a phone-shaped view of the 1080 x 1920 canvas, scaled to fit the screen.
+    Platform::Presenter presenter(engine);
+    presenter.setWindowTitle(QStringLiteral("江湖 · mudclient"));
+    presenter.resize(540, 960);
+    presenter.show();
 
     // The frame loop: one Step per timer tick with the measured frame time.
     QElapsedTimer clock;
