@@ -165,14 +165,14 @@ ScreenObject *Place(ScreenObject *object, const QColor &fill)
     AddImage(AddRect(frame, QStringLiteral("Right"), QPointF(1, 0), QPointF(1, 1), QPointF(-w, 0)),
              line,
              false);
-    // Seal-red corner marks, as on a painted scroll.
+    // A seal-red stud on the upper-left corner, as on a mounted scroll.
     AddImage(AddRect(frame,
                      QStringLiteral("Seal"),
                      QPointF(0, 1),
                      QPointF(0, 1),
-                     QPointF(6, -18),
-                     QPointF(18, -6)),
-             QColor(162, 48, 38, 200),
+                     QPointF(-5, -7),
+                     QPointF(7, 5)),
+             QColor(162, 48, 38, 220),
              false);
     return object;
 }
