@@ -2,6 +2,7 @@
 
 #include "app/Gallery.h"
 #include "app/HomeScene.h"
+#include "app/StartScene.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "platform/engine/Engine.h"
@@ -17,6 +18,7 @@ void RegisterAll(Platform::Engine &engine, std::shared_ptr<GameConfig> config)
         auto *launcher = object->AddComponent<GameLauncher>();
         launcher->_gameConfig = config;
         TemplateCatalogue::AssignLauncherTemplates(*launcher);
+        StartScene::Build();
     });
     Gallery::Register(engine);
     HomeScene::Register(engine, config);

@@ -1,5 +1,7 @@
 #include "app/TemplateCatalogue.h"
 
+#include "account/AccountTemplates.h"
+
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
 #include "platform/engine/ScreenObject.h"
@@ -21,6 +23,7 @@ void RegisterAll()
     });
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
+    AccountTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

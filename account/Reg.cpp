@@ -1,0 +1,99 @@
+#include "account/Reg.h"
+
+#include "account/AccountApi.h"
+#include "account/Login.h"
+#include "launcher/LogUtils.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/net/WebRequest.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "popups/PopupManger.h"
+
+#include <QJsonObject>
+
+namespace UI::Example {
+
+void Reg::Start()
+{
+    Platform::WeakRef<Reg> self = RefAs<Reg>();
+    if (Platform::Button *b = registerButton.Get()) {
+        b->onClick.AddListener([self] {
+            if (Reg *reg = self.Get()) {
+                reg->OnRegisterClick();
+            }
+        });
+    }
+    if (Platform::Button *b = loginButton.Get()) {
+        b->onClick.AddListener([self] {
+            if (Reg *reg = self.Get()) {
+                reg->OnLoginClick();
+            }
+        });
+    }
+}
+
+void Reg::OnDestroy()
+{
+    for (const auto &button : {registerButton, loginButton}) {
+        if (Platform::Button *b = button.Get()) {
+            b->onClick.RemoveAllListeners();
+        }
+    }
+}
+
+bool Reg::ValidateInput(const QString &username, const QString &password)
+{
+    return Login::ValidateInput(username, password);
+}
+
+void Reg::OnRegisterClick()
+{
+    const QString username = usernameInput ? usernameInput->text() : QString();
+    const QString password = passwordInput ? passwordInput->text() : QString();
+    if (!ValidateInput(username, password)) {
+        LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
+        return;
+    }
+    _requestTask = StartTask(RegisterRequest(username, password));
+}
+
+void Reg::OnLoginClick()
+{
+    if (PopupManger *popups = PopupManger::Instance()) {
+        popups->ClosePopup(gameObject());
+    }
+}
+
+Platform::FrameTask Reg::RegisterRequest(QString username, QString password)
+{
+    const QString path = QString::fromLatin1(API_ENDPOINT);
+    const QJsonObject body{{QStringLiteral("username"), username},
+                           {QStringLiteral("password"), password}};
+    LogUtils::Log(QStringLiteral("Sending register request to: ") + AccountApi::Url(path));
+    LogUtils::Log(QStringLiteral("Request body: ")
+                  + AccountApi::MaskedBodyText(body, {QStringLiteral("password")}));
+    auto request = AccountApi::Post(path, body);
+    co_await request;
+    if (AccountApi::IsTransportFailure(*request)) {
+        AccountApi::ReportTransportFailure(QStringLiteral("Register request failed: "), *request);
+        co_return;
+    }
+    LogUtils::Log(QStringLiteral("Register Response: ") + request->Text());
+    const auto reply = AccountApi::ParseReply(request->Text());
+    if (!reply) {
+        co_return;
+    }
+    if (reply->IsSuccess()) {
+        AccountApi::ShowToast(QStringLiteral("注册成功！"));
+        const QJsonObject data = reply->data.toObject();
+        LogUtils::LogFormat(QStringLiteral("Register successful! User ID: {0}, Username: {1}"),
+                            data.value(QStringLiteral("id")).toInt(),
+                            data.value(QStringLiteral("username")).toString());
+        OnLoginClick();
+    } else {
+        AccountApi::ShowToast(QStringLiteral("注册失败：") + reply->message);
+        LogUtils::LogError(QStringLiteral("Register failed! Message: ") + reply->message);
+    }
+}
+
+} // namespace UI::Example

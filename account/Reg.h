@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/FrameTask.h"
+#include "platform/engine/LifeToken.h"
+
+#include <QString>
+
+namespace Platform {
+class Button;
+class InputField;
+} // namespace Platform
+
+namespace UI::Example {
+
+// The registration form (popup "注册"): creates an account and closes itself; the player then
+// logs in on the log-in screen beneath. Nothing is stored.
+class Reg final : public Platform::Component
+{
+public:
+    static constexpr const char *API_ENDPOINT = "/api/users/register";
+
+    // Scene settings.
+    Platform::WeakRef<Platform::InputField> usernameInput;
+    Platform::WeakRef<Platform::InputField> passwordInput;
+    Platform::WeakRef<Platform::Button> registerButton;
+    Platform::WeakRef<Platform::Button> loginButton;
+
+    void OnRegisterClick();
+    // Back to the log-in screen: closes this popup.
+    void OnLoginClick();
+    // False (after its toast) when the pair breaks a form rule.
+    static bool ValidateInput(const QString &username, const QString &password);
+
+    [[nodiscard]] const Platform::TaskHandle &lastRequestTask() const { return _requestTask; }
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    Platform::FrameTask RegisterRequest(QString username, QString password);
+
+    Platform::TaskHandle _requestTask;
+};
+
+} // namespace UI::Example

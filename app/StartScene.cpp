@@ -1,0 +1,88 @@
+#include "app/StartScene.h"
+
+#include "account/AccountTemplates.h"
+#include "launcher/LogUtils.h"
+#include "net/SocketManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/EventSystem.h"
+#include "popups/PopupManger.h"
+#include "popups/PopupTemplates.h"
+
+namespace {
+
+const char *const kEntryPopups[] = {AccountTemplates::kLogin,
+                                    AccountTemplates::kRegister,
+                                    AccountTemplates::kVerify,
+                                    AccountTemplates::kServerSelect,
+                                    AccountTemplates::kCreateCharacter};
+
+} // namespace
+
+void StartScene::AddEntryPopups(Platform::ScreenObject *managerObject)
+{
+    PopupManger *manager = managerObject ? managerObject->GetComponent<PopupManger>() : nullptr;
+    if (!manager) {
+        return;
+    }
+    for (const char *name : kEntryPopups) {
+        const QString key = QString::fromUtf8(name);
+        if (manager == PopupManger::Instance()) {
+            manager->RegisterPopup(key, key);
+        } else {
+            manager->popupPrefabsList.push_back({key, key});
+        }
+    }
+}
+
+void StartScene::Build()
+{
+    if (!Platform::Templates::Has(QString::fromUtf8(AccountTemplates::kLogin))) {
+        AccountTemplates::RegisterAll();
+    }
+    Platform::EventSystem::Ensure();
+    {
+        // Fields first, lifecycle after: the manager reads its catalogue when it wakes.
+        Platform::Engine::ConstructionScope scope;
+        if (PopupManger *running = PopupManger::Instance()) {
+            AddEntryPopups(running->gameObject());
+        } else {
+            Platform::ScreenObject *managerObject
+                = Platform::Templates::Has(PopupTemplates::kPopupManager)
+                      ? Platform::Templates::Instantiate(PopupTemplates::kPopupManager)
+                      : nullptr;
+            if (!managerObject) {
+                managerObject = Platform::ScreenObject::Create(PopupTemplates::kPopupManager);
+                PopupTemplates::BuildPopupManager(*managerObject);
+            }
+            AddEntryPopups(managerObject);
+        }
+    }
+
+    // The entry screens talk to the game server before the play scene exists.
+    if (!Manager::SocketManager::Instance()) {
+        Platform::ScreenObject *socket
+            = Platform::ScreenObject::Create(QStringLiteral("SocketManager"));
+        socket->AddComponent<Manager::SocketManager>();
+    }
+
+    Platform::ScreenObject *canvas = Platform::ScreenObject::Create(QStringLiteral("Canvas"));
+    canvas->AddComponent<Platform::Canvas>();
+    auto *scaler = canvas->AddComponent<Platform::CanvasScaler>();
+    scaler->referenceResolution = QSizeF(1080, 1920);
+    scaler->matchWidthOrHeight = 0; // a phone held upright: the width decides
+    canvas->AddComponent<StartScene>();
+}
+
+void StartScene::Start()
+{
+    PopupManger *popups = PopupManger::Instance();
+    if (!popups) {
+        LogUtils::LogError(QStringLiteral("StartScene: no popup manager"));
+        return;
+    }
+    popups->OpenPopupWithoutBackground(QString::fromUtf8(LOGIN_POPUP));
+}

@@ -1,0 +1,264 @@
+#include "account/ServerSelect.h"
+
+#include "EntryScene.h"
+#include "ScriptedHttpServer.h"
+#include "net/SocketManager.h"
+#include "platform/storage/CredentialStore.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using Platform::Engine;
+using Platform::PreferenceStore;
+using UI::Example::ServerSelect;
+
+namespace {
+
+QByteArray Server(int id, const char *name, int port, bool active, const char *openTime)
+{
+    return QStringLiteral(
+               R"({"id":%1,"name":"%2","ip":"127.0.0.1","port":%3,"openTime":"%4","isActive":%5})")
+        .arg(id)
+        .arg(QString::fromUtf8(name))
+        .arg(port)
+        .arg(QString::fromLatin1(openTime))
+        .arg(active ? "true" : "false")
+        .toUtf8();
+}
+
+QByteArray List(const QList<QByteArray> &servers)
+{
+    QByteArray joined;
+    for (const QByteArray &s : servers) {
+        joined += (joined.isEmpty() ? "" : ",") + s;
+    }
+    return R"({"code":200,"message":"ok","data":[)" + joined + "]}";
+}
+
+class ServerList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.Set(QStringLiteral("/api/servers/list"),
+                   200,
+                   List({Server(1, "扬州城", 4000, true, "2024-03-01T10:00:00")}));
+    }
+
+    // A scene with a game connection manager and the server list open, its list built.
+    ServerSelect *Open(EntryScene &scene)
+    {
+        {
+            Engine::ConstructionScope construct;
+            Platform::ScreenObject::Create("SocketManager")->AddComponent<Manager::SocketManager>();
+        }
+        ServerSelect *screen
+            = scene.Open(engine, AccountTemplates::kServerSelect)->GetComponent<ServerSelect>();
+        EXPECT_TRUE(screen && WaitForTask(engine, screen->listTask()));
+        return screen;
+    }
+
+    static bool MarkerShown(Platform::Toggle *toggle)
+    {
+        Platform::ScreenObject *marker
+            = toggle->gameObject()->FindInDescendants(QStringLiteral("Active"));
+        return marker && marker->ActiveSelf();
+    }
+
+    Engine engine;
+    ScriptedHttpServer server;
+};
+
+struct PreselectCase
+{
+    const char *name;
+    int remembered;     // "LastSelectedServerId", -1 absent
+    QList<bool> active; // servers with ids 1, 2, ...
+    int chosen;         // index switched on, -1 none
+    bool enterEnabled;
+    int savedId; // "LastSelectedServerId" afterwards, -1 absent
+};
+
+class Preselection : public ServerList, public ::testing::WithParamInterface<PreselectCase>
+{
+};
+
+TEST_P(Preselection, ChoosesSavesAndEnablesAsTheListSays)
+{
+    const PreselectCase &c = GetParam();
+    QList<QByteArray> servers;
+    for (int i = 0; i < c.active.size(); ++i) {
+        servers << Server(i + 1, "服", 4000 + i, c.active[i], "2024-03-01T10:00:00");
+    }
+    server.Set(QStringLiteral("/api/servers/list"), 200, List(servers));
+    EntryScene scene(server.Port());
+    if (c.remembered >= 0) {
+        PreferenceStore::SetInt(QStringLiteral("LastSelectedServerId"), c.remembered);
+    }
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen);
+    const auto toggles = screen->ServerToggles();
+    ASSERT_EQ(int(toggles.size()), int(c.active.size()));
+    for (int i = 0; i < int(toggles.size()); ++i) {
+        EXPECT_EQ(toggles[size_t(i)]->isOn(), i == c.chosen) << i;
+        EXPECT_EQ(MarkerShown(toggles[size_t(i)]), i == c.chosen) << i;
+        EXPECT_EQ(toggles[size_t(i)]->interactable(), c.active[i]) << i;
+    }
+    EXPECT_EQ(screen->selectedServer.has_value(), c.chosen >= 0);
+    if (c.chosen >= 0) {
+        EXPECT_EQ(screen->selectedServer->id, c.chosen + 1);
+    }
+    EXPECT_EQ(screen->enterGameButton->interactable(), c.enterEnabled);
+    EXPECT_EQ(PreferenceStore::GetInt(QStringLiteral("LastSelectedServerId"), -1), c.savedId);
+    EXPECT_EQ(screen->serverCount, int(c.active.size()));
+}
+
+const PreselectCase kPreselectCases[] = {
+    {"OneInactiveSelectsNothing", -1, {false}, -1, false, -1},
+    {"OneActiveIsPreselectedWithoutSaving", -1, {true}, 0, true, -1},
+    {"RememberedInactiveStillPreselected", 2, {true, false}, 1, true, 2},
+    {"RememberedActiveAmongThree", 3, {true, true, true}, 2, true, 3},
+    {"FirstInactiveSoSecondIsSwitchedOnAndSaved", -1, {false, true}, 1, true, 2},
+    {"UnknownRememberedFallsToFirstActive", 9, {true, true}, 0, true, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         Preselection,
+                         ::testing::ValuesIn(kPreselectCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ServerList, CaptionShowsTheOpeningDateWithTwoDigitMonthAndDay)
+{
+    const ServerSelect::ServerInfo info = ServerSelect::ServerInfo::FromJson(
+        QJsonDocument::fromJson(Server(5, "扬州城", 4000, true, "2024-03-01T10:00:00")).object());
+    EXPECT_EQ(ServerSelect::ButtonCaption(info), QStringLiteral("扬州城\n2024年03月01日开服"));
+    EXPECT_EQ(info.port, 4000);
+    EXPECT_TRUE(info.isActive);
+}
+
+TEST_F(ServerList, TappingAServerSavesItAndMovesTheMarker)
+{
+    server.Set(QStringLiteral("/api/servers/list"),
+               200,
+               List({Server(1, "扬州城", 4001, true, "2024-03-01T10:00:00"),
+                     Server(2, "洛阳城", 4002, true, "2025-01-01T10:00:00")}));
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen);
+    auto toggles = screen->ServerToggles();
+    ASSERT_EQ(toggles.size(), 2u);
+    toggles[1]->SetIsOn(true);
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_FALSE(MarkerShown(toggles[0]));
+    EXPECT_TRUE(MarkerShown(toggles[1]));
+    EXPECT_EQ(PreferenceStore::GetInt(QStringLiteral("LastSelectedServerId")), 2);
+    EXPECT_EQ(PreferenceStore::GetString(QStringLiteral("SelectedServerName")),
+              QStringLiteral("洛阳城"));
+    EXPECT_EQ(PreferenceStore::GetString(QStringLiteral("SelectedServerIP")),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(PreferenceStore::GetInt(QStringLiteral("SelectedServerPort")), 4002);
+}
+
+TEST_F(ServerList, FailedFetchesShowTheirToast)
+{
+    const struct
+    {
+        int status;
+        const char *body;
+        const char *toast;
+    } cases[] = {{500, "{}", "网络连接失败，请检查网络设置"},
+                 {200, R"({"code":401,"message":"no"})", "获取服务器列表失败"}};
+    for (const auto &c : cases) {
+        Engine local;
+        server.Set(QStringLiteral("/api/servers/list"), c.status, c.body);
+        EntryScene scene(server.Port());
+        {
+            Engine::ConstructionScope construct;
+            Platform::ScreenObject::Create("SocketManager")->AddComponent<Manager::SocketManager>();
+        }
+        auto *screen
+            = scene.Open(local, AccountTemplates::kServerSelect)->GetComponent<ServerSelect>();
+        ASSERT_TRUE(WaitForTask(local, screen->listTask()));
+        EXPECT_EQ(scene.Toasts(), QStringList{QString::fromUtf8(c.toast)});
+        EXPECT_TRUE(screen->ServerToggles().empty());
+    }
+}
+
+TEST_F(ServerList, EnteringUnverifiedOpensVerificationAndDoesNotConnect)
+{
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen && screen->selectedServer);
+    screen->enterGameButton->Press();
+    EXPECT_TRUE(scene.Toasts().contains(QStringLiteral("请先完成实名认证")));
+    EXPECT_TRUE(scene.IsOpen(AccountTemplates::kVerify));
+    EXPECT_TRUE(screen->connectTask().IsDone());
+    EXPECT_FALSE(screen->isConnectingOrConnected);
+}
+
+TEST_F(ServerList, RefusedConnectionReenablesTheButton)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    server.Set(QStringLiteral("/api/servers/list"),
+               200,
+               List({Server(1, "扬州城", closedPort, true, "2024-03-01T10:00:00")}));
+    EntryScene scene(server.Port());
+    PreferenceStore::SetInt(QStringLiteral("IsVerified"), 1);
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen && screen->selectedServer);
+    const QColor original = screen->originalButtonColor;
+    screen->enterGameButton->Press();
+    EXPECT_TRUE(scene.Toasts().contains(QStringLiteral("正在进入扬州城...")));
+    EXPECT_FALSE(screen->enterGameButton->interactable());
+    EXPECT_EQ(screen->enterGameButtonImage->color(), QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f));
+    ASSERT_TRUE(WaitForTask(engine, screen->connectTask()));
+    EXPECT_TRUE(scene.Toasts().contains(QStringLiteral("连接服务器失败，请尝试选择其他服务器")));
+    EXPECT_TRUE(screen->enterGameButton->interactable());
+    EXPECT_EQ(screen->enterGameButtonImage->color(), original);
+    EXPECT_FALSE(screen->isConnectingOrConnected);
+    EXPECT_EQ(screen->enterGameButton->onClick.ListenerCount(), 1);
+}
+
+TEST_F(ServerList, ConnectedEntrySendsTheLoginLineEndedByOneLineFeed)
+{
+    QTcpServer game;
+    ASSERT_TRUE(game.listen(QHostAddress::LocalHost));
+    server.Set(QStringLiteral("/api/servers/list"),
+               200,
+               List({Server(1, "扬州城", game.serverPort(), true, "2024-03-01T10:00:00")}));
+    EntryScene scene(server.Port());
+    PreferenceStore::SetInt(QStringLiteral("IsVerified"), 1);
+    PreferenceStore::SetString(QStringLiteral("Username"), QStringLiteral("hero01"));
+    Platform::CredentialStore::Write(QStringLiteral("Password"), QStringLiteral("pass9999"));
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen);
+    screen->enterGameButton->Press();
+    ASSERT_TRUE(WaitForTask(engine, screen->connectTask()));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return game.hasPendingConnections(); }));
+    QTcpSocket *peer = game.nextPendingConnection();
+    QByteArray received;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        received += peer->readAll();
+        return received.endsWith('\n');
+    }));
+    EXPECT_TRUE(received.startsWith(QStringLiteral("hero01║pass9999║20241108001║").toUtf8()));
+    EXPECT_FALSE(received.endsWith("\r\n"));
+    EXPECT_EQ(received.count('\n'), 1);
+    EXPECT_FALSE(screen->enterGameButton->interactable()) << "stays grey until the answer";
+    EXPECT_FALSE(scene.LoggedContaining(QStringLiteral("pass9999")));
+}
+
+} // namespace
