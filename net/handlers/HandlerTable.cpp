@@ -4,8 +4,15 @@
 
 // Add a handler's header here and its entry below.
 #include "net/handlers/Handler0.h"
+#include "net/handlers/Handler002.h"
+#include "net/handlers/Handler003.h"
+#include "net/handlers/Handler004.h"
+#include "net/handlers/Handler012.h"
+#include "net/handlers/Handler022.h"
 #include "net/handlers/Handler200.h"
 #include "net/handlers/Handler405.h"
+#include "net/handlers/Handlerremove_world_object_button.h"
+#include "net/handlers/Handlerworld_object_button.h"
 
 namespace Manager::Factories {
 
@@ -13,8 +20,15 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
 {
     static const std::vector<Entry> table = {
         MUD_HANDLER(Handler0),
+        MUD_HANDLER(Handler002),
+        MUD_HANDLER(Handler003),
+        MUD_HANDLER(Handler004),
+        MUD_HANDLER(Handler012),
+        MUD_HANDLER(Handler022),
         MUD_HANDLER(Handler200),
         MUD_HANDLER(Handler405),
+        MUD_HANDLER(Handlerremove_world_object_button),
+        MUD_HANDLER(Handlerworld_object_button),
     };
     return table;
 }

@@ -1,0 +1,270 @@
+#include "widgets/NPCManager.h"
+
+#include "launcher/LogUtils.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/RectUtility.h"
+#include "platform/ui/ScrollRect.h"
+#include "widgets/NPCListItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+void NPCManager::Awake()
+{
+    if (instance && instance != this) {
+        _duplicate = true;
+        Platform::Engine::Current().Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    if (npcItemPrefab.isEmpty() || !Platform::Templates::Has(npcItemPrefab)) {
+        LogUtils::LogError(QStringLiteral("NPCManager: npcItemPrefab 未赋值！"));
+    }
+    if (!contentContainer) {
+        LogUtils::LogError(QStringLiteral("NPCManager: contentContainer 未赋值！"));
+    }
+    if (!scrollRect) {
+        LogUtils::LogError(QStringLiteral("NPCManager: scrollRect 未赋值！"));
+    }
+    MeasureItemHeight();
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        _scrollListener = scroll->onValueChanged.AddListener(
+            [this](QPointF position) { OnScrollValueChanged(position); });
+    }
+}
+
+void NPCManager::OnDestroy()
+{
+    if (_duplicate) {
+        return;
+    }
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        scroll->onValueChanged.RemoveListener(_scrollListener);
+    }
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+void NPCManager::MeasureItemHeight()
+{
+    if (itemHeight > 0) {
+        return;
+    }
+    Platform::ScreenObject *content = contentContainer.Get();
+    if (!content || !Platform::Templates::Has(npcItemPrefab)) {
+        return;
+    }
+    // A template is a builder, not an object: make one row, read its height, let it go.
+    Platform::ScreenObject *probe = Platform::Templates::Instantiate(npcItemPrefab, content);
+    probe->SetActive(false);
+    itemHeight = float(Platform::RectUtility::Size(probe).height());
+    Platform::Engine::Current().Destroy(probe);
+    LogUtils::LogFormat(QStringLiteral("itemHeight 已初始化为：{0}"), itemHeight);
+}
+
+double NPCManager::ContentHeightFor(int count) const
+{
+    return double(topMargin) + double(itemHeight) * count
+           + double(itemSpacing) * std::max(count - 1, 0);
+}
+
+void NPCManager::UpdateContentHeight()
+{
+    Platform::ScreenObject *content = contentContainer.Get();
+    if (!content) {
+        return;
+    }
+    const double height = totalItemCount > 0 ? ContentHeightFor(totalItemCount) : 0.0;
+    content->rect.SetSizeWithCurrentAnchors(Platform::RectTransform::Axis::Vertical,
+                                            height,
+                                            Platform::RectUtility::ParentSize(content));
+    content->MarkDirty();
+}
+
+int NPCManager::MaxStartIndex() const
+{
+    return std::max(totalItemCount - visibleItemCount, 0);
+}
+
+NPCListItem *NPCManager::TakeRow()
+{
+    while (!npcItemPool.empty()) {
+        Platform::WeakRef<NPCListItem> row = npcItemPool.front();
+        npcItemPool.pop_front();
+        if (NPCListItem *live = row.Get()) {
+            return live;
+        }
+    }
+    Platform::ScreenObject *content = contentContainer.Get();
+    if (!content || !Platform::Templates::Has(npcItemPrefab)) {
+        return nullptr;
+    }
+    Platform::ScreenObject *object = Platform::Templates::Instantiate(npcItemPrefab, content);
+    auto *row = object->GetComponentInChildren<NPCListItem>(Platform::IncludeInactive::Yes);
+    if (!row) {
+        LogUtils::LogError(QStringLiteral("NPCManager: the row template has no NPCListItem"));
+        Platform::Engine::Current().Destroy(object);
+        return nullptr;
+    }
+    ++_rowsCreated;
+    return row;
+}
+
+void NPCManager::UpdateVisibleItems(int startIndex)
+{
+    const int s = std::clamp(startIndex, 0, std::max(totalItemCount - 1, 0));
+    for (const Platform::WeakRef<NPCListItem> &row : activeNpcItems) {
+        if (NPCListItem *live = row.Get()) {
+            live->gameObject()->SetActive(false);
+            npcItemPool.push_back(row);
+        }
+    }
+    activeNpcItems.clear();
+    const int end = std::min(s + visibleItemCount, totalItemCount);
+    for (int i = s; i < end; ++i) {
+        NPCListItem *row = TakeRow();
+        if (!row) {
+            break;
+        }
+        row->UpdateData(&npcDataList[std::size_t(i)]);
+        row->SetPosition(i, itemHeight, topMargin, itemSpacing);
+        row->gameObject()->SetActive(true);
+        // Health is not kept per entry, so a re-shown row starts without its bar.
+        if (Platform::ScreenObject *bar = row->hpBar.Get()) {
+            bar->SetActive(false);
+        }
+        activeNpcItems.push_back(row->RefAs<NPCListItem>());
+    }
+    LogUtils::LogFormat(QStringLiteral("更新显示的NPC项，起始索引为 {0}"), s);
+}
+
+void NPCManager::OnScrollValueChanged(QPointF position)
+{
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    if (totalItemCount == 0 || !scroll || !scroll->viewport()) {
+        return;
+    }
+    const double contentHeight = ContentHeightFor(totalItemCount);
+    const double viewportHeight = Platform::RectUtility::Size(scroll->viewport()).height();
+    if (viewportHeight >= contentHeight) {
+        return;
+    }
+    const double step = double(itemHeight) + itemSpacing;
+    if (step <= 0) {
+        return;
+    }
+    const double y = position.y();
+    const int s = std::clamp(
+        int(std::floor(((1 - y) * (contentHeight - viewportHeight) - topMargin) / step)),
+        0,
+        MaxStartIndex());
+    if (s != currentStartIndex) {
+        UpdateVisibleItems(s);
+        currentStartIndex = s;
+    }
+}
+
+void NPCManager::AddNPC(const NPCData &data)
+{
+    if (data.type == QLatin1String("player")
+        && Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
+        && Platform::PreferenceStore::GetInt(QLatin1String(SHOW_PLAYER_KEY), 1) == 0) {
+        return;
+    }
+    MeasureItemHeight();
+    npcDataList.push_back(data);
+    totalItemCount = int(npcDataList.size());
+    UpdateContentHeight();
+    UpdateVisibleItems(currentStartIndex);
+    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
+                  + data.id);
+}
+
+void NPCManager::RemoveNPCByCmd(const QString &cmd)
+{
+    const auto found = std::find_if(npcDataList.begin(),
+                                    npcDataList.end(),
+                                    [&cmd](const NPCData &d) { return d.cmd == cmd; });
+    if (found == npcDataList.end()) {
+        LogUtils::LogWarning(QStringLiteral("未找到 cmd 为 ") + cmd
+                             + QStringLiteral(" 的NPC，无法删除。"));
+        return;
+    }
+    npcDataList.erase(found);
+    totalItemCount = int(npcDataList.size());
+    UpdateContentHeight();
+    currentStartIndex = std::clamp(currentStartIndex, 0, MaxStartIndex());
+    UpdateVisibleItems(currentStartIndex);
+    LogUtils::Log(QStringLiteral("已删除 cmd 为 ") + cmd + QStringLiteral(" 的NPC。"));
+}
+
+void NPCManager::UpdateNPCByCmd(const QString &cmd, const QString &data)
+{
+    const bool known = std::any_of(npcDataList.begin(),
+                                   npcDataList.end(),
+                                   [&cmd](const NPCData &d) { return d.cmd == cmd; });
+    if (!known) {
+        LogUtils::LogWarning(QStringLiteral("未找到 cmd 为 ") + cmd
+                             + QStringLiteral(" 的NPC，无法更新血条。"));
+        return;
+    }
+    for (const Platform::WeakRef<NPCListItem> &row : activeNpcItems) {
+        NPCListItem *live = row.Get();
+        if (live && live->currentData && live->currentData->cmd == cmd) {
+            live->UpdateHPBar(data);
+            LogUtils::Log(QStringLiteral("更新NPC血条：") + cmd + QStringLiteral("，") + data
+                          + QStringLiteral(", ") + live->currentData->cmd);
+            return;
+        }
+    }
+}
+
+void NPCManager::ClearAllNPCItems()
+{
+    for (const Platform::WeakRef<NPCListItem> &row : activeNpcItems) {
+        if (NPCListItem *live = row.Get()) {
+            live->gameObject()->SetActive(false);
+            npcItemPool.push_back(row);
+        }
+    }
+    activeNpcItems.clear();
+    npcDataList.clear();
+    totalItemCount = 0;
+    UpdateContentHeight();
+    currentStartIndex = 0;
+    LogUtils::Log(QStringLiteral("已清除所有NPC列表项。"));
+}
+
+void NPCManager::InitializeNPCList(const std::vector<NPCData> &list)
+{
+    ClearAllNPCItems();
+    npcDataList = list;
+    totalItemCount = int(npcDataList.size());
+    MeasureItemHeight();
+    UpdateContentHeight();
+    UpdateVisibleItems(0);
+    currentStartIndex = 0;
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        scroll->SetVerticalNormalizedPosition(1);
+    }
+    currentStartIndex = 0;
+    LogUtils::LogFormat(QStringLiteral("初始化了 {0} 个NPC列表项。"), int(activeNpcItems.size()));
+}
+
+void NPCManager::Describe(QJsonObject &out) const
+{
+    QJsonArray entries;
+    for (const NPCData &d : npcDataList) {
+        entries.append(
+            QJsonObject{{QStringLiteral("cmd"), d.cmd}, {QStringLiteral("type"), d.type}});
+    }
+    out.insert(QStringLiteral("entries"), entries);
+    out.insert(QStringLiteral("currentStartIndex"), currentStartIndex);
+}

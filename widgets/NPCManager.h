@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/LifeToken.h"
+
+#include <deque>
+#include <vector>
+
+#include <QPointF>
+#include <QString>
+
+namespace Platform {
+class ScreenObject;
+class ScrollRect;
+} // namespace Platform
+
+class NPCListItem;
+
+// The people, creatures and objects present in the room, as a virtualised scrolling list: at
+// most `visibleItemCount` rows exist on screen, reused from a pool while the player scrolls.
+// It parses no server text; the room handlers clear it, add, remove and update entries.
+class NPCManager final : public Platform::Component
+{
+public:
+    // One entry, built by the handlers.
+    struct NPCData
+    {
+        QString id;          // debug lines only
+        QString name;        // rich text, already colour-converted
+        QString description; // not shown
+        QString other_info;  // for people the sex: "女性" picks the female icon
+        QString type;        // "player", "npc", or another kind (objects: no icon)
+        QString cmd;         // sent on a tap; the entry's identity for removal and health
+        int index = 0;       // entries of the same message accepted before this one
+    };
+
+    static constexpr const char *SHOW_PLAYER_KEY = "Show_Player_Toggle";
+
+    // The live list or nullptr.
+    [[nodiscard]] static NPCManager *Instance() { return instance; }
+
+    // Scene settings.
+    QString npcItemPrefab; // template of one row
+    Platform::WeakRef<Platform::ScreenObject> contentContainer;
+    Platform::WeakRef<Platform::ScrollRect> scrollRect;
+
+    std::vector<NPCData> npcDataList;                           // every entry, in arrival order
+    std::deque<Platform::WeakRef<NPCListItem>> npcItemPool;     // hidden rows ready for reuse
+    std::vector<Platform::WeakRef<NPCListItem>> activeNpcItems; // rows shown now
+    int visibleItemCount = 20;
+    int totalItemCount = 0;
+    float itemHeight = 0; // the row template's height, measured at creation
+    int currentStartIndex = 0;
+    float topMargin = 20;
+    float itemSpacing = 10;
+
+    void ClearAllNPCItems();
+    void AddNPC(const NPCData &data);
+    // Removes the first entry with exactly that command.
+    void RemoveNPCByCmd(const QString &cmd);
+    // Gives the shown row of that command the health data ("first:second:max").
+    void UpdateNPCByCmd(const QString &cmd, const QString &data);
+    // Replaces every entry and scrolls to the top.
+    void InitializeNPCList(const std::vector<NPCData> &list);
+
+    // Content height for `count` entries: top margin, rows and the gaps between them.
+    [[nodiscard]] double ContentHeightFor(int count) const;
+    // Every row object ever made (shown or pooled): never more than the most shown at once.
+    [[nodiscard]] int RowObjectCount() const { return _rowsCreated; }
+
+    void Describe(QJsonObject &out) const override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void UpdateVisibleItems(int startIndex);
+    void OnScrollValueChanged(QPointF position);
+    void UpdateContentHeight();
+    void MeasureItemHeight();
+    NPCListItem *TakeRow();
+    [[nodiscard]] int MaxStartIndex() const;
+
+    bool _duplicate = false;
+    int _scrollListener = 0;
+    int _rowsCreated = 0;
+
+    static inline NPCManager *instance = nullptr;
+};

@@ -1,0 +1,442 @@
+#include "widgets/WidgetTemplates.h"
+
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+#include "popups/PopupTemplates.h"
+#include "widgets/MainNavigationBar.h"
+#include "widgets/MainStatusBar.h"
+#include "widgets/MapNavigator.h"
+#include "widgets/NPCListItem.h"
+#include "widgets/NPCManager.h"
+
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace WidgetTemplates {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddLabel;
+using PopupTemplates::AddRect;
+using Align = Platform::RichTextLabel::HorizontalAlignment;
+using VAlign = Platform::RichTextLabel::VerticalAlignment;
+
+const QColor kInk(16, 18, 22, 255);
+const QColor kPanelFace(38, 40, 46, 240);
+const QColor kGold(168, 138, 84, 255);
+const QColor kGoldDim(168, 138, 84, 120);
+const QColor kParchment(228, 218, 194, 255);
+const QColor kMuted(150, 144, 130, 255);
+const QColor kCinnabar(162, 48, 38, 255);
+
+// A fixed-size rectangle hanging from the parent's top-left corner.
+ScreenObject *
+TopLeft(ScreenObject *parent, const QString &name, double x, double top, double w, double h)
+{
+    ScreenObject *object = ScreenObject::Create(name, parent);
+    Platform::RectTransform &r = object->rect;
+    r.anchorMin = r.anchorMax = QPointF(0, 1);
+    r.pivot = QPointF(0, 1);
+    r.anchoredPosition = QPointF(x, -top);
+    r.sizeDelta = QSizeF(w, h);
+    return object;
+}
+
+// A frame of `width` hairlines around the parent's edges.
+void Frame(ScreenObject *parent, const QColor &color, double width)
+{
+    AddImage(AddRect(parent,
+                     QStringLiteral("FrameTop"),
+                     QPointF(0, 1),
+                     QPointF(1, 1),
+                     QPointF(0, -width)),
+             color,
+             false);
+    AddImage(AddRect(parent,
+                     QStringLiteral("FrameBottom"),
+                     QPointF(0, 0),
+                     QPointF(1, 0),
+                     QPointF(0, 0),
+                     QPointF(0, width)),
+             color,
+             false);
+    AddImage(AddRect(parent,
+                     QStringLiteral("FrameLeft"),
+                     QPointF(0, 0),
+                     QPointF(0, 1),
+                     QPointF(0, 0),
+                     QPointF(width, 0)),
+             color,
+             false);
+    AddImage(AddRect(parent,
+                     QStringLiteral("FrameRight"),
+                     QPointF(1, 0),
+                     QPointF(1, 1),
+                     QPointF(-width, 0)),
+             color,
+             false);
+}
+
+Platform::RichTextLabel *
+Label(ScreenObject *object, const QString &text, double size, const QColor &color, Align align)
+{
+    Platform::RichTextLabel *label = AddLabel(object, text, size, color);
+    label->SetHorizontalAlignment(align);
+    label->SetVerticalAlignment(VAlign::Middle);
+    label->SetEnableWordWrapping(false);
+    return label;
+}
+
+// A round seal with one character, for avatars and sex icons.
+QImage PaintSeal(int size, const QColor &ground, const QColor &ring, const QString &character)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QRadialGradient fill(QPointF(size * 0.4, size * 0.35), size * 0.7);
+    fill.setColorAt(0, ground.lighter(140));
+    fill.setColorAt(1, ground);
+    p.setBrush(fill);
+    p.setPen(QPen(ring, qMax(2.0, size / 24.0)));
+    const double inset = qMax(2.0, size / 24.0);
+    p.drawEllipse(QRectF(inset, inset, size - 2 * inset, size - 2 * inset));
+    QFont font;
+    font.setPixelSize(int(size * 0.52));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kParchment);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, character);
+    p.end();
+    return image;
+}
+
+// A button record whose root is the tappable object.
+MapNavigator::MapButton
+CompassCell(ScreenObject *parent, const QString &name, int column, int row, bool centre)
+{
+    constexpr double kCellW = 224;
+    constexpr double kCellH = 94;
+    constexpr double kGap = 8;
+    ScreenObject *cell
+        = TopLeft(parent, name, column * (kCellW + kGap), row * (kCellH + kGap), kCellW, kCellH);
+    MapNavigator::MapButton record;
+    record.root = cell->Ref();
+    Platform::Button *button = PopupTemplates::AddButton(cell, QString(), centre ? 36 : 34);
+    record.button = button->RefAs<Platform::Button>();
+    record.background = cell->GetComponent<Platform::Image>()->RefAs<Platform::Image>();
+    auto *label = cell->FindChild(QStringLiteral("Label"))->GetComponent<Platform::RichTextLabel>();
+    label->SetEnableWordWrapping(false);
+    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+    record.nameText = label->RefAs<Platform::RichTextLabel>();
+    if (centre) {
+        // The room's name: a cinnabar seal face, brighter text, never tappable.
+        cell->GetComponent<Platform::Image>()->SetColor(kGold);
+        cell->FindChild(QStringLiteral("Face"))
+            ->GetComponent<Platform::Image>()
+            ->SetColor(QColor(92, 30, 26, 245));
+        label->SetColor(QColor(246, 236, 210));
+    }
+    return record;
+}
+
+// One two-layer bar at (x, top) of the status strip.
+MainStatusBar::StatusBar
+Bar(ScreenObject *parent, const QString &name, double x, double top, const QColor &front)
+{
+    constexpr double w = MainStatusBar::StatusBar::FIXED_WIDTH;
+    constexpr double h = MainStatusBar::StatusBar::BAR_HEIGHT;
+    ScreenObject *border = TopLeft(parent, name, x - 2, top - 2, w + 4, h + 4);
+    AddImage(border, kGoldDim, false);
+    ScreenObject *track = AddRect(border,
+                                  QStringLiteral("Track"),
+                                  QPointF(0, 0),
+                                  QPointF(1, 1),
+                                  QPointF(2, 2),
+                                  QPointF(-2, -2));
+    AddImage(track, QColor(10, 11, 13, 235), false);
+    ScreenObject *back = ScreenObject::Create(QStringLiteral("Virtual"), track);
+    QColor backColor = front;
+    backColor.setAlpha(90);
+    AddImage(back, backColor, false);
+    ScreenObject *actual = ScreenObject::Create(QStringLiteral("Actual"), track);
+    AddImage(actual, front, false);
+    ScreenObject *text = AddRect(track,
+                                 QStringLiteral("Text"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 1),
+                                 QPointF(10, 0),
+                                 QPointF(-10, 0));
+    auto *label = Label(text, QString(), 26, kParchment, Align::Center);
+
+    MainStatusBar::StatusBar bar;
+    bar.border = border->Ref();
+    bar.virtualBar = back->Ref();
+    bar.actualBar = actual->Ref();
+    bar.statusText = label->RefAs<Platform::RichTextLabel>();
+    return bar;
+}
+
+} // namespace
+
+void BuildSpecialExit(ScreenObject &root)
+{
+    Platform::RectTransform &r = root.rect;
+    // Hangs from the column's top, full width: the navigator stacks them downwards.
+    r.anchorMin = QPointF(0, 1);
+    r.anchorMax = QPointF(1, 1);
+    r.pivot = QPointF(0.5, 1);
+    r.sizeDelta = QSizeF(0, 50);
+    r.anchoredPosition = QPointF(0, 0);
+    Platform::Button *button = PopupTemplates::AddButton(&root, QString(), 28);
+    Q_UNUSED(button);
+    root.GetComponent<Platform::Image>()->SetColor(kGoldDim);
+    auto *label = root.FindChild(QStringLiteral("Label"))->GetComponent<Platform::RichTextLabel>();
+    label->SetEnableWordWrapping(false);
+    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+}
+
+void BuildMapNavigator(ScreenObject &root)
+{
+    root.rect.Stretch();
+    ScreenObject *info = AddRect(&root,
+                                 QStringLiteral("MapInfo"),
+                                 QPointF(0, 1),
+                                 QPointF(1, 1),
+                                 QPointF(16, -56),
+                                 QPointF(-16, -6));
+    auto *infoLabel = Label(info, QString(), 26, QColor(150, 200, 200), Align::Left);
+    infoLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+
+    ScreenObject *compass
+        = TopLeft(&root, QStringLiteral("Compass"), 12, 64, 3 * 224 + 2 * 8, 3 * 94 + 2 * 8);
+    auto *nav = root.AddComponent<MapNavigator>();
+    nav->mapinfoText = infoLabel->RefAs<Platform::RichTextLabel>();
+    nav->northWestButton = CompassCell(compass, QStringLiteral("NorthWest"), 0, 0, false);
+    nav->northButton = CompassCell(compass, QStringLiteral("North"), 1, 0, false);
+    nav->northEastButton = CompassCell(compass, QStringLiteral("NorthEast"), 2, 0, false);
+    nav->westButton = CompassCell(compass, QStringLiteral("West"), 0, 1, false);
+    nav->centerButton = CompassCell(compass, QStringLiteral("Center"), 1, 1, true);
+    nav->eastButton = CompassCell(compass, QStringLiteral("East"), 2, 1, false);
+    nav->southWestButton = CompassCell(compass, QStringLiteral("SouthWest"), 0, 2, false);
+    nav->southButton = CompassCell(compass, QStringLiteral("South"), 1, 2, false);
+    nav->southEastButton = CompassCell(compass, QStringLiteral("SouthEast"), 2, 2, false);
+
+    // Extra exits to the right of the compass, clipped to the panel.
+    ScreenObject *column = AddRect(&root,
+                                   QStringLiteral("SpecialExits"),
+                                   QPointF(0, 0),
+                                   QPointF(1, 1),
+                                   QPointF(12 + 704 + 8, 12),
+                                   QPointF(-12, -64));
+    column->AddComponent<Platform::RectMask2D>();
+    nav->specialExitPrefab = QString::fromLatin1(kSpecialExit);
+    nav->specialExitsContainer = column->Ref();
+}
+
+void BuildNPCListItem(ScreenObject &root)
+{
+    Platform::RectTransform &r = root.rect;
+    r.anchorMin = QPointF(0, 1);
+    r.anchorMax = QPointF(1, 1);
+    r.pivot = QPointF(0.5, 1);
+    r.sizeDelta = QSizeF(-16, 100);
+    r.anchoredPosition = QPointF(0, 0);
+    // The row's ground catches the tap.
+    AddImage(&root, QColor(34, 36, 42, 215), true);
+    AddImage(AddRect(&root,
+                     QStringLiteral("Rule"),
+                     QPointF(0, 0),
+                     QPointF(1, 0),
+                     QPointF(8, 0),
+                     QPointF(-8, 2)),
+             kGoldDim,
+             false);
+
+    ScreenObject *male = TopLeft(&root, QStringLiteral("IconMale"), 8, 10, 36, 36);
+    AddImage(male, Qt::white, false)
+        ->SetPicture(PaintSeal(72, QColor(46, 74, 110), kGold, QStringLiteral("男")));
+    ScreenObject *female = TopLeft(&root, QStringLiteral("IconFemale"), 8, 10, 36, 36);
+    AddImage(female, Qt::white, false)
+        ->SetPicture(PaintSeal(72, QColor(122, 48, 70), kGold, QStringLiteral("女")));
+
+    ScreenObject *name = TopLeft(&root, QStringLiteral("Name"), 52, 6, 224, 42);
+    auto *nameLabel = Label(name, QString(), 30, kParchment, Align::Left);
+    nameLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+
+    ScreenObject *bar = AddRect(&root, QStringLiteral("HpBar"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *text = TopLeft(bar, QStringLiteral("HpText"), 52, 48, 224, 24);
+    auto *hpLabel = Label(text, QString(), 20, QColor(214, 196, 160), Align::Left);
+    ScreenObject *bg = TopLeft(bar, QStringLiteral("HpBg"), 52, 76, 224, 12);
+    auto *bgImage = AddImage(bg, QColor(12, 13, 15, 240), false);
+    // Both fills start at the background's left edge; the first is drawn over the second.
+    ScreenObject *second = TopLeft(bar, QStringLiteral("HpSecond"), 52, 76, 224, 12);
+    auto *secondImage = AddImage(second, QColor(196, 150, 90, 200), false);
+    ScreenObject *first = TopLeft(bar, QStringLiteral("HpFirst"), 52, 76, 224, 12);
+    auto *firstImage = AddImage(first, QColor(186, 44, 36, 255), false);
+
+    auto *item = root.AddComponent<NPCListItem>();
+    item->nameText = nameLabel->RefAs<Platform::RichTextLabel>();
+    item->iconImagenan = male->GetComponent<Platform::Image>()->RefAs<Platform::Image>();
+    item->iconImagenv = female->GetComponent<Platform::Image>()->RefAs<Platform::Image>();
+    item->hpBar = bar->Ref();
+    item->hpBarBg = bgImage->RefAs<Platform::Image>();
+    item->hpBarSecond = secondImage->RefAs<Platform::Image>();
+    item->hpBarFirst = firstImage->RefAs<Platform::Image>();
+    item->hpText = hpLabel->RefAs<Platform::RichTextLabel>();
+    male->SetActive(false);
+    female->SetActive(false);
+    bar->SetActive(false);
+}
+
+void BuildNPCManager(ScreenObject &root)
+{
+    root.rect.Stretch();
+    ScreenObject *title = AddRect(&root,
+                                  QStringLiteral("Title"),
+                                  QPointF(0, 1),
+                                  QPointF(1, 1),
+                                  QPointF(12, -50),
+                                  QPointF(-12, -6));
+    Label(title, QStringLiteral("此间人物"), 28, kGold, Align::Center);
+    AddImage(AddRect(&root,
+                     QStringLiteral("TitleRule"),
+                     QPointF(0, 1),
+                     QPointF(1, 1),
+                     QPointF(24, -54),
+                     QPointF(-24, -52)),
+             kGoldDim,
+             false);
+
+    ScreenObject *viewport = AddRect(&root,
+                                     QStringLiteral("Viewport"),
+                                     QPointF(0, 0),
+                                     QPointF(1, 1),
+                                     QPointF(0, 6),
+                                     QPointF(0, -58));
+    // The viewport catches drags between rows.
+    AddImage(viewport, QColor(0, 0, 0, 1), true);
+    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
+    Platform::RectTransform &c = content->rect;
+    c.anchorMin = QPointF(0, 1);
+    c.anchorMax = QPointF(1, 1);
+    c.pivot = QPointF(0.5, 1);
+    c.sizeDelta = QSizeF(0, 0);
+    c.anchoredPosition = QPointF(0, 0);
+    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->SetContent(content);
+
+    auto *people = root.AddComponent<NPCManager>();
+    people->npcItemPrefab = QString::fromLatin1(kNPCListItem);
+    people->contentContainer = content->Ref();
+    people->scrollRect = scroll->RefAs<Platform::ScrollRect>();
+}
+
+void BuildMainStatusBar(ScreenObject &root)
+{
+    root.rect.Stretch();
+    ScreenObject *avatar = TopLeft(&root, QStringLiteral("Avatar"), 12, 12, 126, 126);
+    auto *avatarImage = AddImage(avatar, Qt::white, true);
+    avatarImage->SetPicture(PaintSeal(252, QColor(40, 42, 48), kGold, QStringLiteral("侠")));
+    auto *avatarButton = avatar->AddComponent<Platform::Button>();
+
+    ScreenObject *name = TopLeft(&root, QStringLiteral("PlayerName"), 154, 4, 520, 44);
+    auto *nameLabel = Label(name, QString(), 34, QColor(236, 214, 160), Align::Left);
+    ScreenObject *potential = TopLeft(&root, QStringLiteral("Potential"), 700, 4, 340, 44);
+    auto *potentialLabel
+        = Label(potential, QStringLiteral("潜能.0"), 28, QColor(200, 180, 230), Align::Right);
+
+    auto *bar = root.AddComponent<MainStatusBar>();
+    bar->hpBar = Bar(&root, QStringLiteral("HpBar"), 154, 52, QColor(178, 42, 36));
+    bar->forceBar = Bar(&root, QStringLiteral("ForceBar"), 154 + 330 + 24, 52, QColor(54, 96, 168));
+    bar->spiritBar = Bar(&root, QStringLiteral("SpiritBar"), 154, 101, QColor(186, 146, 54));
+    bar->energyBar
+        = Bar(&root, QStringLiteral("EnergyBar"), 154 + 330 + 24, 101, QColor(60, 132, 86));
+    bar->potentialText = potentialLabel->RefAs<Platform::RichTextLabel>();
+    bar->playerNameText = nameLabel->RefAs<Platform::RichTextLabel>();
+    bar->avatarButton = avatarButton->RefAs<Platform::Button>();
+    bar->avatarImage = avatarImage->RefAs<Platform::Image>();
+    // A vertical seal beside the bars.
+    ScreenObject *seal = TopLeft(&root, QStringLiteral("Seal"), 1000 - 4, 56, 40, 84);
+    AddImage(seal, kCinnabar, false);
+    Label(AddRect(seal, QStringLiteral("Text"), QPointF(0, 0), QPointF(1, 1)),
+          QStringLiteral("江<br>湖"),
+          22,
+          kParchment,
+          Align::Center)
+        ->SetEnableWordWrapping(true);
+}
+
+void BuildMainNavigationBar(ScreenObject &root)
+{
+    root.rect.Stretch();
+    auto *group = root.AddComponent<Platform::ToggleGroup>();
+    group->allowSwitchOff = false;
+    auto *bar = root.AddComponent<MainNavigationBar>();
+    bar->toggleGroup = group->RefAs<Platform::ToggleGroup>();
+    const int count = int(std::size(kTabNames));
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(kTabNames[i]);
+        ScreenObject *tab = AddRect(&root,
+                                    QStringLiteral("Tab%1").arg(i),
+                                    QPointF(double(i) / count, 0),
+                                    QPointF(double(i + 1) / count, 1),
+                                    QPointF(4, 12),
+                                    QPointF(-4, -12));
+        auto *ground = AddImage(tab, QColor(24, 26, 31, 235), true);
+        Q_UNUSED(ground);
+        // Shown while the tab is on: a lit face and a gold rule under the caption.
+        ScreenObject *check
+            = AddRect(tab, QStringLiteral("Selected"), QPointF(0, 0), QPointF(1, 1));
+        auto *lit = AddImage(check, QColor(60, 36, 30, 235), false);
+        AddImage(AddRect(check,
+                         QStringLiteral("Rule"),
+                         QPointF(0.2, 0),
+                         QPointF(0.8, 0),
+                         QPointF(0, 18),
+                         QPointF(0, 22)),
+                 kGold,
+                 false);
+        Frame(tab, kGoldDim, 2);
+        ScreenObject *caption
+            = AddRect(tab, QStringLiteral("Caption"), QPointF(0, 0), QPointF(1, 1));
+        auto *label = Label(caption, name, 44, kMuted, Align::Center);
+        auto *toggle = tab->AddComponent<Platform::Toggle>();
+        toggle->SetGraphic(lit);
+        toggle->SetIsOnWithoutNotify(i == MainNavigationBar::WORLD_TAB_INDEX);
+
+        MainNavigationBar::TabItem item;
+        item.tabName = name;
+        item.toggle = toggle->RefAs<Platform::Toggle>();
+        item.text = label->RefAs<Platform::RichTextLabel>();
+        item.normalColor = kMuted;
+        item.selectedColor = QColor(232, 84, 60);
+        bar->tabItems.push_back(item);
+    }
+}
+
+void RegisterAll()
+{
+    Platform::Templates::Register(kMapNavigator, BuildMapNavigator);
+    Platform::Templates::Register(kSpecialExit, BuildSpecialExit);
+    Platform::Templates::Register(kNPCManager, BuildNPCManager);
+    Platform::Templates::Register(kNPCListItem, BuildNPCListItem);
+    Platform::Templates::Register(kMainStatusBar, BuildMainStatusBar);
+    Platform::Templates::Register(kMainNavigationBar, BuildMainNavigationBar);
+}
+
+} // namespace WidgetTemplates
