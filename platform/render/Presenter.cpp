@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -153,6 +155,19 @@ void Presenter::Present()
         Screen::SetSize(QSizeF(size()));
     }
     PlaceNativeWidgets();
+    // The platform's input method (and an on-screen keyboard) follows the focused input.
+    InputField *focused = FocusedInput();
+    if (focused != _imeInput.Get()) {
+        _imeInput = focused ? focused->RefAs<InputField>() : WeakRef<InputField>();
+        if (QInputMethod *method = QGuiApplication::inputMethod()) {
+            method->update(Qt::ImQueryAll);
+            if (focused) {
+                method->show();
+            } else {
+                method->hide();
+            }
+        }
+    }
     _drawList.Build();
     const std::uint64_t signature = _drawList.Signature();
     if (_engine->IsDirty() || signature != _paintedSignature || !_overlays.empty()) {

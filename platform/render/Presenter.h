@@ -16,6 +16,7 @@
 namespace Platform {
 
 class Engine;
+class InputField;
 class ScreenObject;
 
 // The window onto the canvases. It paints the current frame when something visible changed
@@ -91,6 +92,7 @@ private:
     std::uint64_t _repaintRequests = 0;
     std::vector<std::function<void()>> _pendingInput;
     std::vector<Hosted> _hosted;
+    WeakRef<InputField> _imeInput; // the input the input method was last told about
     std::vector<std::pair<int, OverlayPainter>> _overlays;
     std::vector<std::pair<int, InputInterceptor>> _interceptors;
     int _nextHandle = 1;

@@ -145,6 +145,7 @@ TEST_P(ImeTyping, ThroughThePresenterWidget)
     Step();
     ASSERT_TRUE(input->isFocused());
     EXPECT_TRUE(presenter.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(presenter.inputMethodQuery(Qt::ImMaximumTextLength).toInt(), c.limit);
     for (const auto &[preedit, commit] : c.events) {
         QInputMethodEvent event(preedit, {});
         event.setCommitString(commit);
