@@ -21,6 +21,12 @@
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
 namespace AccountTemplates {
 
 namespace {
@@ -197,25 +203,41 @@ void Caption(ScreenObject *parent,
     Text(Place(object, QStringLiteral("Text"), 26, 0, w - 26, 60), text, 38, kGold);
 }
 
-// Distant and near ink-wash ridges across the lower part of a page.
+// Distant and near ink-wash ridges across the lower part of a page, painted once.
 void InkMountains(ScreenObject *root, double width, double top)
 {
+    const int w = int(width);
+    const int h = int(1920 - top);
+    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
     const struct
     {
-        double x, y, w, h;
+        double base, amplitude, phase;
         QColor color;
-    } ridges[] = {
-        {-120, top, 620, 520, kMist},
-        {360, top + 80, 860, 460, kMist},
-        {-60, top + 260, 700, 400, kMistNear},
-        {520, top + 300, 700, 380, kMistNear},
-    };
-    int i = 0;
+    } ridges[] = {{0.30, 90, 0.4, QColor(78, 84, 96, 70)},
+                  {0.48, 110, 2.1, QColor(58, 63, 73, 110)},
+                  {0.70, 80, 3.7, QColor(36, 39, 46, 170)},
+                  {0.86, 60, 5.2, QColor(20, 22, 26, 230)}};
     for (const auto &r : ridges) {
-        ScreenObject *ridge = Place(root, QStringLiteral("Ridge%1").arg(i++), r.x, r.y, r.w, r.h);
-        PopupTemplates::AddImage(ridge, r.color, false);
+        QPainterPath path;
+        path.moveTo(0, h);
+        for (int x = 0; x <= w; x += 8) {
+            const double t = double(x) / w;
+            const double y = r.base * h
+                             - r.amplitude
+                                   * (0.6 * std::sin(t * 5.0 + r.phase)
+                                      + 0.4 * std::sin(t * 11.0 + 2 * r.phase));
+            path.lineTo(x, y);
+        }
+        path.lineTo(w, h);
+        path.closeSubpath();
+        painter.fillPath(path, r.color);
     }
-    Q_UNUSED(width);
+    painter.end();
+    ScreenObject *ink = Place(root, QStringLiteral("InkWash"), 0, top, width, h);
+    PopupTemplates::AddImage(ink, Qt::white, false)->SetPicture(picture);
 }
 
 void MakePopupRoot(ScreenObject &root, QSizeF size)
@@ -241,7 +263,7 @@ void BuildLogin(ScreenObject &root)
     constexpr double W = 1080;
     MakePopupRoot(root, QSizeF(W, 1920));
     PopupTemplates::AddImage(&root, kInk, true);
-    InkMountains(&root, W, 1260);
+    InkMountains(&root, W, 1080);
 
     // Title: the game's name as a brushed banner, a cinnabar seal beside it.
     ScreenObject *title = Place(&root, QStringLiteral("Title"), 0, 190, W, 200);
