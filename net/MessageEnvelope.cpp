@@ -1,5 +1,6 @@
 #include "net/MessageEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonDocument>
@@ -84,8 +85,9 @@ private:
                 }
                 continue;
             }
-            // Control characters, and in keys and codes surrogates, are the reader's call.
-            if (_p->unicode() < 0x20 || (chars != nullptr && _p->isSurrogate())) {
+            // The reader takes control characters in values as they are (ESC is common there);
+            // in keys and codes they, and surrogates, are its call.
+            if (chars != nullptr && (_p->unicode() < 0x20 || _p->isSurrogate())) {
                 return false;
             }
             ++_p;
@@ -331,54 +333,75 @@ QString NumberText(const QJsonValue &value)
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-bool NeedsEscape(char16_t c)
+// Extra characters the JSON form of `c` takes: 1 for \" \\ \n and friends, 5 for \u00XX.
+int EscapeExtra(char16_t c)
 {
-    return c < 0x20 || c == u'"' || c == u'\\';
+    if (c >= 0x20) {
+        return c == u'"' || c == u'\\' ? 1 : 0;
+    }
+    switch (c) {
+    case u'\n':
+    case u'\r':
+    case u'\t':
+    case u'\b':
+    case u'\f':
+        return 1;
+    default:
+        return 5;
+    }
 }
 
-void AppendJsonString(QString &out, QStringView text)
+// Writes the quoted JSON string of `text` at `d`; returns the end.
+QChar *WriteJsonString(QChar *d, QStringView text)
 {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
-    out += u'"';
-    qsizetype run = 0; // start of the characters that need no escape
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (!NeedsEscape(c)) {
+    *d++ = u'"';
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\') {
+            *d++ = ch;
             continue;
         }
-        out += text.sliced(run, i - run);
-        run = i + 1;
+        *d++ = u'\\';
         switch (c) {
         case u'"':
-            out += u"\\\"";
-            break;
         case u'\\':
-            out += u"\\\\";
+            *d++ = ch;
             break;
         case u'\n':
-            out += u"\\n";
+            *d++ = u'n';
             break;
         case u'\r':
-            out += u"\\r";
+            *d++ = u'r';
             break;
         case u'\t':
-            out += u"\\t";
+            *d++ = u't';
             break;
         case u'\b':
-            out += u"\\b";
+            *d++ = u'b';
             break;
         case u'\f':
-            out += u"\\f";
+            *d++ = u'f';
             break;
         default:
-            out += u"\\u00";
-            out += QChar(kHex[c >> 4]);
-            out += QChar(kHex[c & 0xF]);
+            *d++ = u'u';
+            *d++ = u'0';
+            *d++ = u'0';
+            *d++ = QChar(kHex[c >> 4]);
+            *d++ = QChar(kHex[c & 0xF]);
         }
     }
-    out += text.sliced(run);
-    out += u'"';
+    *d++ = u'"';
+    return d;
+}
+
+qsizetype JsonStringSize(QStringView text)
+{
+    qsizetype size = text.size() + 2;
+    for (const QChar ch : text) {
+        size += EscapeExtra(ch.unicode());
+    }
+    return size;
 }
 
 } // namespace
@@ -394,13 +417,16 @@ bool MessageEnvelope::IsJsonObject(const QString &line)
 
 QString MessageEnvelope::Wrap(const QString &code, QStringView msg)
 {
-    QString out;
-    out.reserve(msg.size() + code.size() + 24);
-    out += QLatin1String("{\"code\":");
-    AppendJsonString(out, code);
-    out += QLatin1String(",\"msg\":");
-    AppendJsonString(out, msg);
-    out += u'}';
+    static constexpr QStringView kCode(u"{\"code\":", 8);
+    static constexpr QStringView kMsg(u",\"msg\":", 7);
+    QString out(kCode.size() + JsonStringSize(code) + kMsg.size() + JsonStringSize(msg) + 1,
+                Qt::Uninitialized);
+    QChar *d = out.data();
+    d = std::copy(kCode.begin(), kCode.end(), d);
+    d = WriteJsonString(d, code);
+    d = std::copy(kMsg.begin(), kMsg.end(), d);
+    d = WriteJsonString(d, msg);
+    *d = u'}';
     return out;
 }
 

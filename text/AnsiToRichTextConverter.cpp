@@ -97,13 +97,13 @@ qsizetype MatchAnsiAt(QStringView text, qsizetype from)
     }
 }
 
-// "$br#" to a line feed, then every ESC removed, in one pass.
-QString PrepareText(const QString &text)
+// "$br#" to a line feed, then every ESC removed, in one pass and in place (the text only
+// shrinks, so the write position never passes the read position).
+void PrepareText(QString &text)
 {
-    QString out(text.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    const QChar *p = text.constData();
     const qsizetype n = text.size();
+    QChar *p = text.data();
+    QChar *d = p;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = p[i];
         if (c == u'$' && i + 3 < n && p[i + 1] == u'b' && p[i + 2] == u'r' && p[i + 3] == u'#') {
@@ -113,8 +113,7 @@ QString PrepareText(const QString &text)
             *d++ = c;
         }
     }
-    out.truncate(d - out.constData());
-    return out;
+    text.truncate(d - p);
 }
 
 class TagWriter
@@ -225,7 +224,16 @@ QString AnsiToRichTextConverter::Convert(const QString &text)
     if (text.isEmpty()) {
         return text;
     }
-    const QString prepared = PrepareText(text);
+    return Convert(QString(text));
+}
+
+QString AnsiToRichTextConverter::Convert(QString &&text)
+{
+    if (text.isEmpty()) {
+        return std::move(text);
+    }
+    QString prepared = std::move(text);
+    PrepareText(prepared);
     const bool debug = LogUtils::IsDebugMode();
     if (debug) {
         LogUtils::Log(QStringLiteral("Converting ANSI text: ") + prepared);

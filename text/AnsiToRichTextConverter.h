@@ -11,6 +11,8 @@ class AnsiToRichTextConverter final
 public:
     // Colours and line breaks to rich text; an empty input is returned as it is.
     [[nodiscard]] static QString Convert(const QString &text);
+    // The same, reusing the text's own buffer when it is not shared.
+    [[nodiscard]] static QString Convert(QString &&text);
     // "$br#" to a line feed and colour sequences removed; ESC characters stay.
     [[nodiscard]] static QString StripAnsiCodes(const QString &text);
 
