@@ -136,6 +136,22 @@ bool RectUtility::RectangleContainsScreenPoint(const ScreenObject *object, QPoin
            && local.y() <= r.bottom();
 }
 
+void RectUtility::SetSizeWithCurrentAnchors(ScreenObject *object,
+                                            RectTransform::Axis axis,
+                                            double size)
+{
+    object->rect.SetSizeWithCurrentAnchors(axis, size, ParentSize(object));
+    object->MarkDirty();
+}
+
+void RectUtility::SetSize(ScreenObject *object, QSizeF size)
+{
+    const QSizeF parent = ParentSize(object);
+    object->rect.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, size.width(), parent);
+    object->rect.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, size.height(), parent);
+    object->MarkDirty();
+}
+
 QTransform RectUtility::LocalToLocal(const ScreenObject *from, const ScreenObject *to)
 {
     bool invertible = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/RectTransform.h"
+
 #include <array>
 
 #include <QPointF>
@@ -52,6 +54,11 @@ public:
                                                                  QPointF *local);
     [[nodiscard]] static bool RectangleContainsScreenPoint(const ScreenObject *object,
                                                            QPointF screenPoint);
+    // Gives `object` `size` along `axis` for its current parent, keeping anchors and pivot.
+    static void
+    SetSizeWithCurrentAnchors(ScreenObject *object, RectTransform::Axis axis, double size);
+    // Both axes at once.
+    static void SetSize(ScreenObject *object, QSizeF size);
     // The transform from `from`'s local space to `to`'s local space.
     [[nodiscard]] static QTransform LocalToLocal(const ScreenObject *from, const ScreenObject *to);
 };

@@ -77,6 +77,16 @@ void RichTextLabel::SetEnableWordWrapping(bool on)
     }
 }
 
+void RichTextLabel::SetAlignment(TextAnchor anchor)
+{
+    static const HorizontalAlignment columns[]
+        = {HorizontalAlignment::Left, HorizontalAlignment::Center, HorizontalAlignment::Right};
+    static const VerticalAlignment rows[]
+        = {VerticalAlignment::Top, VerticalAlignment::Middle, VerticalAlignment::Bottom};
+    SetHorizontalAlignment(columns[int(anchor) % 3]);
+    SetVerticalAlignment(rows[int(anchor) / 3]);
+}
+
 void RichTextLabel::SetHorizontalAlignment(HorizontalAlignment alignment)
 {
     _horizontal = alignment;

@@ -3,6 +3,7 @@
 #include "platform/richtext/RichTextLayout.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ILayoutElement.h"
+#include "platform/ui/TextAnchor.h"
 
 #include <optional>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     void SetFontSize(double pixels); // default 32
     [[nodiscard]] bool enableWordWrapping() const { return _wrap; }
     void SetEnableWordWrapping(bool on); // default on
+    // Both alignments from one anchor (upper left, middle center …).
+    void SetAlignment(TextAnchor anchor);
     void SetHorizontalAlignment(HorizontalAlignment alignment);
     void SetVerticalAlignment(VerticalAlignment alignment);
     [[nodiscard]] HorizontalAlignment horizontalAlignment() const { return _horizontal; }

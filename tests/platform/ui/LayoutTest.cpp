@@ -344,3 +344,33 @@ TEST_F(GridAndFitting, LayoutElementOutranksLabelAndIgnoreLayoutIsSkipped)
                 text->GetComponent<RichTextLabel>()->preferredHeight(),
                 1e-6);
 }
+
+TEST_F(GridAndFitting, LabelAlignmentPlacesTheLine)
+{
+    ScreenObject *text = ScreenObject::Create(QStringLiteral("Text"), canvasObject);
+    text->rect.sizeDelta = QSizeF(600, 300);
+    auto *label = text->AddComponent<RichTextLabel>();
+    label->SetFontSize(40);
+    label->SetText(QStringLiteral("<link=\"x\">江湖</link>"));
+    struct Case
+    {
+        TextAnchor anchor;
+        double column; // 0 left, 0.5 centre, 1 right: where the link's centre sits across
+        double row;    // 0 top, 0.5 middle, 1 bottom
+    };
+    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},
+                          {TextAnchor::MiddleCenter, 0.5, 0.5},
+                          {TextAnchor::LowerRight, 1, 1}};
+    const QRectF box = RectUtility::ScreenRect(text);
+    for (const Case &c : cases) {
+        label->SetAlignment(c.anchor);
+        const auto at = label->LinkCenterOnScreen(QStringLiteral("x"));
+        ASSERT_TRUE(at.has_value());
+        // Normalised from the box's top-left corner (screen space is y up).
+        const double across = (at->x() - box.left()) / box.width();
+        const double down = (box.bottom() - at->y()) / box.height();
+        // Two 40-unit characters are a seventh of the width and a sixth of the height.
+        EXPECT_NEAR(across, c.column, 0.1) << int(c.anchor);
+        EXPECT_NEAR(down, c.row, 0.15) << int(c.anchor);
+    }
+}

@@ -274,6 +274,20 @@ TEST_F(NestedRects, RootCanvasFillsTheScaledScreen)
     }
 }
 
+TEST_F(NestedRects, SizeSettersKeepAnchorsAndPivot)
+{
+    ScreenObject *panel = ScreenObject::Create(QStringLiteral("Panel"), canvasObject);
+    panel->rect.anchorMin = QPointF(0, 1);
+    panel->rect.anchorMax = QPointF(1, 1); // stretched across the top
+    panel->rect.pivot = QPointF(0.5, 1);
+    RectUtility::SetSize(panel, QSizeF(500, 300));
+    EXPECT_EQ(RectUtility::Size(panel), QSizeF(500, 300));
+    EXPECT_EQ(panel->rect.sizeDelta, QSizeF(500 - 1080, 300));
+    EXPECT_EQ(RectUtility::CanvasRect(panel), QRectF(290, 1620, 500, 300)); // hangs from the top
+    RectUtility::SetSizeWithCurrentAnchors(panel, RectTransform::Axis::Vertical, 100);
+    EXPECT_EQ(RectUtility::CanvasRect(panel), QRectF(290, 1820, 500, 100));
+}
+
 TEST_F(NestedRects, SafeAreaDefaultsToTheWholeScreen)
 {
     EXPECT_EQ(Screen::safeArea(), QRectF(0, 0, 1080, 1920));
