@@ -60,7 +60,10 @@ void CanvasRenderer::Render(QPainter &painter,
         // Graphics paint from their top-left corner with y down.
         const QTransform paintToLocal(1, 0, 0, -1, r.left(), r.bottom());
         // What lies outside the target or its mask is not painted at all.
-        QRectF visible = (item.localToCanvas * canvasToPixel).mapRect(r).intersected(target);
+        const QRectF reach = item.graphic->PaintBounds(r.size());
+        QRectF visible = (paintToLocal * item.localToCanvas * canvasToPixel)
+                             .mapRect(reach)
+                             .intersected(target);
         if (item.clip) {
             visible = visible.intersected(canvasToPixel.mapRect(*item.clip));
         }

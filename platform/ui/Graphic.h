@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -34,6 +35,12 @@ public:
     // Paints into a box of `size` canvas units whose top-left corner is the painter's origin,
     // y pointing down; `alpha` is the group alpha, to be multiplied into what is drawn.
     virtual void Paint(QPainter &painter, QSizeF size, double alpha) = 0;
+    // The area painting may touch, in the same frame as Paint (top-left origin, y down); by
+    // default the box itself. The renderer skips graphics whose area is not visible.
+    [[nodiscard]] virtual QRectF PaintBounds(QSizeF size) const
+    {
+        return QRectF(QPointF(0, 0), size);
+    }
     // Whether a hit at `local` (own local space, y up, pivot at 0) lands on the graphic.
     [[nodiscard]] virtual bool Raycast(QPointF local) const
     {

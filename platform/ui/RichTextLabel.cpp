@@ -3,6 +3,8 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/RectUtility.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QPainter>
 
@@ -103,6 +105,7 @@ void RichTextLabel::SetVerticalAlignment(VerticalAlignment alignment)
 
 void RichTextLabel::SetOverflowMode(Overflow overflow)
 {
+    _overflow = overflow;
     _layout.SetOverflow(overflow);
     SetVisualDirty();
 }
@@ -228,6 +231,18 @@ void RichTextLabel::Paint(QPainter &painter, QSizeF size, double alpha)
     base.setAlpha(255);
     _layout.SetColor(base);
     Layout().Paint(painter, QPointF(0, 0), opacity);
+}
+
+QRectF RichTextLabel::PaintBounds(QSizeF size) const
+{
+    QRectF bounds(QPointF(0, 0), size);
+    if (_overflow != Overflow::Overflow || _layout.Text().text.isEmpty()) {
+        return bounds;
+    }
+    // Either side, whatever the alignment: cheap and never too small.
+    const double excessHeight = std::max(0.0, preferredHeight() - size.height());
+    const double excessWidth = _wrap ? 0.0 : std::max(0.0, preferredWidth() - size.width());
+    return bounds.adjusted(-excessWidth, -excessHeight, excessWidth, excessHeight);
 }
 
 void RichTextLabel::Describe(QJsonObject &out) const

@@ -68,6 +68,8 @@ public:
     [[nodiscard]] QStringList LinkIds() const;
 
     void Paint(QPainter &painter, QSizeF size, double alpha) override;
+    // Overflowing text reaches past the box.
+    [[nodiscard]] QRectF PaintBounds(QSizeF size) const override;
     void Describe(QJsonObject &out) const override;
 
     // The layout, synced to the rectangle's current size.
@@ -86,6 +88,7 @@ private:
     HorizontalAlignment _horizontal = HorizontalAlignment::Left;
     VerticalAlignment _vertical = VerticalAlignment::Top;
     Margins _margins;
+    Overflow _overflow = Overflow::Overflow;
     mutable RichTextLayout _layout;
 };
 

@@ -74,6 +74,18 @@ TEST_F(Rendering, PaintsColoursOrderScaleAlphaAndClipping)
     scaled->rect.pivot = QPointF(0.5, 0.5);
     scaled->rect.anchoredPosition = QPointF(800, 1700);
     scaled->rect.localScale = QPointF(0.5, 0.5); // 200 x 200 about its centre
+    ScreenObject *bar = At(QStringLiteral("Bar"), canvasObject, {0, 800, 600, 100}, green);
+    bar->GetComponent<Image>()->type = Image::Type::Filled;
+    bar->GetComponent<Image>()->SetFillAmount(0.5);
+    // A label whose box is off the top of the screen but whose text hangs down into it.
+    ScreenObject *hanging
+        = At(QStringLiteral("Hanging"), canvasObject, {0, 1925, 1080, 10}, QColor(0, 0, 0, 0));
+    ScreenObject *text = ScreenObject::Create(QStringLiteral("Text"), hanging);
+    text->rect.Stretch();
+    auto *label = text->AddComponent<RichTextLabel>();
+    label->SetFontSize(200);
+    label->SetVerticalAlignment(RichTextLabel::VerticalAlignment::Top);
+    label->SetText(QStringLiteral("<mark=#00FFFF>■■■■■</mark>"));
     Step();
 
     const QImage image = CanvasRenderer::RenderToImage(QSize(108, 192));
@@ -94,11 +106,19 @@ TEST_F(Rendering, PaintsColoursOrderScaleAlphaAndClipping)
         {"half alpha over black", {150, 1650}, QColor(128, 128, 128)},
         {"scaled about its centre", {800, 1700}, red},
         {"scaled away from its edge", {650, 1550}, QColor(0, 0, 0)},
+        {"filled bar's filled half", {100, 850}, green},
+        {"filled bar's empty half", {500, 850}, QColor(0, 0, 0)},
     };
     for (const Case &c : cases) {
         const QColor got = PixelAtCanvas(image, c.at.x(), c.at.y());
         EXPECT_TRUE(Near(got, c.expected)) << c.what << ": " << got.name().toStdString();
     }
+    // Overflowing text below a box that is itself off screen is still painted.
+    int cyan = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        cyan += Near(image.pixelColor(x, 2), QColor(0, 255, 255), 40);
+    }
+    EXPECT_GT(cyan, 10);
     // The render did not disturb the layout for the real screen.
     EXPECT_EQ(Screen::size(), QSizeF(1080, 1920));
 }
