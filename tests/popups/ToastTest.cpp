@@ -150,3 +150,19 @@ TEST(Toast, DestroyedEarlyStopsItsTasks)
     EXPECT_LT(engine.Tasks().LiveCount(), withToast);
     StepFrames(engine, 200);
 }
+
+TEST(Toast, WithoutAutoDestroyStaysUntilClosed)
+{
+    Engine engine;
+    PopupTestScene scene(false);
+    engine.Step(kFrame);
+    ScreenObject *object = scene.manager->ShowToastAtCenter("请稍候……");
+    auto *toast = object->GetComponent<Toast>();
+    toast->autoDestroy = false; // before its first frame, when the cycle would start
+    StepFrames(engine, 600);
+    ASSERT_FALSE(object->IsDestroyed());
+    EXPECT_EQ(object->GetComponent<CanvasGroup>()->alpha(), 1.0);
+    toast->CloseToast();
+    toast->CloseToast(); // a second call does not start a second fade
+    EXPECT_NEAR(FramesToLive(engine, object->Ref()), 30, 2);
+}
