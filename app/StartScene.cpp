@@ -2,7 +2,6 @@
 
 #include "account/AccountTemplates.h"
 #include "launcher/LogUtils.h"
-#include "net/SocketManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
@@ -60,13 +59,6 @@ void StartScene::Build()
             }
             AddEntryPopups(managerObject);
         }
-    }
-
-    // The entry screens talk to the game server before the play scene exists.
-    if (!Manager::SocketManager::Instance()) {
-        Platform::ScreenObject *socket
-            = Platform::ScreenObject::Create(QStringLiteral("SocketManager"));
-        socket->AddComponent<Manager::SocketManager>();
     }
 
     Platform::ScreenObject *canvas = Platform::ScreenObject::Create(QStringLiteral("Canvas"));

@@ -4,6 +4,8 @@
 
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "net/MessageHandlerFactory.h"
+#include "net/SocketManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "popups/PopupTemplates.h"
@@ -13,6 +15,7 @@ namespace TemplateCatalogue {
 namespace {
 
 constexpr const char *kDispatcher = "MainThreadDispatcher";
+constexpr const char *kSocketManager = "SocketManager";
 
 } // namespace
 
@@ -21,6 +24,9 @@ void RegisterAll()
     Platform::Templates::Register(kDispatcher, [](Platform::ScreenObject &root) {
         root.AddComponent<MainThreadDispatcher>();
     });
+    Platform::Templates::Register(kSocketManager, [](Platform::ScreenObject &root) {
+        root.AddComponent<Manager::SocketManager>();
+    });
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
     AccountTemplates::RegisterAll();
@@ -28,9 +34,12 @@ void RegisterAll()
 
 void AssignLauncherTemplates(GameLauncher &launcher)
 {
+    GameLauncher::Hooks &hooks = GameLauncher::hooks();
+    hooks.hasNetworkInstance = [] { return Manager::SocketManager::Instance() != nullptr; };
+    hooks.touchHandlerRegistry = [] { (void)Manager::Factories::MessageHandlerFactory::Instance(); };
     launcher.mainThreadDispatcherPrefab = kDispatcher;
     // Managers whose templates are not registered are skipped by the launcher.
-    launcher.networkManagerPrefab = QStringLiteral("SocketManager");
+    launcher.networkManagerPrefab = QString::fromLatin1(kSocketManager);
     launcher.imageDownloadManagerPrefab = QStringLiteral("ImageDownloadManager");
     launcher.ratingManagerPrefab = QStringLiteral("RatingManager");
     launcher.androidOptimizerPrefab = QStringLiteral("AndroidOptimizer");
