@@ -131,6 +131,12 @@ void EventSystem::PointerDown(QPointF position,
                               int pointerId,
                               PointerEventData::Kind kind)
 {
+    if (auto old = _pointers.find(pointerId); old != _pointers.end() && old->second.pressed) {
+        // A press whose release never came (a lost touch) is cancelled: released where it was
+        // last seen, without a click.
+        old->second.eligibleForClick = false;
+        PointerUp(old->second.position, Space::Screen, pointerId, old->second.kind);
+    }
     PointerEventData &data = Data(pointerId, kind);
     const QPointF screen = ToScreen(position, space);
     data.delta = QPointF(0, 0);

@@ -65,6 +65,12 @@ const ClickCase kClickCases[] = {
      0},
     {"ReleaseOnlyDoesNot", {{PointerStep::Down, kOutside}, {PointerStep::Up, kCentre}}, 0},
     {"JumpOutOnReleaseDoesNot", {{PointerStep::Down, kCentre}, {PointerStep::Up, kOutside}}, 0},
+    {"LostReleaseThenTapClicksOnce",
+     {{PointerStep::Down, kOutside}, {PointerStep::Down, kCentre}, {PointerStep::Up, kCentre}},
+     1},
+    {"SecondPressReleasesTheFirstWithoutClick",
+     {{PointerStep::Down, kCentre}, {PointerStep::Down, kOutside}, {PointerStep::Up, kOutside}},
+     0},
 };
 
 class Clicks : public UiFixture, public ::testing::WithParamInterface<ClickCase>
