@@ -15,6 +15,7 @@
 #include "popups/PopupTemplates.h"
 #include "text/MainPlay.h"
 #include "text/SafeAreaPanelManager.h"
+#include "widgets/WidgetTemplates.h"
 
 #include <cmath>
 
@@ -177,14 +178,24 @@ ScreenObject *Place(ScreenObject *object, const QColor &fill)
     return object;
 }
 
+// A main-screen widget stretched over its place, when its template is registered.
+void Fill(ScreenObject *place, const char *templateName)
+{
+    if (Platform::Templates::Has(templateName)) {
+        Platform::Templates::Instantiate(templateName, place)->rect.Stretch();
+    }
+}
+
 void BuildPlaces(ScreenObject *root)
 {
     const QColor strip(34, 36, 42, 225);
 
-    Place(TopRow(root, kStatusBar, kGap, kStatusHeight - kGap), QColor(36, 38, 44, 235));
+    Fill(Place(TopRow(root, kStatusBar, kGap, kStatusHeight - kGap), QColor(36, 38, 44, 235)),
+         WidgetTemplates::kMainStatusBar);
     // The room's place lets the painted mountains show through.
-    Place(TopRow(root, kExits, kStatusHeight + kGap, kExitsHeight - 2 * kGap),
-          QColor(24, 26, 31, 120));
+    Fill(Place(TopRow(root, kExits, kStatusHeight + kGap, kExitsHeight - 2 * kGap),
+               QColor(24, 26, 31, 120)),
+         WidgetTemplates::kMapNavigator);
 
     // The log and the people list share the middle band, whatever height the body has.
     ScreenObject *log = AddRect(root,
@@ -203,13 +214,14 @@ void BuildPlaces(ScreenObject *root)
     } else {
         AddRect(log, kLogViewTemplate, QPointF(0, 0), QPointF(1, 1));
     }
-    Place(AddRect(root,
-                  kPeople,
-                  QPointF(1, 0),
-                  QPointF(1, 1),
-                  QPointF(-(kMargin + kPeopleWidth), kBottomRows + kGap),
-                  QPointF(-kMargin, -kTopRows)),
-          QColor(24, 26, 31, 170));
+    Fill(Place(AddRect(root,
+                       kPeople,
+                       QPointF(1, 0),
+                       QPointF(1, 1),
+                       QPointF(-(kMargin + kPeopleWidth), kBottomRows + kGap),
+                       QPointF(-kMargin, -kTopRows)),
+               QColor(24, 26, 31, 170)),
+         WidgetTemplates::kNPCManager);
 
     ScreenObject *channels = BottomRow(root,
                                        kChannelControls,
@@ -230,7 +242,7 @@ void BuildPlaces(ScreenObject *root)
                                  QPointF(1, 0),
                                  QPointF(0, 0),
                                  QPointF(0, kTabHeight));
-    Place(tabs, QColor(13, 14, 17, 245));
+    Fill(Place(tabs, QColor(13, 14, 17, 245)), WidgetTemplates::kMainNavigationBar);
 }
 
 Platform::FrameTask ConnectThenPlay(QString host, int port)

@@ -10,6 +10,7 @@
 #include "platform/engine/Templates.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
+#include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
 namespace {
@@ -30,6 +31,7 @@ void RegisterAll()
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
     AccountTemplates::RegisterAll();
+    WidgetTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

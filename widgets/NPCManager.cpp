@@ -113,6 +113,8 @@ NPCListItem *NPCManager::TakeRow()
         Platform::Engine::Current().Destroy(object);
         return nullptr;
     }
+    // Distinct names give each row its own path in the screen tree.
+    object->SetName(object->Name() + QString::number(_rowsCreated));
     ++_rowsCreated;
     return row;
 }

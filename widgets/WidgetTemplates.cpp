@@ -189,6 +189,23 @@ Bar(ScreenObject *parent, const QString &name, double x, double top, const QColo
     return bar;
 }
 
+// The lit face of a selected tab: a warm glow rising from the bottom and a gold rule.
+QImage PaintTabGlow()
+{
+    const int w = 200;
+    const int h = 150;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QLinearGradient glow(0, h, 0, 0);
+    glow.setColorAt(0, QColor(110, 44, 34, 235));
+    glow.setColorAt(1, QColor(44, 30, 28, 235));
+    p.fillRect(image.rect(), glow);
+    p.fillRect(QRectF(w * 0.2, h - 18, w * 0.6, 4), kGold);
+    p.end();
+    return image;
+}
+
 } // namespace
 
 void BuildSpecialExit(ScreenObject &root)
@@ -349,32 +366,32 @@ void BuildNPCManager(ScreenObject &root)
 void BuildMainStatusBar(ScreenObject &root)
 {
     root.rect.Stretch();
-    ScreenObject *avatar = TopLeft(&root, QStringLiteral("Avatar"), 12, 12, 126, 126);
+    ScreenObject *avatar = TopLeft(&root, QStringLiteral("Avatar"), 12, 8, 126, 126);
     auto *avatarImage = AddImage(avatar, Qt::white, true);
     avatarImage->SetPicture(PaintSeal(252, QColor(40, 42, 48), kGold, QStringLiteral("侠")));
     auto *avatarButton = avatar->AddComponent<Platform::Button>();
 
-    ScreenObject *name = TopLeft(&root, QStringLiteral("PlayerName"), 154, 4, 520, 44);
+    ScreenObject *name = TopLeft(&root, QStringLiteral("PlayerName"), 154, 0, 520, 44);
     auto *nameLabel = Label(name, QString(), 34, QColor(236, 214, 160), Align::Left);
-    ScreenObject *potential = TopLeft(&root, QStringLiteral("Potential"), 700, 4, 340, 44);
+    ScreenObject *potential = TopLeft(&root, QStringLiteral("Potential"), 700, 0, 340, 44);
     auto *potentialLabel
         = Label(potential, QStringLiteral("潜能.0"), 28, QColor(200, 180, 230), Align::Right);
 
     auto *bar = root.AddComponent<MainStatusBar>();
-    bar->hpBar = Bar(&root, QStringLiteral("HpBar"), 154, 52, QColor(178, 42, 36));
-    bar->forceBar = Bar(&root, QStringLiteral("ForceBar"), 154 + 330 + 24, 52, QColor(54, 96, 168));
-    bar->spiritBar = Bar(&root, QStringLiteral("SpiritBar"), 154, 101, QColor(186, 146, 54));
+    bar->hpBar = Bar(&root, QStringLiteral("HpBar"), 154, 46, QColor(178, 42, 36));
+    bar->forceBar = Bar(&root, QStringLiteral("ForceBar"), 154 + 330 + 24, 46, QColor(54, 96, 168));
+    bar->spiritBar = Bar(&root, QStringLiteral("SpiritBar"), 154, 93, QColor(186, 146, 54));
     bar->energyBar
-        = Bar(&root, QStringLiteral("EnergyBar"), 154 + 330 + 24, 101, QColor(60, 132, 86));
+        = Bar(&root, QStringLiteral("EnergyBar"), 154 + 330 + 24, 93, QColor(60, 132, 86));
     bar->potentialText = potentialLabel->RefAs<Platform::RichTextLabel>();
     bar->playerNameText = nameLabel->RefAs<Platform::RichTextLabel>();
     bar->avatarButton = avatarButton->RefAs<Platform::Button>();
     bar->avatarImage = avatarImage->RefAs<Platform::Image>();
     // A vertical seal beside the bars.
-    ScreenObject *seal = TopLeft(&root, QStringLiteral("Seal"), 1000 - 4, 56, 40, 84);
+    ScreenObject *seal = TopLeft(&root, QStringLiteral("Seal"), 1000 - 4, 50, 40, 84);
     AddImage(seal, kCinnabar, false);
     Label(AddRect(seal, QStringLiteral("Text"), QPointF(0, 0), QPointF(1, 1)),
-          QStringLiteral("江<br>湖"),
+          QStringLiteral("江\n湖"),
           22,
           kParchment,
           Align::Center)
@@ -402,15 +419,8 @@ void BuildMainNavigationBar(ScreenObject &root)
         // Shown while the tab is on: a lit face and a gold rule under the caption.
         ScreenObject *check
             = AddRect(tab, QStringLiteral("Selected"), QPointF(0, 0), QPointF(1, 1));
-        auto *lit = AddImage(check, QColor(60, 36, 30, 235), false);
-        AddImage(AddRect(check,
-                         QStringLiteral("Rule"),
-                         QPointF(0.2, 0),
-                         QPointF(0.8, 0),
-                         QPointF(0, 18),
-                         QPointF(0, 22)),
-                 kGold,
-                 false);
+        auto *lit = AddImage(check, Qt::white, false);
+        lit->SetPicture(PaintTabGlow());
         Frame(tab, kGoldDim, 2);
         ScreenObject *caption
             = AddRect(tab, QStringLiteral("Caption"), QPointF(0, 0), QPointF(1, 1));

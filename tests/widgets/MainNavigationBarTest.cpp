@@ -10,13 +10,15 @@ protected:
     void SetUp() override
     {
         MainScreenFixture::SetUp();
-        Platform::Templates::Register(QStringLiteral("FrameForTest"), [](Platform::ScreenObject &root) {
-            (void)PopupTemplates::BuildPopupFrame(root, root.Name());
-        });
+        Platform::Templates::Register(QStringLiteral("FrameForTest"),
+                                      [](Platform::ScreenObject &root) {
+                                          (void)PopupTemplates::BuildPopupFrame(root, root.Name());
+                                      });
         LoadHome();
         tabs = MainNavigationBar::Instance();
         ASSERT_NE(tabs, nullptr);
-        PopupManger::Instance()->RegisterPopup(QStringLiteral("背包"), QStringLiteral("FrameForTest"));
+        PopupManger::Instance()->RegisterPopup(QStringLiteral("背包"),
+                                               QStringLiteral("FrameForTest"));
     }
     void TearDown() override
     {
@@ -27,7 +29,8 @@ protected:
     // A popup open in a container, as a tab's screen would be.
     Platform::ScreenObject *OpenSomething()
     {
-        Platform::ScreenObject *popup = MainPlay::Instance()->OpenPopupInTopPlan(QStringLiteral("背包"));
+        Platform::ScreenObject *popup
+            = MainPlay::Instance()->OpenPopupInTopPlan(QStringLiteral("背包"));
         Step(2);
         return popup;
     }
@@ -69,8 +72,11 @@ struct TabCase
 
 TEST_F(MainNavigationBarTest, EachTabClosesThePopupsThenSendsItsCommand)
 {
-    const TabCase cases[] = {{0, "new_myscore"}, {1, "new_skills"}, {3, "new_inventory_beibao"},
-                             {4, "new_family"}, {2, ""}};
+    const TabCase cases[] = {{0, "new_myscore"},
+                             {1, "new_skills"},
+                             {3, "new_inventory_beibao"},
+                             {4, "new_family"},
+                             {2, ""}};
     for (const TabCase &c : cases) {
         SCOPED_TRACE(c.index);
         // Start from another tab, so that the tapped one is a change.
@@ -85,8 +91,8 @@ TEST_F(MainNavigationBarTest, EachTabClosesThePopupsThenSendsItsCommand)
         Step(2);
         EXPECT_EQ(tabs->CurrentTabIndex(), c.index);
         EXPECT_FALSE(PopupManger::Instance()->IsPopupOpen(QStringLiteral("背包")));
-        const QStringList expected = *c.command ? QStringList{QString::fromLatin1(c.command)}
-                                                : QStringList{};
+        const QStringList expected
+            = *c.command ? QStringList{QString::fromLatin1(c.command)} : QStringList{};
         EXPECT_EQ(Received(), expected);
         const auto &tab = tabs->GetTabItems()[std::size_t(c.index)];
         EXPECT_EQ(tab.text->color(), tab.selectedColor);

@@ -106,8 +106,11 @@ protected:
     }
 
     // A place of the phone screen, hanging from the top or standing on the bottom.
-    Platform::ScreenObject *Place(const QString &name, QPointF anchorMin, QPointF anchorMax,
-                                  QPointF offsetMin, QPointF offsetMax)
+    Platform::ScreenObject *Place(const QString &name,
+                                  QPointF anchorMin,
+                                  QPointF anchorMax,
+                                  QPointF offsetMin,
+                                  QPointF offsetMax)
     {
         return PopupTemplates::AddRect(playRoot, name, anchorMin, anchorMax, offsetMin, offsetMax);
     }
@@ -146,12 +149,16 @@ protected:
         bool ok = false;
         Platform::ScreenObject *caller = Platform::ScreenObject::Create("Caller");
         caller->DontDestroyOnLoad();
-        (void)caller->StartTask(socket->ConnectToServerCoroutine(
-            "127.0.0.1", server.serverPort(), [&](bool connected) {
+        (void)caller->StartTask(
+            socket->ConnectToServerCoroutine("127.0.0.1", server.serverPort(), [&](bool connected) {
                 done = true;
                 ok = connected;
             }));
-        ASSERT_TRUE(TestSupport::StepUntil(*engine, [&] { return done; }, 600, 1));
+        ASSERT_TRUE(TestSupport::StepUntil(
+            *engine,
+            [&] { return done; },
+            600,
+            1));
         ASSERT_TRUE(ok);
         ASSERT_TRUE(TestSupport::PumpUntil([&] { return server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();
@@ -174,8 +181,7 @@ protected:
     {
         ASSERT_NE(object, nullptr);
         Platform::Canvas::ForceUpdateCanvases();
-        Platform::EventSystem::current()->Tap(
-            Platform::RectUtility::ScreenRect(object).center());
+        Platform::EventSystem::current()->Tap(Platform::RectUtility::ScreenRect(object).center());
         Step();
     }
 

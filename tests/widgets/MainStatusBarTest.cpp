@@ -39,18 +39,60 @@ struct BarCase
 };
 
 const BarCase kBars[] = {
-    {"health over the maximum", &MainStatusBar::UpdateHP, &MainStatusBar::hpBar, 1500, 900, 1000,
-     330, 297, "气血.900/1.50k/1.00k"},
-    {"energy all zero", &MainStatusBar::UpdateEnergy, &MainStatusBar::energyBar, 0, 0, 0, 0, 0,
+    {"health over the maximum",
+     &MainStatusBar::UpdateHP,
+     &MainStatusBar::hpBar,
+     1500,
+     900,
+     1000,
+     330,
+     297,
+     "气血.900/1.50k/1.00k"},
+    {"energy all zero",
+     &MainStatusBar::UpdateEnergy,
+     &MainStatusBar::energyBar,
+     0,
+     0,
+     0,
+     0,
+     0,
      "精力.0/0/0"},
-    {"force halves", &MainStatusBar::UpdateForce, &MainStatusBar::forceBar, 500, 250, 1000, 165,
-     82.5, "内力.250/500/1.00k"},
-    {"spirit negative maximum", &MainStatusBar::UpdateSpirit, &MainStatusBar::spiritBar, 5, 5, -3,
-     0, 0, "精神.5/5/-3"},
-    {"health below zero", &MainStatusBar::UpdateHP, &MainStatusBar::hpBar, -10, -10, 100, 0, 0,
+    {"force halves",
+     &MainStatusBar::UpdateForce,
+     &MainStatusBar::forceBar,
+     500,
+     250,
+     1000,
+     165,
+     82.5,
+     "内力.250/500/1.00k"},
+    {"spirit negative maximum",
+     &MainStatusBar::UpdateSpirit,
+     &MainStatusBar::spiritBar,
+     5,
+     5,
+     -3,
+     0,
+     0,
+     "精神.5/5/-3"},
+    {"health below zero",
+     &MainStatusBar::UpdateHP,
+     &MainStatusBar::hpBar,
+     -10,
+     -10,
+     100,
+     0,
+     0,
      "气血.-10/-10/100"},
-    {"health in ten thousands", &MainStatusBar::UpdateHP, &MainStatusBar::hpBar, 12000, 25000,
-     30000, 132, 275, "气血.2.50w/1.20w/3.00w"},
+    {"health in ten thousands",
+     &MainStatusBar::UpdateHP,
+     &MainStatusBar::hpBar,
+     12000,
+     25000,
+     30000,
+     132,
+     275,
+     "气血.2.50w/1.20w/3.00w"},
 };
 
 TEST_F(MainStatusBarTest, BarsAreFractionsOfTheFixedWidthWithTheirNumbers)
@@ -87,9 +129,16 @@ TEST(MainStatusBarFormat, ThousandsAndTenThousands)
     {
         int value;
         const char *text;
-    } cases[] = {{25000, "2.50w"}, {1200, "1.20k"},   {999, "999"},     {1000, "1.00k"},
-                 {9999, "10.00k"}, {10000, "1.00w"},  {0, "0"},         {-5, "-5"},
-                 {-20000, "-20000"}, {2147483647, "214748.36w"}};
+    } cases[] = {{25000, "2.50w"},
+                 {1200, "1.20k"},
+                 {999, "999"},
+                 {1000, "1.00k"},
+                 {9999, "10.00k"},
+                 {10000, "1.00w"},
+                 {0, "0"},
+                 {-5, "-5"},
+                 {-20000, "-20000"},
+                 {2147483647, "214748.36w"}};
     for (const auto &c : cases) {
         EXPECT_EQ(MainStatusBar::FormatNumber(c.value), QString::fromUtf8(c.text)) << c.value;
     }
@@ -115,10 +164,13 @@ TEST_F(MainStatusBarTest, TheAvatarOpensTheSettingsPopupInTheCoverContainer)
     Tap(bar->avatarButton->gameObject());
     EXPECT_EQ(Count(QStringLiteral("Popup prefab with name 设置 not found!")), 1);
 
-    Platform::Templates::Register(QStringLiteral("SettingsForTest"), [](Platform::ScreenObject &root) {
-        (void)PopupTemplates::BuildPopupFrame(root, QStringLiteral("设置"));
-    });
-    PopupManger::Instance()->RegisterPopup(QStringLiteral("设置"), QStringLiteral("SettingsForTest"));
+    Platform::Templates::Register(QStringLiteral("SettingsForTest"),
+                                  [](Platform::ScreenObject &root) {
+                                      (void)PopupTemplates::BuildPopupFrame(root,
+                                                                            QStringLiteral("设置"));
+                                  });
+    PopupManger::Instance()->RegisterPopup(QStringLiteral("设置"),
+                                           QStringLiteral("SettingsForTest"));
     Tap(bar->avatarButton->gameObject());
     Step(2);
     Platform::ScreenObject *popup = PopupManger::Instance()->GetPopupByKey(QStringLiteral("设置"));

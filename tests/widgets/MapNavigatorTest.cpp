@@ -61,9 +61,14 @@ TEST_F(MapNavigatorTest, CompassNamesInAnyCaseLightTheirButtonAndSendTheCommandA
 
 TEST_F(MapNavigatorTest, StartsWithEveryExitHiddenAndTheCentreNotTappable)
 {
-    for (const MapButton *b : {&nav->northButton, &nav->southButton, &nav->eastButton,
-                               &nav->westButton, &nav->northEastButton, &nav->northWestButton,
-                               &nav->southEastButton, &nav->southWestButton}) {
+    for (const MapButton *b : {&nav->northButton,
+                               &nav->southButton,
+                               &nav->eastButton,
+                               &nav->westButton,
+                               &nav->northEastButton,
+                               &nav->northWestButton,
+                               &nav->southEastButton,
+                               &nav->southWestButton}) {
         EXPECT_FALSE(Shown(*b));
     }
     EXPECT_TRUE(Shown(nav->centerButton));

@@ -10,7 +10,8 @@ namespace {
 
 using Data = NPCManager::NPCData;
 
-Data Entry(const QString &cmd, const QString &type = QStringLiteral("npc"),
+Data Entry(const QString &cmd,
+           const QString &type = QStringLiteral("npc"),
            const QString &sex = QStringLiteral("男性"))
 {
     Data d;
@@ -176,7 +177,8 @@ const HealthCase kHealth[] = {
 };
 
 class HealthBar : public NPCManagerTest, public ::testing::WithParamInterface<HealthCase>
-{};
+{
+};
 
 TEST_P(HealthBar, TwoBarsInProportionOrNoneAtAll)
 {
@@ -194,22 +196,23 @@ TEST_P(HealthBar, TwoBarsInProportionOrNoneAtAll)
         return;
     }
     EXPECT_NEAR(Platform::RectUtility::Size(row->hpBarFirst->gameObject()).width(),
-                c.firstFraction * row->maxHpWidth, 1e-3);
+                c.firstFraction * row->maxHpWidth,
+                1e-3);
     EXPECT_NEAR(Platform::RectUtility::Size(row->hpBarSecond->gameObject()).width(),
-                c.secondFraction * row->maxHpWidth, 1e-3);
+                c.secondFraction * row->maxHpWidth,
+                1e-3);
     EXPECT_DOUBLE_EQ(Platform::RectUtility::Size(row->hpBarFirst->gameObject()).height(),
                      Platform::RectUtility::Size(row->hpBarBg->gameObject()).height());
     EXPECT_EQ(row->hpText->text(), QString::fromUtf8(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, HealthBar, ::testing::ValuesIn(kHealth),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &ch : n) {
-                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Data, HealthBar, ::testing::ValuesIn(kHealth), [](const auto &info) {
+    std::string n = info.param.name;
+    for (char &ch : n) {
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return n;
+});
 
 TEST(NPCListItemFormat, ThousandsAndTenThousands)
 {
@@ -217,10 +220,20 @@ TEST(NPCListItemFormat, ThousandsAndTenThousands)
     {
         double value;
         const char *text;
-    } cases[] = {{850, "850"},      {999, "999"},       {1000, "1.00k"},  {1200, "1.20k"},
-                 {9999, "10.00k"},  {10000, "1.000w"},  {25000, "2.500w"}, {123456, "12.346w"},
-                 {0, "0"},          {-0.2, "0"},        {-500, "-500"},   {-5000, "-5000"},
-                 {2.5, "3"},        {12.4, "12"}};
+    } cases[] = {{850, "850"},
+                 {999, "999"},
+                 {1000, "1.00k"},
+                 {1200, "1.20k"},
+                 {9999, "10.00k"},
+                 {10000, "1.000w"},
+                 {25000, "2.500w"},
+                 {123456, "12.346w"},
+                 {0, "0"},
+                 {-0.2, "0"},
+                 {-500, "-500"},
+                 {-5000, "-5000"},
+                 {2.5, "3"},
+                 {12.4, "12"}};
     for (const auto &c : cases) {
         EXPECT_EQ(NPCListItem::FormatNumber(c.value), QString::fromUtf8(c.text)) << c.value;
     }
@@ -237,14 +250,18 @@ struct IconCase
 TEST_F(NPCManagerTest, SexIconsOnlyForPeople)
 {
     const IconCase cases[] = {
-        {"npc", "男性", true, false},   {"npc", "女性", false, true},
-        {"player", "女性", false, true}, {"player", "", true, false},
-        {"item", "女性", false, false},  {"", "男性", false, false},
+        {"npc", "男性", true, false},
+        {"npc", "女性", false, true},
+        {"player", "女性", false, true},
+        {"player", "", true, false},
+        {"item", "女性", false, false},
+        {"", "男性", false, false},
     };
     for (const IconCase &c : cases) {
         SCOPED_TRACE(std::string(c.type) + "/" + c.sex);
         people->ClearAllNPCItems();
-        people->AddNPC(Entry(QStringLiteral("look x"), QString::fromUtf8(c.type), QString::fromUtf8(c.sex)));
+        people->AddNPC(
+            Entry(QStringLiteral("look x"), QString::fromUtf8(c.type), QString::fromUtf8(c.sex)));
         NPCListItem *row = ShownRow(QStringLiteral("look x"));
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->iconImagenan->gameObject()->ActiveSelf(), c.male);

@@ -1,0 +1,424 @@
+#include "LoginToken.h"
+#include "WorldHttp.h"
+#include "WorldProcess.h"
+#include "e2e/AutomatedClient.h"
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+const QString kConfig = QStringLiteral(MUD_SOURCE_DIR "/config/game.json");
+const QString kSep = QStringLiteral("\u2551");
+const QString kMain = QStringLiteral("Canvas/SafeArea/Body/MainPlay/");
+const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Compass/");
+const QString kPeople = kMain + QStringLiteral("People/NPCManager/Viewport/Content/");
+const QString kStatus = kMain + QStringLiteral("StatusBar/MainStatusBar/");
+
+// Stands between the client and the real world: logs the account in on the world's game port
+// (as the entry screens would, with a fresh character), then relays both ways and remembers
+// every line the client sent, which is what the world received.
+class LoggedInRelay final
+{
+public:
+    LoggedInRelay(quint16 worldPort, QString user, QString password)
+        : _worldPort(worldPort), _user(std::move(user)), _password(std::move(password))
+    {
+        _thread = std::thread([this] { Run(); });
+        std::unique_lock lock(_mutex);
+        _ready.wait(lock, [this] { return _port != 0 || _failed; });
+    }
+    ~LoggedInRelay()
+    {
+        _stop = true;
+        _thread.join();
+    }
+
+    [[nodiscard]] quint16 Port() const { return _port; }
+    [[nodiscard]] bool LoggedIn()
+    {
+        std::unique_lock lock(_mutex);
+        _ready.wait_for(lock, std::chrono::seconds(20), [this] { return _loggedIn || _failed; });
+        return _loggedIn;
+    }
+    [[nodiscard]] QString Failure()
+    {
+        std::lock_guard lock(_mutex);
+        return _failure;
+    }
+    [[nodiscard]] QStringList Sent()
+    {
+        std::lock_guard lock(_mutex);
+        return _sent;
+    }
+    // A line for the client, as if the world had sent it.
+    void Inject(const QByteArray &line)
+    {
+        std::lock_guard lock(_mutex);
+        _inject << line + "\r\n";
+    }
+
+private:
+    void Fail(const QString &why)
+    {
+        std::lock_guard lock(_mutex);
+        _failure = why;
+        _failed = true;
+        _ready.notify_all();
+    }
+
+    // Reads the world's lines until one contains `text`.
+    bool WaitFor(QTcpSocket &world, const QByteArray &text)
+    {
+        QByteArray seen;
+        for (int i = 0; i < 100 && !_stop; ++i) {
+            world.waitForReadyRead(100);
+            seen += world.readAll();
+            if (seen.contains(text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Run()
+    {
+        QTcpServer listener;
+        if (!listener.listen(QHostAddress::LocalHost)) {
+            Fail(QStringLiteral("relay cannot listen"));
+            return;
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _port = listener.serverPort();
+            _ready.notify_all();
+        }
+        QTcpSocket world;
+        world.connectToHost(QHostAddress::LocalHost, _worldPort);
+        if (!world.waitForConnected(5000)) {
+            Fail(QStringLiteral("world not reachable"));
+            return;
+        }
+        const LoginToken::Constants constants = LoginToken::FromConfig(kConfig);
+        world.write(LoginToken::Line(constants,
+                                     _user,
+                                     _password,
+                                     QDateTime::currentSecsSinceEpoch(),
+                                     3,
+                                     LoginToken::CheckString(constants))
+                        .toUtf8()
+                    + "\r\n");
+        if (!WaitFor(world, "建立角色")) {
+            Fail(QStringLiteral("no character creation offered"));
+            return;
+        }
+        const QString character = QStringList{QStringLiteral("男"),
+                                              QStringLiteral("石破天"),
+                                              QStringLiteral("扬州人氏"),
+                                              QStringLiteral("好运"),
+                                              QStringLiteral("13,13,13,13"),
+                                              QStringLiteral("光明磊落"),
+                                              QStringLiteral("沧海九剑流")}
+                                      .join(kSep);
+        world.write(character.toUtf8() + "\r\n");
+        if (!WaitFor(world, "登录成功")) {
+            Fail(QStringLiteral("log-in not accepted"));
+            return;
+        }
+        // What the world said on entering is not for the client: it asks with "look" itself.
+        for (int i = 0; i < 3; ++i) {
+            world.waitForReadyRead(100);
+            world.readAll();
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _loggedIn = true;
+            _ready.notify_all();
+        }
+        QTcpSocket *client = nullptr;
+        while (!client && !_stop) {
+            if (listener.waitForNewConnection(50)) {
+                client = listener.nextPendingConnection();
+            }
+        }
+        QByteArray fromClient;
+        while (!_stop && client) {
+            client->waitForReadyRead(5);
+            const QByteArray up = client->readAll();
+            if (!up.isEmpty()) {
+                world.write(up);
+                world.flush();
+                fromClient += up;
+                qsizetype end;
+                std::lock_guard lock(_mutex);
+                while ((end = fromClient.indexOf("\r\n")) >= 0) {
+                    _sent << QString::fromUtf8(fromClient.left(end));
+                    fromClient.remove(0, end + 2);
+                }
+            }
+            world.waitForReadyRead(5);
+            QByteArray down = world.readAll();
+            {
+                std::lock_guard lock(_mutex);
+                for (const QByteArray &line : _inject) {
+                    down += line;
+                }
+                _inject.clear();
+            }
+            if (!down.isEmpty()) {
+                client->write(down);
+                client->flush();
+            }
+        }
+    }
+
+    quint16 _worldPort;
+    QString _user;
+    QString _password;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::atomic<bool> _stop{false};
+    quint16 _port = 0;
+    bool _loggedIn = false;
+    bool _failed = false;
+    QString _failure;
+    QStringList _sent;
+    QList<QByteArray> _inject;
+};
+
+QString ValidIdNumber()
+{
+    // Seventeen digits and their check character (ISO 7064 MOD 11-2).
+    const QString first17 = QStringLiteral("11010519491231002");
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        sum += first17[i].digitValue() * weights[i];
+    }
+    return first17 + QStringLiteral("10X98765432").at(sum % 11);
+}
+
+int Code(const WorldHttp::Result &r)
+{
+    return r.Json().value(QStringLiteral("code")).toInt();
+}
+
+class MainScreen : public ::testing::Test
+{
+protected:
+    // Steps frames until the dump satisfies `holds`; the last dump stays in `dump`.
+    bool StepUntil(const std::function<bool()> &holds, int rounds = 200)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            client->Ask(R"({"op":"step","frames":3})");
+            dump = client->Ask(R"({"op":"dump"})");
+            if (holds()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    QJsonObject Entry(const QString &path) const { return AutomatedClient::Entry(dump, path); }
+    bool Active(const QString &path) const
+    {
+        return Entry(path).value(QStringLiteral("active")).toBool();
+    }
+    QString Text(const QString &path) const
+    {
+        return AutomatedClient::Component(Entry(path), QStringLiteral("RichTextLabel"))
+            .value(QStringLiteral("plainText"))
+            .toString();
+    }
+    // The compass cells shown, by name.
+    QStringList ShownCompass() const
+    {
+        QStringList out;
+        for (const char *cell : {"NorthWest",
+                                 "North",
+                                 "NorthEast",
+                                 "West",
+                                 "East",
+                                 "SouthWest",
+                                 "South",
+                                 "SouthEast"}) {
+            if (Active(kCompass + QString::fromLatin1(cell))) {
+                out << QString::fromLatin1(cell);
+            }
+        }
+        return out;
+    }
+    // The commands of the people list's entries, in order.
+    QStringList People() const
+    {
+        const QJsonObject list
+            = AutomatedClient::Component(Entry(kMain + QStringLiteral("People/NPCManager")),
+                                         QStringLiteral("NPCManager"));
+        QStringList out;
+        for (const QJsonValue &e : list.value(QStringLiteral("entries")).toArray()) {
+            out << e.toObject().value(QStringLiteral("cmd")).toString();
+        }
+        return out;
+    }
+    // The path of the shown row whose entry has that command.
+    QString RowOf(const QString &cmd) const
+    {
+        for (const QJsonValue &v : dump.value(QStringLiteral("objects")).toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("active")).toBool()
+                && AutomatedClient::Component(o, QStringLiteral("NPCListItem"))
+                           .value(QStringLiteral("cmd"))
+                           .toString()
+                       == cmd) {
+                return o.value(QStringLiteral("path")).toString();
+            }
+        }
+        return QString();
+    }
+    void Tap(const QString &path)
+    {
+        const QJsonObject reply
+            = client->Ask(QJsonDocument(QJsonObject{{"op", "tap"}, {"path", path}})
+                              .toJson(QJsonDocument::Compact));
+        EXPECT_EQ(reply.value(QStringLiteral("ok")), QJsonValue(true)) << path.toStdString();
+    }
+
+    // Saves the screen; MUD_KEEP_SCREENSHOT names a folder to keep a copy in.
+    void Screenshot(const QString &name)
+    {
+        const QString shot = QDir(client->dataDir.path()).filePath(name);
+        EXPECT_EQ(client
+                      ->Ask(QJsonDocument(QJsonObject{{"op", "screenshot"}, {"file", shot}})
+                                .toJson(QJsonDocument::Compact))
+                      .value(QStringLiteral("ok")),
+                  QJsonValue(true));
+        const QImage picture(shot);
+        EXPECT_EQ(picture.size(), QSize(1080, 1920));
+        if (qEnvironmentVariableIsSet("MUD_KEEP_SCREENSHOT")) {
+            picture.save(QDir(qEnvironmentVariable("MUD_KEEP_SCREENSHOT")).filePath(name));
+        }
+    }
+
+    std::unique_ptr<AutomatedClient> client;
+    QJsonObject dump;
+};
+
+TEST_F(MainScreen, WalkingTwoRoomsAndTappingAPersonAgainstTheRealWorld)
+{
+    WorldProcess world;
+    ASSERT_TRUE(world.Start()) << world.Output().toStdString();
+    const QJsonObject account{{QStringLiteral("username"), QStringLiteral("walker")},
+                              {QStringLiteral("password"), QStringLiteral("pass1234")}};
+    ASSERT_EQ(Code(WorldHttp::PostJson(world.AccountPort(),
+                                       QStringLiteral("/api/users/register"),
+                                       account)),
+              200);
+    // Verification is accepted only after a log-in that was refused for the missing one.
+    ASSERT_EQ(
+        Code(WorldHttp::PostJson(world.AccountPort(), QStringLiteral("/api/users/login"), account)),
+        500);
+    ASSERT_EQ(Code(WorldHttp::PostJson(world.AccountPort(),
+                                       QStringLiteral("/api/users/verify"),
+                                       {{QStringLiteral("username"), QStringLiteral("walker")},
+                                        {QStringLiteral("realName"), QStringLiteral("张三")},
+                                        {QStringLiteral("idCard"), ValidIdNumber()}})),
+              200);
+    LoggedInRelay relay(world.GamePort(), QStringLiteral("walker"), QStringLiteral("pass1234"));
+    ASSERT_TRUE(relay.LoggedIn()) << relay.Failure().toStdString();
+
+    client = std::make_unique<AutomatedClient>(
+        QStringList{QStringLiteral("--automation"),
+                    QStringLiteral("--connect"),
+                    QStringLiteral("127.0.0.1:%1").arg(relay.Port())});
+    ASSERT_TRUE(client->started);
+
+    // The central square: four compass exits, "up" as an extra exit, a storyteller and a coin.
+    ASSERT_TRUE(StepUntil([&] {
+        return Text(kCompass + QStringLiteral("Center/Label")) == QStringLiteral("中央广场")
+               && People().size() == 2
+               && Text(kStatus + QStringLiteral("PlayerName")) == QStringLiteral("石破天");
+    })) << QJsonDocument(dump).toJson().left(4000).toStdString();
+    EXPECT_EQ(ShownCompass(), (QStringList{"North", "West", "East", "South"}));
+    EXPECT_EQ(Text(kCompass + QStringLiteral("North/Label")), QStringLiteral("北大街"));
+    const QJsonObject nav
+        = AutomatedClient::Component(Entry(kMain + QStringLiteral("Exits/MapNavigator")),
+                                     QStringLiteral("MapNavigator"));
+    EXPECT_EQ(nav.value(QStringLiteral("specialExits")).toArray(), QJsonArray{"up"});
+    EXPECT_EQ(People(), (QStringList{"look_npc shuoshuren", "look_npc tongqian"}));
+    EXPECT_TRUE(Text(kMain + QStringLiteral("Exits/MapNavigator/MapInfo"))
+                    .contains(QStringLiteral("扬州城")));
+    EXPECT_TRUE(
+        Text(kStatus + QStringLiteral("HpBar/Track/Text")).startsWith(QStringLiteral("气血.")));
+    EXPECT_TRUE(Text(kStatus + QStringLiteral("Potential")).startsWith(QStringLiteral("潜能.")));
+
+    // Health lines for the two entries, so that the picture of the square shows their bars.
+    relay.Inject(R"({"code":"022","msg":"look_npc shuoshuren$zj#620:800:1000"})");
+    relay.Inject(R"({"code":"022","msg":"look_npc tongqian$zj#45000:52000:60000"})");
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return Text(RowOf(QStringLiteral("look_npc tongqian"))
+                        + QStringLiteral("/HpBar/HpText"))
+                   == QStringLiteral("4.500w/5.200w/6.000w");
+        },
+        50));
+    Screenshot(QStringLiteral("square.png"));
+
+    // North, then north-west into the martial school.
+    Tap(kCompass + QStringLiteral("North"));
+    ASSERT_TRUE(StepUntil([&] {
+        return Text(kCompass + QStringLiteral("Center/Label")) == QStringLiteral("北大街");
+    }));
+    ASSERT_TRUE(StepUntil([&] { return People() == QStringList{"look_npc xunbu"}; }));
+    EXPECT_EQ(ShownCompass(), (QStringList{"NorthWest", "North", "South"}));
+    Tap(kCompass + QStringLiteral("NorthWest"));
+    ASSERT_TRUE(StepUntil([&] {
+        return Text(kCompass + QStringLiteral("Center/Label")) == QStringLiteral("扬威武馆")
+               && People().size() == 2;
+    }));
+    EXPECT_EQ(ShownCompass(), QStringList{"SouthEast"});
+    EXPECT_EQ(People(), (QStringList{"look_npc jiaotou", "look_npc muren"}));
+
+    // A tap on the instructor's row asks about him.
+    const QString row = RowOf(QStringLiteral("look_npc jiaotou"));
+    ASSERT_FALSE(row.isEmpty());
+    Tap(row);
+    ASSERT_TRUE(
+        StepUntil([&] { return relay.Sent().contains(QStringLiteral("look_npc jiaotou")); }, 50));
+    EXPECT_EQ(relay.Sent(), (QStringList{"look", "north", "northwest", "look_npc jiaotou"}));
+
+    // A fight with the wooden dummy sends its health; the other rows get health lines too so the
+    // picture shows several bars.
+    const QString muren = RowOf(QStringLiteral("look_npc muren"));
+    relay.Inject(R"({"code":"022","msg":"look_npc jiaotou$zj#2400:3000:3000"})");
+    relay.Inject(R"({"code":"022","msg":"look_npc muren$zj#850:1000:1200"})");
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return Entry(muren + QStringLiteral("/HpBar")).value(QStringLiteral("active")).toBool()
+                   && Entry(row + QStringLiteral("/HpBar"))
+                          .value(QStringLiteral("active"))
+                          .toBool();
+        },
+        50));
+    EXPECT_EQ(Text(muren + QStringLiteral("/HpBar/HpText")), QStringLiteral("850/1.00k/1.20k"));
+    EXPECT_EQ(Text(row + QStringLiteral("/HpBar/HpText")), QStringLiteral("2.40k/3.00k/3.00k"));
+
+    Screenshot(QStringLiteral("school.png"));
+    EXPECT_EQ(client->Ask(R"({"op":"quit"})").value(QStringLiteral("ok")), QJsonValue(true));
+    EXPECT_EQ(client->WaitForExit(), 0);
+    EXPECT_EQ(world.Stop(SIGTERM), 0);
+}
+
+} // namespace
