@@ -7,6 +7,7 @@
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
+#include "text/SafeAreaPanelManager.h"
 
 #include <map>
 #include <vector>
@@ -212,4 +213,35 @@ TEST_F(PlayScene, ASecondRootDestroysItself)
     EXPECT_TRUE(second->IsDestroyed());
     EXPECT_EQ(MainPlay::Instance(), first);
     EXPECT_EQ(log.count("MainPlay initialized successfully!"), 1);
+}
+
+TEST_F(PlayScene, ReloadingThePlaySceneMakesAFreshRootAndForgetsItsPopups)
+{
+    Connect();
+    engine.LoadScene(HomeScene::kSceneName);
+    StepFrames(engine, 2);
+    RegisterPanels();
+    Platform::WeakRef<MainPlay> old = MainPlay::Instance()->RefAs<MainPlay>();
+    ASSERT_NE(old->OpenPopupInMainPlan("技能"), nullptr);
+
+    engine.LoadScene(HomeScene::kSceneName);
+    StepFrames(engine, 2);
+    EXPECT_FALSE(old.IsAlive());
+    MainPlay *fresh = MainPlay::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->mainPlan.IsAlive());
+    EXPECT_EQ(log.count("MainPlay initialized successfully!"), 2);
+    // The panel went with the old scene; opening it again makes a new one.
+    EXPECT_FALSE(PopupManger::Instance()->IsPopupOpen("技能"));
+    ScreenObject *again = fresh->OpenPopupInMainPlan("技能");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Parent(), fresh->mainPlan.Get());
+    EXPECT_NE(Utils::SafeAreaPanelManager::Instance(), nullptr);
+
+    socket->Send("end");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        received += peer->readAll();
+        return received.endsWith("end\r\n");
+    }));
+    EXPECT_EQ(received, QByteArray("look\r\nlook\r\nend\r\n"));
 }
