@@ -419,14 +419,20 @@ QString MessageEnvelope::Wrap(const QString &code, QStringView msg)
 {
     static constexpr QStringView kCode(u"{\"code\":", 8);
     static constexpr QStringView kMsg(u",\"msg\":", 7);
-    QString out(kCode.size() + JsonStringSize(code) + kMsg.size() + JsonStringSize(msg) + 1,
-                Qt::Uninitialized);
+    // Short texts are written in one pass into room for the worst case (every character as
+    // \u00XX); long ones are measured first, so that memory stays near the text's own size.
+    constexpr qsizetype kOnePassLimit = 1024;
+    const auto bound = [&](QStringView s) {
+        return s.size() <= kOnePassLimit ? 6 * s.size() + 2 : JsonStringSize(s);
+    };
+    QString out(kCode.size() + bound(code) + kMsg.size() + bound(msg) + 1, Qt::Uninitialized);
     QChar *d = out.data();
     d = std::copy(kCode.begin(), kCode.end(), d);
     d = WriteJsonString(d, code);
     d = std::copy(kMsg.begin(), kMsg.end(), d);
     d = WriteJsonString(d, msg);
-    *d = u'}';
+    *d++ = u'}';
+    out.truncate(d - out.constData());
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "text/AnsiToRichTextConverter.h"
 
+#include <QStringMatcher>
 #include <QStringView>
 
 namespace {
@@ -10,16 +11,21 @@ constexpr QStringView LINK_OPEN(u"\x1b[u:cmds:", 9);
 constexpr QStringView RESET(u"\x1b[2;37;0m", 9);
 constexpr QStringView SIZE_OPEN(u"[s:", 3);
 
-// The next `needle` from `from`, found through its first character (a vectorised search).
-qsizetype Find(QStringView text, QStringView needle, qsizetype from)
+// Searches with precomputed skip tables, kept for the process.
+const QStringMatcher &LinkMatcher()
 {
-    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0;
-         at = text.indexOf(needle.front(), at + 1)) {
-        if (text.sliced(at).startsWith(needle)) {
-            return at;
-        }
-    }
-    return -1;
+    static const QStringMatcher matcher(LINK_OPEN);
+    return matcher;
+}
+const QStringMatcher &ResetMatcher()
+{
+    static const QStringMatcher matcher(RESET);
+    return matcher;
+}
+const QStringMatcher &SizeMatcher()
+{
+    static const QStringMatcher matcher(SIZE_OPEN);
+    return matcher;
 }
 
 // ESC "[u:cmds:" command "]" text ESC "[2;37;0m" to "<link="command"><u>text</u></link>[2;37;0m".
@@ -29,7 +35,7 @@ qsizetype Find(QStringView text, QStringView needle, qsizetype from)
 QString ConvertLinks(const QString &text)
 {
     const QStringView view(text);
-    qsizetype at = Find(view, LINK_OPEN, 0);
+    qsizetype at = LinkMatcher().indexIn(view, 0);
     if (at < 0) {
         return text;
     }
@@ -44,9 +50,9 @@ QString ConvertLinks(const QString &text)
         }();
         const QStringView line = view.first(lineEnd);
         const qsizetype close = line.indexOf(u']', commandStart);
-        const qsizetype reset = close < 0 ? -1 : Find(line, RESET, close + 1);
+        const qsizetype reset = close < 0 ? -1 : ResetMatcher().indexIn(line, close + 1);
         if (reset < 0) {
-            at = Find(view, LINK_OPEN, at + 1);
+            at = LinkMatcher().indexIn(view, at + 1);
             continue;
         }
         out += view.sliced(copied, at - copied);
@@ -56,7 +62,7 @@ QString ConvertLinks(const QString &text)
         out += view.sliced(close + 1, reset - close - 1);
         out += QLatin1String("</u></link>[2;37;0m");
         copied = reset + RESET.size();
-        at = Find(view, LINK_OPEN, copied);
+        at = LinkMatcher().indexIn(view, copied);
     }
     out += view.sliced(copied);
     return out;
@@ -66,7 +72,7 @@ QString ConvertLinks(const QString &text)
 QString RemoveSizeMarkers(const QString &text)
 {
     const QStringView view(text);
-    qsizetype at = Find(view, SIZE_OPEN, 0);
+    qsizetype at = SizeMatcher().indexIn(view, 0);
     if (at < 0) {
         return text;
     }
@@ -81,9 +87,9 @@ QString RemoveSizeMarkers(const QString &text)
         if (i > at + 3 && i < view.size() && view[i] == u']') {
             out += view.sliced(copied, at - copied);
             copied = i + 1;
-            at = Find(view, SIZE_OPEN, copied);
+            at = SizeMatcher().indexIn(view, copied);
         } else {
-            at = Find(view, SIZE_OPEN, at + 1);
+            at = SizeMatcher().indexIn(view, at + 1);
         }
     }
     out += view.sliced(copied);
