@@ -380,3 +380,36 @@ TEST_F(Connection, DestroyingTheManagerClosesTheConnection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Connection, NewerAttemptTakesOverAWaitingOne)
+{
+    SilentListener silent;
+    StartConnect("127.0.0.1", silent.port);
+    std::optional<bool> first;
+    std::swap(first, outcome);
+    caller->StartTask(manager->ConnectToServerCoroutine("127.0.0.1",
+                                                        server.serverPort(),
+                                                        [this](bool ok) { outcome = ok; }));
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] { return outcome.has_value(); },
+        600,
+        1));
+    EXPECT_TRUE(*outcome);
+    EXPECT_TRUE(manager->IsConnected());
+    EXPECT_EQ(manager->port, server.serverPort());
+}
+
+TEST_F(Connection, AttemptOutlivingTheManagerReportsFailure)
+{
+    SilentListener silent;
+    StartConnect("127.0.0.1", silent.port);
+    engine.Destroy(manager->gameObject());
+    TestSupport::StepFrames(engine, 3);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+}
+
+} // namespace

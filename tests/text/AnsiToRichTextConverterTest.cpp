@@ -171,3 +171,20 @@ TEST(AnsiToRichTextConverter, ScannerFindsTheSameSequencesAsTheRegex)
 }
 
 } // namespace
+
+#include "../net/DebugLog.h"
+
+namespace {
+
+TEST(AnsiToRichTextConverter, DebugLinesShowTheTextBeforeAndAfter)
+{
+    Platform::Engine engine;
+    DebugLog log;
+    log.lines.clear(); // the launcher's own start-up lines
+    const QString out = AnsiToRichTextConverter::Convert(QStringLiteral("\x1b[31ma$br#b"));
+    EXPECT_EQ(log.lines,
+              (QStringList{QStringLiteral("Converting ANSI text: [31ma\nb"),
+                           QStringLiteral("Converted to rich text: ") + out}));
+}
+
+} // namespace
