@@ -13,6 +13,20 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace {
+
+bool IsInside(const Platform::ScreenObject *object, const Platform::ScreenObject *ancestor)
+{
+    for (const Platform::ScreenObject *o = object; o; o = o->Parent()) {
+        if (o == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void MapNavigator::MapButton::SetActive(bool active)
 {
     Platform::ScreenObject *target = nullptr;
@@ -109,7 +123,9 @@ void MapNavigator::OnDestroy()
         Platform::Engine &engine = Platform::Engine::Current();
         for (const auto *list : {&specialExitPool, &activeSpecialExits}) {
             for (const auto &b : *list) {
-                if (Platform::ScreenObject *root = b->root.Get()) {
+                Platform::ScreenObject *root = b->root.Get();
+                // Buttons inside this widget go with it; only ones placed elsewhere need it.
+                if (root && !root->IsPendingDestroy() && !IsInside(root, gameObject())) {
                     engine.Destroy(root);
                 }
             }
