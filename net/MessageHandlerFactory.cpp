@@ -47,8 +47,9 @@ MessageHandlerFactory::MessageHandlerFactory(std::span<const HandlerTable::Entry
 
 MessageHandlerFactory &MessageHandlerFactory::Instance()
 {
-    static MessageHandlerFactory instance(HandlerTable::Entries());
-    return instance;
+    // Never destroyed: handlers may hold screens' references that are gone at process exit.
+    static MessageHandlerFactory *instance = new MessageHandlerFactory(HandlerTable::Entries());
+    return *instance;
 }
 
 QString MessageHandlerFactory::CodeOf(const QString &typeName)
