@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -263,4 +264,77 @@ TEST_F(Controls, ImageLoadsPicturesAndCrossFadesOverFrameTime)
     TestSupport::StepFrames(*engine, 20);
     EXPECT_DOUBLE_EQ(image->EffectiveColor().alphaF(), 0);
     EXPECT_DOUBLE_EQ(image->color().alphaF(), 1); // the colour itself is untouched
+}
+
+TEST_F(Controls, DescriptionsCarryWhatATesterReads)
+{
+    // What the automation dump shows for each kind: the values a test asserts on.
+    ScreenObject *o = Box(QStringLiteral("All"), canvasObject, {0, 0}, {400, 100});
+    auto *label = ScreenObject::Create(QStringLiteral("Label"), o)->AddComponent<RichTextLabel>();
+    label->SetText(QStringLiteral("<color=red>红</color>字"));
+    auto *toggle = Box(QStringLiteral("Toggle"), o, {0, 0}, {10, 10})->AddComponent<Toggle>();
+    toggle->SetIsOn(true);
+    auto *slider = Box(QStringLiteral("Slider"), o, {0, 0}, {10, 10})->AddComponent<Slider>();
+    slider->SetValue(0.25);
+    auto *input = Box(QStringLiteral("Input"), o, {0, 0}, {10, 10})->AddComponent<InputField>();
+    input->SetText(QStringLiteral("侠客"));
+    auto *dropdown = Box(QStringLiteral("Dropdown"), o, {0, 0}, {10, 10})->AddComponent<Dropdown>();
+    dropdown->AddOptions({QStringLiteral("甲"), QStringLiteral("乙")});
+    dropdown->SetValue(1);
+    auto *button = Box(QStringLiteral("Button"), o, {0, 0}, {10, 10})->AddComponent<Button>();
+    button->SetInteractable(false);
+    struct Case
+    {
+        Component *component;
+        const char *key;
+        QJsonValue expected;
+    };
+    const Case cases[] = {
+        {label, "text", QStringLiteral("<color=red>红</color>字")},
+        {label, "plainText", QStringLiteral("红字")},
+        {toggle, "isOn", true},
+        {toggle, "interactable", true},
+        {slider, "value", 0.25},
+        {input, "text", QStringLiteral("侠客")},
+        {dropdown, "value", 1},
+        {dropdown, "options", QJsonArray{QStringLiteral("甲"), QStringLiteral("乙")}},
+        {button, "interactable", false},
+    };
+    for (const Case &c : cases) {
+        QJsonObject described;
+        c.component->Describe(described);
+        EXPECT_EQ(described.value(QLatin1String(c.key)), c.expected)
+            << c.component->KindName().toStdString() << "." << c.key;
+    }
+    QJsonObject group;
+    ScreenObject::Create(QStringLiteral("G"), o)->AddComponent<ToggleGroup>()->Describe(group);
+    EXPECT_TRUE(group.contains(QStringLiteral("allowSwitchOff")));
+}
+
+TEST_F(Controls, SecondRootCanvasWithHigherOrderIsOnTop)
+{
+    ScreenObject *low = Box(QStringLiteral("Low"), canvasObject, {0, 0}, {300, 300});
+    int lowClicks = 0;
+    low->AddComponent<Button>()->onClick.AddListener([&] { ++lowClicks; });
+    ScreenObject *overlayRoot = ScreenObject::Create(QStringLiteral("OverlayCanvas"));
+    auto *overlay = overlayRoot->AddComponent<Canvas>();
+    ScreenObject *high = Box(QStringLiteral("High"), overlayRoot, {0, 0}, {300, 300});
+    int highClicks = 0;
+    high->AddComponent<Button>()->onClick.AddListener([&] { ++highClicks; });
+    struct Case
+    {
+        int overlayOrder;
+        int expectLow;
+        int expectHigh;
+    };
+    // Equal orders keep creation order (the later root on top); a lower order goes beneath.
+    const Case cases[] = {{0, 0, 1}, {5, 0, 1}, {-1, 1, 0}};
+    for (const Case &c : cases) {
+        overlay->sortingOrder = c.overlayOrder;
+        lowClicks = highClicks = 0;
+        Step();
+        events->Tap(QPointF(540, 960), EventSystem::Space::Canvas);
+        EXPECT_EQ(lowClicks, c.expectLow) << c.overlayOrder;
+        EXPECT_EQ(highClicks, c.expectHigh) << c.overlayOrder;
+    }
 }

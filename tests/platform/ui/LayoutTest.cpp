@@ -36,6 +36,7 @@ struct GroupCase
     // Expected rectangles of the active children, in the 300 x 500 parent (bottom-left origin).
     std::vector<QRectF> expected;
     QSizeF preferred; // the group's own preferred size
+    bool reverse = false;
 };
 
 void PrintTo(const GroupCase &c, std::ostream *os)
@@ -116,6 +117,19 @@ const GroupCase kGroupCases[] = {
      {{50}, {80, 1}},
      {{0, 0, 50, 500}, {60, 0, 240, 500}},
      {140, 0}},
+    {"VerticalReversed",
+     true,
+     {10, 10, 20, 20},
+     5,
+     TextAnchor::UpperLeft,
+     true,
+     true,
+     true,
+     false,
+     {{50}, {70}},
+     {{10, 355, 280, 50}, {10, 410, 280, 70}},
+     {20, 165},
+     true},
     {"HorizontalLowerRightUncontrolled",
      false,
      {5, 5, 5, 5},
@@ -154,6 +168,7 @@ TEST_P(GroupLayout, PlacesChildren)
     group->childControlHeight = c.controlHeight;
     group->childForceExpandWidth = c.expandWidth;
     group->childForceExpandHeight = c.expandHeight;
+    group->reverseArrangement = c.reverse;
     std::vector<ScreenObject *> active;
     for (size_t i = 0; i < c.children.size(); ++i) {
         const ChildSpec &spec = c.children[i];
