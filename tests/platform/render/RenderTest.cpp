@@ -320,3 +320,18 @@ TEST_F(Rendering, OverlaysPaintOnTopAndInterceptorsTakeInputFirst)
     EXPECT_EQ(seen, 4);
     EXPECT_EQ(clicks, 2);
 }
+
+TEST_F(Rendering, ShownPresenterPaintsTheFrameItself)
+{
+    Presenter presenter(*engine);
+    presenter.resize(108, 192);
+    presenter.show();
+    At(QStringLiteral("Corner"), canvasObject, {0, 0, 200, 200}, QColor(0, 200, 255));
+    Step();
+    // grab() goes through paintEvent, the path a real window takes.
+    const QImage shown = presenter.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(108, 192));
+    EXPECT_TRUE(Near(shown.pixelColor(5, 187), QColor(0, 200, 255)));
+    EXPECT_TRUE(Near(shown.pixelColor(50, 50), QColor(0, 0, 0)));
+    EXPECT_EQ(shown.pixelColor(5, 187), presenter.RenderToImage().pixelColor(5, 187));
+}
