@@ -16,7 +16,7 @@ using namespace Platform;
 
 namespace {
 
-struct ChildSpec
+struct ChildSetup
 {
     double preferred = -1; // along the group's axis, from a LayoutElement; -1: none
     double flexible = -1;
@@ -32,7 +32,7 @@ struct GroupCase
     double spacing;
     TextAnchor alignment;
     bool controlWidth, controlHeight, expandWidth, expandHeight;
-    std::vector<ChildSpec> children;
+    std::vector<ChildSetup> children;
     // Expected rectangles of the active children, in the 300 x 500 parent (bottom-left origin).
     std::vector<QRectF> expected;
     QSizeF preferred; // the group's own preferred size
@@ -171,21 +171,21 @@ TEST_P(GroupLayout, PlacesChildren)
     group->reverseArrangement = c.reverse;
     std::vector<ScreenObject *> active;
     for (size_t i = 0; i < c.children.size(); ++i) {
-        const ChildSpec &spec = c.children[i];
+        const ChildSetup &setup = c.children[i];
         ScreenObject *child = ScreenObject::Create(QStringLiteral("Child%1").arg(i), panel);
-        child->rect.sizeDelta = spec.ownSize;
-        if (spec.preferred >= 0 || spec.flexible >= 0) {
+        child->rect.sizeDelta = setup.ownSize;
+        if (setup.preferred >= 0 || setup.flexible >= 0) {
             auto *element = child->AddComponent<LayoutElement>();
             if (c.vertical) {
-                element->SetPreferredHeight(spec.preferred);
-                element->SetFlexibleHeight(spec.flexible);
+                element->SetPreferredHeight(setup.preferred);
+                element->SetFlexibleHeight(setup.flexible);
             } else {
-                element->SetPreferredWidth(spec.preferred);
-                element->SetFlexibleWidth(spec.flexible);
+                element->SetPreferredWidth(setup.preferred);
+                element->SetFlexibleWidth(setup.flexible);
             }
         }
-        child->SetActive(spec.active);
-        if (spec.active) {
+        child->SetActive(setup.active);
+        if (setup.active) {
             active.push_back(child);
         }
     }
