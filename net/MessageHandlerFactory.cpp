@@ -2,26 +2,13 @@
 
 #include "launcher/LogUtils.h"
 #include "net/MessageEnvelope.h"
+#include "platform/engine/ExceptionText.h"
 #include "platform/engine/Log.h"
 
 #include <exception>
 #include <stdexcept>
 
 namespace Manager::Factories {
-namespace {
-
-QString WhatOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
-
-} // namespace
 
 MessageHandlerFactory::MessageHandlerFactory(std::span<const HandlerTable::Entry> entries)
 {
@@ -41,7 +28,7 @@ MessageHandlerFactory::MessageHandlerFactory(std::span<const HandlerTable::Entry
     } catch (...) {
         // What was registered before the failure stays registered.
         Platform::Log::Error(QStringLiteral("Error during handler registration: ")
-                             + WhatOf(std::current_exception()));
+                             + Platform::ExceptionText(std::current_exception()));
     }
 }
 
@@ -86,8 +73,9 @@ MessageHandlerFactory::DispatchResult MessageHandlerFactory::Dispatch(const QStr
     try {
         handler->Handle(envelope.json);
     } catch (...) {
-        LogUtils::LogError(LogUtils::Format(QStringLiteral("Error handling message code {0}: {1}"),
-                                            {envelope.code, WhatOf(std::current_exception())}));
+        LogUtils::LogError(
+            LogUtils::Format(QStringLiteral("Error handling message code {0}: {1}"),
+                             {envelope.code, Platform::ExceptionText(std::current_exception())}));
         return DispatchResult::HandlerFailed;
     }
     return DispatchResult::Handled;

@@ -4,6 +4,7 @@
 #include "net/LineFramer.h"
 #include "net/MessageHandlerFactory.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ExceptionText.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/net/TcpClient.h"
 
@@ -13,18 +14,8 @@
 #include <QStringList>
 
 namespace Manager {
-namespace {
 
-QString WhatOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
+namespace {
 
 bool IsAsciiDigits(QStringView text)
 {
@@ -161,7 +152,7 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
             }
         } catch (...) {
             LogUtils::LogError(QStringLiteral("Error receiving data: ")
-                               + WhatOf(std::current_exception()));
+                               + Platform::ExceptionText(std::current_exception()));
             isConnected = false;
             co_return;
         }
@@ -213,7 +204,7 @@ void SocketManager::SendMessageToServer(const QString &message)
         }
     } catch (...) {
         LogUtils::LogError(QStringLiteral("Error sending message to server: ")
-                           + WhatOf(std::current_exception()));
+                           + Platform::ExceptionText(std::current_exception()));
     }
 }
 

@@ -4,24 +4,11 @@
 #include "launcher/MainThreadDispatcher.h"
 #include "net/handlers/HandlerContext.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ExceptionText.h"
 
 #include <exception>
 
 namespace Manager::Factories::Handlers {
-namespace {
-
-QString WhatOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
-
-} // namespace
 
 void TargetWait::Start(Spec spec)
 {
@@ -46,7 +33,8 @@ Platform::FrameTask TargetWait::Run(Spec spec)
     } catch (...) {
         // Only this message is lost.
         LogUtils::LogError(QStringLiteral("Error applying message for ") + spec.what
-                           + QStringLiteral(": ") + WhatOf(std::current_exception()));
+                           + QStringLiteral(": ")
+                           + Platform::ExceptionText(std::current_exception()));
     }
 }
 

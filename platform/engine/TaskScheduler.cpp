@@ -1,26 +1,17 @@
 #include "platform/engine/TaskScheduler.h"
 
+#include "platform/engine/ExceptionText.h"
 #include "platform/engine/Log.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace Platform {
+
 namespace {
 
 // Frame time is a sum of doubles; a deadline this close counts as reached.
 constexpr double kTimeEpsilon = 1e-9;
-
-QString DescribeException(const std::exception_ptr &e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
 
 } // namespace
 
@@ -147,7 +138,7 @@ void TaskScheduler::Resume(const Entry &entry)
     if (root.done() || state->stopRequested) {
         if (root.done() && root.promise().exception) {
             Log::Error(QStringLiteral("Frame task failed: ")
-                       + DescribeException(root.promise().exception));
+                       + Platform::ExceptionText(root.promise().exception));
         }
         Finish(state);
     }
