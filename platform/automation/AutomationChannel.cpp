@@ -12,8 +12,11 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QTimer>
 
 namespace Platform {
 namespace {
@@ -51,6 +54,70 @@ QJsonObject TapAt(EventSystem &events, QPointF screen)
     return QJsonObject{{"hit", hit}, {"x", screen.x()}, {"y", screen.y()}};
 }
 
+// The plain text of every label in the object and under it that is drawn, in tree order.
+void CollectShownText(const ScreenObject &object, QStringList &out)
+{
+    if (!object.ActiveInHierarchy() || object.IsPendingDestroy()) {
+        return;
+    }
+    for (const auto &component : object.Components()) {
+        if (const auto *label = dynamic_cast<const RichTextLabel *>(component.get());
+            label && !component->IsDestroyed() && component->enabled()) {
+            out << label->plainText();
+        }
+    }
+    for (const auto &child : object.Children()) {
+        CollectShownText(*child, out);
+    }
+}
+
+// What a "wait_for" waits for, read from its command.
+struct WaitCondition
+{
+    QString path;
+    QString text; // empty: any text
+    bool active = true;
+    bool gone = false;
+
+    [[nodiscard]] QString Describe() const
+    {
+        if (gone) {
+            return path + QStringLiteral(" to be gone");
+        }
+        QString what
+            = path + (active ? QStringLiteral(" to be active") : QStringLiteral(" to exist"));
+        if (!text.isEmpty()) {
+            what += QStringLiteral(" showing \"") + text + QLatin1Char('"');
+        }
+        return what;
+    }
+
+    // Whether it holds now; `seen` gets what the object shows, for the timeout message.
+    [[nodiscard]] bool Holds(const Engine &engine, QString &seen) const
+    {
+        const ScreenObject *object = engine.FindByPath(path);
+        const bool exists = object && !object->IsPendingDestroy();
+        if (gone) {
+            return !exists || !object->ActiveInHierarchy();
+        }
+        if (!exists) {
+            seen = QStringLiteral("no such path");
+            return false;
+        }
+        if (active && !object->ActiveInHierarchy()) {
+            seen = QStringLiteral("inactive");
+            return false;
+        }
+        if (text.isEmpty()) {
+            return true;
+        }
+        QStringList shown;
+        CollectShownText(*object, shown);
+        seen = shown.join(QLatin1Char('\n'));
+        return seen.contains(text);
+    }
+};
+
 } // namespace
 
 AutomationChannel::AutomationChannel(Engine &engine, QObject *parent)
@@ -59,6 +126,7 @@ AutomationChannel::AutomationChannel(Engine &engine, QObject *parent)
     _ops = {
         {QStringLiteral("step"), &AutomationChannel::OpStep},
         {QStringLiteral("wait"), &AutomationChannel::OpWait},
+        {QStringLiteral("wait_for"), &AutomationChannel::OpWaitFor},
         {QStringLiteral("dump"), &AutomationChannel::OpDump},
         {QStringLiteral("quit"), &AutomationChannel::OpQuit},
         {QStringLiteral("tap"), &AutomationChannel::OpTap},
@@ -204,6 +272,83 @@ QJsonObject AutomationChannel::OpWait(const QJsonObject &command)
     return QJsonObject{{"frames", stepped},
                        {"frame", qint64(_engine.frameCount())},
                        {"time", _engine.time()}};
+}
+
+QJsonObject AutomationChannel::OpWaitFor(const QJsonObject &command)
+{
+    WaitCondition condition;
+    const QJsonValue path = command.value(QStringLiteral("path"));
+    if (!path.isString() || path.toString().isEmpty()) {
+        return Failure(QStringLiteral("missing path: give \"path\" as a string"));
+    }
+    condition.path = path.toString();
+    double timeout = DEFAULT_WAIT_FOR_SECONDS;
+    if (command.contains(QStringLiteral("timeout"))) {
+        const QJsonValue value = command.value(QStringLiteral("timeout"));
+        timeout = value.toDouble(-1);
+        if (!value.isDouble() || !std::isfinite(timeout) || timeout < 0
+            || timeout > MAX_WAIT_SECONDS) {
+            return Failure(QStringLiteral("bad timeout: a number of seconds from 0 to %1")
+                               .arg(MAX_WAIT_SECONDS));
+        }
+    }
+    for (const char *flag : {"active", "gone"}) {
+        const QJsonValue value = command.value(QLatin1String(flag));
+        if (!value.isUndefined() && !value.isBool()) {
+            return Failure(QStringLiteral("bad %1: true or false").arg(QLatin1String(flag)));
+        }
+    }
+    condition.active = command.value(QStringLiteral("active")).toBool(true);
+    condition.gone = command.value(QStringLiteral("gone")).toBool(false);
+    if (command.contains(QStringLiteral("text"))) {
+        const QJsonValue text = command.value(QStringLiteral("text"));
+        if (!text.isString()) {
+            return Failure(QStringLiteral("bad text: give \"text\" as a string"));
+        }
+        if (condition.gone) {
+            return Failure(QStringLiteral("bad text: \"gone\" waits for no text"));
+        }
+        condition.text = text.toString();
+    }
+
+    // Frame n is due n frame times of real time after the start: a slow frame is caught up,
+    // never skipped, so the frame count stays a function of real time and the game's own pace.
+    const double frameMs = FrameTime() * 1000;
+    QElapsedTimer clock;
+    clock.start();
+    int stepped = 0;
+    QString seen;
+    bool holds = condition.Holds(_engine, seen);
+    while (!holds && !_engine.QuitRequested() && clock.elapsed() < timeout * 1000) {
+        const qint64 due = qint64(std::ceil((stepped + 1) * frameMs)) - clock.elapsed();
+        if (due > 0) {
+            // Sleeps in the event loop, so sockets and replies keep being delivered.
+            QEventLoop pause;
+            QTimer::singleShot(int(due), Qt::PreciseTimer, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        StepOne();
+        ++stepped;
+        holds = condition.Holds(_engine, seen);
+    }
+    if (!holds) {
+        QString message
+            = _engine.QuitRequested()
+                  ? QStringLiteral("the game quit while waiting for %1").arg(condition.Describe())
+                  : QStringLiteral("timed out after %1 s waiting for %2")
+                        .arg(timeout)
+                        .arg(condition.Describe());
+        if (!seen.isEmpty()) {
+            message += QStringLiteral(" (now: ") + seen.left(200) + QLatin1Char(')');
+        }
+        QJsonObject failure = Failure(message);
+        failure.insert(QStringLiteral("frames"), stepped);
+        return failure;
+    }
+    return QJsonObject{{"frames", stepped},
+                       {"frame", qint64(_engine.frameCount())},
+                       {"time", _engine.time()},
+                       {"seconds", double(clock.elapsed()) / 1000}};
 }
 
 QJsonObject AutomationChannel::OpDump(const QJsonObject &command)

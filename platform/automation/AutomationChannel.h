@@ -17,6 +17,9 @@ class ScreenObject;
 // The control channel of end-to-end tests: one JSON command per line in, one JSON reply per
 // line out. Frames advance only through "step" and "wait", so a session is repeatable.
 // Every reply has "ok"; a failed one has "error". Replies echo the command's "op" and "id".
+// "wait_for" is the one command paced by real time: it steps frames at the target rate of wall
+// clock time until an object at "path" is there (and active, and shows "text"), or is "gone",
+// so that replies from other processes (HTTP, the game server) can arrive in between.
 // Pointer commands go through the event system as a finger would: "tap" presses and releases
 // at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames,
 // "type" selects the input, composes and commits the text through the input method and presses
@@ -51,6 +54,8 @@ public:
     // Upper bounds that keep a mistyped command from hanging the client.
     static constexpr int MAX_STEP_FRAMES = 100000;
     static constexpr double MAX_WAIT_SECONDS = 600;
+    // Real seconds a "wait_for" without "timeout" gives its condition.
+    static constexpr double DEFAULT_WAIT_FOR_SECONDS = 10;
 
 signals:
     // "quit" was answered; the transport has its reply already.
@@ -66,6 +71,7 @@ private:
 
     QJsonObject OpStep(const QJsonObject &command);
     QJsonObject OpWait(const QJsonObject &command);
+    QJsonObject OpWaitFor(const QJsonObject &command);
     QJsonObject OpDump(const QJsonObject &command);
     QJsonObject OpQuit(const QJsonObject &command);
     QJsonObject OpTap(const QJsonObject &command);

@@ -57,6 +57,13 @@ const BadLine kBadLines[] = {
     {"WaitText", R"({"op":"wait","seconds":"2"})", "bad seconds"},
     {"WaitNegative", R"({"op":"wait","seconds":-0.5})", "bad seconds"},
     {"WaitMissing", R"({"op":"wait"})", "bad seconds"},
+    {"WaitForNoPath", R"({"op":"wait_for","timeout":1})", "missing path"},
+    {"WaitForTimeoutText", R"({"op":"wait_for","path":"Canvas","timeout":"1"})", "bad timeout"},
+    {"WaitForTimeoutNegative", R"({"op":"wait_for","path":"Canvas","timeout":-1})", "bad timeout"},
+    {"WaitForActiveNotBool", R"({"op":"wait_for","path":"Canvas","active":1})", "bad active"},
+    {"WaitForGoneWithText",
+     R"({"op":"wait_for","path":"Canvas","gone":true,"text":"x"})",
+     "bad text"},
     {"DumpNoSuchPath", R"({"op":"dump","path":"Canvas/Nope"})", "no such path: Canvas/Nope"},
     {"QuitBadCode", R"({"op":"quit","code":"x"})", "bad code"},
 };

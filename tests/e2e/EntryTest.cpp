@@ -1,0 +1,307 @@
+#include "WorldProcess.h"
+#include "e2e/AutomatedClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+// Where the screens' pictures go: MUD_SCREENSHOT_DIR when set (out/entry for a look at them),
+// else the test's own folder.
+QString ScreenshotDir(const QTemporaryDir &scratch)
+{
+    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
+    return dir.isEmpty() ? scratch.path() : dir;
+}
+
+// The shipped configuration record with the account service and the game server moved to the
+// world's ports; the file's path, or an empty string.
+QString WriteClientConfig(const QTemporaryDir &scratch, const WorldProcess &world)
+{
+    QFile shipped(QStringLiteral(MUD_SOURCE_DIR "/config/game.json"));
+    if (!shipped.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
+    config.insert(QStringLiteral("_buildEnvironment"), 0);
+    QJsonObject development = config.value(QStringLiteral("developmentServer")).toObject();
+    development.insert(QStringLiteral("serverIP"), QStringLiteral("127.0.0.1"));
+    development.insert(QStringLiteral("serverPort"), world.GamePort());
+    development.insert(QStringLiteral("apiServerIP"), QStringLiteral("127.0.0.1"));
+    development.insert(QStringLiteral("apiServerPort"), world.AccountPort());
+    development.insert(QStringLiteral("jeecgBootIP"), QStringLiteral("127.0.0.1"));
+    development.insert(QStringLiteral("jeecgBootPort"), world.ContentPort());
+    config.insert(QStringLiteral("developmentServer"), development);
+    const QString path = scratch.filePath(QStringLiteral("game.json"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0) {
+        return {};
+    }
+    return path;
+}
+
+// One run of the real client on a data folder, driven as a player would: every step that needs
+// a reply from the world waits for its effect in real time.
+class EntryRun final
+{
+public:
+    // Frames for a popup's opening animation (0.25 s) to end, so that taps land where drawn.
+    static constexpr int SETTLE_FRAMES = 30;
+    // Real seconds any one reply of the world may take, hashing included.
+    static constexpr double REPLY_SECONDS = 10;
+
+    EntryRun(const QString &config, const QString &dataDir, const QString &shots)
+        : _client({QStringLiteral("--automation"),
+                   QStringLiteral("--config"),
+                   config,
+                   QStringLiteral("--data-dir"),
+                   dataDir}),
+          _shots(shots)
+    {
+    }
+
+    [[nodiscard]] bool Started() const { return _client.started; }
+
+    // Sends a command; false (with the reply in the failure) when it was refused.
+    bool Do(const QJsonObject &command)
+    {
+        const QJsonObject reply
+            = _client.Ask(QJsonDocument(command).toJson(QJsonDocument::Compact));
+        if (reply.value(QStringLiteral("ok")).toBool()) {
+            return true;
+        }
+        ADD_FAILURE() << QJsonDocument(command).toJson(QJsonDocument::Compact).constData() << " -> "
+                      << QJsonDocument(reply).toJson(QJsonDocument::Compact).constData();
+        return false;
+    }
+    bool Tap(const QString &path) { return Do({{"op", "tap"}, {"path", path}}); }
+    bool Type(const QString &path, const QString &text)
+    {
+        return Do({{"op", "type"}, {"path", path}, {"text", text}});
+    }
+    bool Step(int frames) { return Do({{"op", "step"}, {"frames", frames}}); }
+    bool WaitFor(const QString &path, const QString &text = {})
+    {
+        QJsonObject command{{"op", "wait_for"}, {"path", path}, {"timeout", REPLY_SECONDS}};
+        if (!text.isEmpty()) {
+            command.insert(QStringLiteral("text"), text);
+        }
+        return Do(command);
+    }
+    bool WaitGone(const QString &path)
+    {
+        return Do({{"op", "wait_for"}, {"path", path}, {"gone", true}, {"timeout", REPLY_SECONDS}});
+    }
+    // Waits for a popup and lets it finish opening.
+    bool Opened(const QString &path) { return WaitFor(path) && Step(SETTLE_FRAMES); }
+    // Saves the screen as `name`.png and checks that a whole canvas was written.
+    bool Shot(const QString &name)
+    {
+        const QString file = QDir(_shots).filePath(name + QStringLiteral(".png"));
+        if (!Do({{"op", "screenshot"}, {"file", file}})) {
+            return false;
+        }
+        const QImage image(file);
+        EXPECT_EQ(image.size(), QSize(1080, 1920)) << file.toStdString();
+        return !image.isNull();
+    }
+    [[nodiscard]] QJsonObject Dump() { return _client.Ask(R"({"op":"dump"})"); }
+    int Quit()
+    {
+        _client.Ask(R"({"op":"quit"})");
+        return _client.WaitForExit();
+    }
+
+    // The described component of `kind` on the object at `path`, or an empty object.
+    static QJsonObject
+    ComponentAt(const QJsonObject &dump, const QString &path, const QString &kind)
+    {
+        return AutomatedClient::Component(AutomatedClient::Entry(dump, path), kind);
+    }
+
+    // The plain texts of the labels under the first object carrying a component of `kind`.
+    static QStringList TextsUnder(const QJsonObject &dump, const QString &kind)
+    {
+        QString root;
+        QStringList texts;
+        for (const QJsonValue &v : dump.value(QStringLiteral("objects")).toArray()) {
+            const QJsonObject entry = v.toObject();
+            const QString path = entry.value(QStringLiteral("path")).toString();
+            if (root.isEmpty() && !AutomatedClient::Component(entry, kind).isEmpty()) {
+                root = path;
+            }
+            if (!root.isEmpty() && path.startsWith(root + QLatin1Char('/'))) {
+                texts << AutomatedClient::Component(entry, QStringLiteral("RichTextLabel"))
+                             .value(QStringLiteral("plainText"))
+                             .toString();
+            }
+        }
+        return texts;
+    }
+
+private:
+    AutomatedClient _client;
+    QString _shots;
+};
+
+const QString kLogin = QStringLiteral("Canvas/登录/Panel/");
+const QString kRegister = QStringLiteral("Canvas/注册/Content/");
+const QString kVerify = QStringLiteral("Canvas/实名认证/Content/");
+const QString kServers = QStringLiteral("Canvas/选择大区");
+const QString kCreate = QStringLiteral("Canvas/创建角色");
+// Words of the first room's description, as the world tells it.
+const QString kFirstRoom = QStringLiteral("这里是扬州城的中心");
+// A made-up number with a correct check character: the world checks it as the real service would.
+const QString kIdentityNumber = QStringLiteral("11010519491231002X");
+
+// The open server (listed first) is switched on and marked, and entering is possible.
+bool ServerChosen(const QJsonObject &dump)
+{
+    const QString button = kServers + QStringLiteral("/Content/ServerList/ServerButton");
+    const bool on = EntryRun::ComponentAt(dump, button, QStringLiteral("Toggle"))
+                        .value(QStringLiteral("isOn"))
+                        .toBool();
+    const bool marked = AutomatedClient::Entry(dump, button + QStringLiteral("/Active"))
+                            .value(QStringLiteral("active"))
+                            .toBool();
+    const bool enabled
+        = EntryRun::ComponentAt(dump,
+                                kServers + QStringLiteral("/Content/EnterGameButton"),
+                                QStringLiteral("Button"))
+              .value(QStringLiteral("interactable"))
+              .toBool();
+    EXPECT_TRUE(on && marked && enabled)
+        << "on " << on << ", marked " << marked << ", enabled " << enabled;
+    return on && marked && enabled;
+}
+
+TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolder)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        GTEST_SKIP() << "the password is kept in the keyring: run under scripts/with-test-session";
+    }
+    WorldProcess world({QStringLiteral("--fast")});
+    ASSERT_TRUE(world.Start()) << world.Output().toStdString();
+    QTemporaryDir scratch;
+    const QString config = WriteClientConfig(scratch, world);
+    ASSERT_FALSE(config.isEmpty());
+    const QString dataDir = scratch.filePath(QStringLiteral("client"));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    const QString shots = ScreenshotDir(scratch);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    // A fresh name per run, so that a world folder kept by hand never refuses it as taken.
+    const QString user
+        = QStringLiteral("xia%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    const QString password = QStringLiteral("jian2026");
+
+    {
+        EntryRun run(config, dataDir, shots);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));
+
+        // Register, and the registration closes itself.
+        ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("RegisterButton")));
+        ASSERT_TRUE(run.Opened(kRegister + QStringLiteral("RegisterButton")));
+        ASSERT_TRUE(run.Type(kRegister + QStringLiteral("UsernameInput"), user));
+        ASSERT_TRUE(run.Type(kRegister + QStringLiteral("PasswordInput"), password));
+        ASSERT_TRUE(run.Shot(QStringLiteral("注册")));
+        ASSERT_TRUE(run.Tap(kRegister + QStringLiteral("RegisterButton")));
+        ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/注册")));
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("注册成功！")));
+
+        // Log in: not yet verified, so the verification form opens.
+        ASSERT_TRUE(run.Type(kLogin + QStringLiteral("UsernameInput"), user));
+        ASSERT_TRUE(run.Type(kLogin + QStringLiteral("PasswordInput"), password));
+        ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("LoginButton")));
+        ASSERT_TRUE(run.Opened(kVerify + QStringLiteral("VerifyButton")));
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("请完成实名认证")));
+
+        // Verify: the server list opens and the log-in page goes.
+        ASSERT_TRUE(run.Type(kVerify + QStringLiteral("RealNameInput"), QStringLiteral("张无忌")));
+        ASSERT_TRUE(run.Type(kVerify + QStringLiteral("IdCardInput"), kIdentityNumber));
+        ASSERT_TRUE(run.Shot(QStringLiteral("实名认证")));
+        ASSERT_TRUE(run.Tap(kVerify + QStringLiteral("VerifyButton")));
+        ASSERT_TRUE(run.Opened(kServers));
+        ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/登录")));
+        ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/实名认证")));
+
+        // The world's one open server is chosen by itself; enter it.
+        ASSERT_TRUE(run.WaitFor(kServers + QStringLiteral("/Content/ServerList"),
+                                QStringLiteral("扬州城")));
+        EXPECT_TRUE(ServerChosen(run.Dump()));
+        ASSERT_TRUE(run.Shot(QStringLiteral("选择大区")));
+        ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
+
+        // The account has no character yet: create one.
+        ASSERT_TRUE(run.Opened(kCreate + QStringLiteral("/CreateCharacterButton")));
+        ASSERT_TRUE(
+            run.Type(kCreate + QStringLiteral("/CharacterNameInput"), QStringLiteral("令狐冲")));
+        ASSERT_TRUE(run.Shot(QStringLiteral("创建角色")));
+        ASSERT_TRUE(run.Tap(kCreate + QStringLiteral("/CreateCharacterButton")));
+
+        // Play: the scene changes and the first room is told in the log.
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), kFirstRoom));
+        const QJsonObject play = run.Dump();
+        EXPECT_EQ(play.value(QStringLiteral("scene")).toString(), QStringLiteral("HomeScene"));
+        EXPECT_TRUE(EntryRun::TextsUnder(play, QStringLiteral("LogManager"))
+                        .join(QLatin1Char('\n'))
+                        .contains(kFirstRoom))
+            << "the room's text is in the log view";
+        EXPECT_EQ(run.Quit(), 0);
+    }
+
+    // What the first run left: the account and the server remembered, the password not in the
+    // preference file.
+    QFile preferences(QDir(dataDir).filePath(QStringLiteral("preferences.ini")));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const QString stored = QString::fromUtf8(preferences.readAll());
+    EXPECT_TRUE(stored.contains(user));
+    EXPECT_TRUE(stored.contains(QStringLiteral("LastSelectedServerId")));
+    EXPECT_FALSE(stored.contains(password)) << "the password lives in the keyring only";
+
+    {
+        EntryRun run(config, dataDir, shots);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));
+        const QJsonObject dump = run.Dump();
+        EXPECT_EQ(EntryRun::ComponentAt(dump,
+                                        kLogin + QStringLiteral("UsernameInput"),
+                                        QStringLiteral("InputField"))
+                      .value(QStringLiteral("text"))
+                      .toString(),
+                  user);
+        EXPECT_EQ(EntryRun::ComponentAt(dump,
+                                        kLogin + QStringLiteral("PasswordInput"),
+                                        QStringLiteral("InputField"))
+                      .value(QStringLiteral("text"))
+                      .toString(),
+                  QString(password.size(), QLatin1Char('*')))
+            << "the password comes back from the keyring, shown masked";
+        ASSERT_TRUE(run.Shot(QStringLiteral("登录")));
+
+        // Verified now: the log-in goes straight to the server list, the server remembered.
+        ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("LoginButton")));
+        ASSERT_TRUE(run.Opened(kServers));
+        ASSERT_TRUE(run.WaitFor(kServers + QStringLiteral("/Content/ServerList"),
+                                QStringLiteral("扬州城")));
+        EXPECT_TRUE(ServerChosen(run.Dump())) << "the remembered server is chosen again";
+        ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
+
+        // The character exists: play without creating one (creation would wait for a name).
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), kFirstRoom));
+        const QJsonObject play = run.Dump();
+        EXPECT_EQ(play.value(QStringLiteral("scene")).toString(), QStringLiteral("HomeScene"));
+        EXPECT_TRUE(AutomatedClient::Entry(play, kCreate).isEmpty());
+        EXPECT_EQ(run.Quit(), 0);
+    }
+}
+
+} // namespace
