@@ -219,8 +219,15 @@ LogManager::LogData LogManager::Measure(const QString &message)
 void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
 {
     const float width = ContentWidth();
-    for (const LogData &given : batch) {
-        LogData entry = given;
+    const std::size_t cap = std::size_t(std::max(0, maxInMemoryLogCount));
+    // Entries that would enter and leave within this batch are never shown: not measured.
+    const std::size_t skipped = batch.size() > cap ? batch.size() - cap : 0;
+    const std::size_t incoming = batch.size() - skipped;
+    if (inMemoryLogs.size() + incoming > cap) {
+        DropOldest(inMemoryLogs.size() + incoming - cap);
+    }
+    for (auto it = batch.begin() + std::ptrdiff_t(skipped); it != batch.end(); ++it) {
+        LogData entry = *it;
         if (entry.fontSize != currentFontSize || entry.width != width) {
             entry = Measure(entry.message);
         }
@@ -229,24 +236,25 @@ void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
         inMemoryLogs.push_back(std::move(entry));
     }
     _measuredWidth = width;
-    while (int(inMemoryLogs.size()) > maxInMemoryLogCount) {
-        DropOldest();
-    }
     SetContentHeight(cumulativeHeights.empty() ? 0.0f : cumulativeHeights.back());
-    RefreshVisibleItems();
+    // Scrolled first: the batch may come after the scroll view's own update of this frame, and
+    // the items must show where the view now is.
     if (!isUserScrolling) {
         ScrollToBottom();
     }
+    RefreshVisibleItems();
 }
 
-void LogManager::DropOldest()
+void LogManager::DropOldest(std::size_t count)
 {
-    const float dropped = inMemoryLogs.front().height;
-    inMemoryLogs.pop_front();
-    cumulativeHeights.erase(cumulativeHeights.begin());
-    for (float &total : cumulativeHeights) {
-        total -= dropped;
+    count = std::min(count, inMemoryLogs.size());
+    if (count == 0) {
+        return;
     }
+    const float dropped = cumulativeHeights[count - 1];
+    inMemoryLogs.erase(inMemoryLogs.begin(), inMemoryLogs.begin() + std::ptrdiff_t(count));
+    // Summed again rather than shifted, so that rounding never builds up over a long session.
+    RebuildTotals();
     // While the player reads older text, keep it where it is on screen.
     if (isUserScrolling) {
         if (Platform::ScreenObject *content = logContent.Get()) {
@@ -287,10 +295,10 @@ void LogManager::RemeasureAll()
     }
     _measuredWidth = ContentWidth();
     RebuildTotals();
-    RefreshVisibleItems();
     if (!isUserScrolling) {
         ScrollToBottom();
     }
+    RefreshVisibleItems();
 }
 
 void LogManager::RebuildTotals()
@@ -436,7 +444,7 @@ void BuildChannelControls(Platform::ScreenObject &root)
     map->rect.sizeDelta = QSizeF(300, -12);
     map->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
     auto *button = map->AddComponent<Platform::Button>();
-    AddCaption(*map, QStringLiteral("地图描述(<color=blue>开</color>)"));
+    AddCaption(*map, QString::fromUtf8(LogTypeManager::MAP_DESCRIPTION_SHOWN));
 
     auto *channels = root.AddComponent<LogTypeManager>();
     channels->logTypeDropdown = dropdown->RefAs<Platform::Dropdown>();

@@ -62,7 +62,8 @@ public:
     bool isUserScrolling = false;
 
     // Appends measured entries; entries measured for another font size or width are measured
-    // again. Beyond maxInMemoryLogCount the oldest entries leave the view.
+    // again. Beyond maxInMemoryLogCount the oldest entries leave the view; entries of the batch
+    // that would leave it at once are skipped unmeasured. One refresh and scroll per batch.
     void AddLogsBatch(const std::deque<LogData> &batch);
     void ClearLogs();
     // Stores the size in "Log_Font_Size" and re-measures every entry.
@@ -99,7 +100,7 @@ private:
     void RemeasureAll();
     void RebuildTotals();
     void SetContentHeight(float height);
-    void DropOldest();
+    void DropOldest(std::size_t count);
     void ScrollToBottom();
     void OnEndDrag();
     Platform::FrameTask RefreshAtEndOfFirstFrame();

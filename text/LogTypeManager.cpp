@@ -9,6 +9,10 @@
 #include "platform/ui/RichTextLabel.h"
 #include "popups/ContainerResizer.h"
 
+#include <algorithm>
+#include <limits>
+
+#include <QHash>
 #include <QJsonObject>
 
 void LogTypeManager::Awake()
@@ -19,6 +23,14 @@ void LogTypeManager::Awake()
     }
     instance = this;
     logDirectory = QStringLiteral("TypeLogs");
+    // After the frame's tasks (the replay of cached text runs there) and before painting.
+    _flushHook
+        = Platform::Engine::Current().AddPhaseHook(Platform::FramePhase::LateUpdate,
+                                                   [ref = RefAs<LogTypeManager>()] {
+                                                       if (LogTypeManager *self = ref.Get()) {
+                                                           self->Flush();
+                                                       }
+                                                   });
 }
 
 void LogTypeManager::Start()
@@ -42,15 +54,20 @@ void LogTypeManager::Start()
 
 void LogTypeManager::OnDestroy()
 {
+    if (instance != this) {
+        return;
+    }
+    WritePendingFiles(); // what was received reaches the files even when the scene goes
+    if (_flushHook != 0 && Platform::Engine::Exists()) {
+        Platform::Engine::Current().RemovePhaseHook(_flushHook);
+    }
     if (Platform::Dropdown *dropdown = logTypeDropdown.Get()) {
         dropdown->onValueChanged.RemoveListener(_dropdownHandle);
     }
     if (Platform::Button *button = showMapDescriptionBtn.Get()) {
         button->onClick.RemoveListener(_buttonHandle);
     }
-    if (instance == this) {
-        instance = nullptr;
-    }
+    instance = nullptr;
 }
 
 std::deque<LogManager::LogData> &LogTypeManager::Logs(LogType type)
@@ -91,44 +108,117 @@ void LogTypeManager::AddNormalLog(const QString &message)
     AddTypeLog(message, LogType::Normal);
 }
 
+QDateTime LogTypeManager::LocalNow()
+{
+    // Local time needs the zone rules on every conversion; within one second it cannot change.
+    static qint64 second = std::numeric_limits<qint64>::min();
+    static QDateTime local;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        second = now;
+        local = QDateTime::fromSecsSinceEpoch(now);
+    }
+    return local;
+}
+
+const QString &LogTypeManager::TimePrefix(const QDateTime &when)
+{
+    const qint64 day = when.date().toJulianDay();
+    const int second = when.time().msecsSinceStartOfDay() / 1000;
+    if (day != _prefixDay || second != _prefixSecond) {
+        _prefixDay = day;
+        _prefixSecond = second;
+        _prefix = QString::fromUtf8(TIME_PREFIX_OPEN) + when.toString(QStringLiteral("HH:mm:ss"))
+                  + QString::fromUtf8(TIME_PREFIX_CLOSE);
+    }
+    return _prefix;
+}
+
 void LogTypeManager::AddTypeLog(const QString &message, LogType type)
 {
     const QDateTime now = clock();
-    const QString full = QStringLiteral("<color=black>[") + now.toString(QStringLiteral("HH:mm:ss"))
-                         + QStringLiteral("]</color> ") + message;
-    // Memory and view hold the shown form; the file keeps the whole text.
-    const QString shown = LogManager::ShownText(full);
+    const QString full = TimePrefix(now) + message;
     LogManager::LogData entry;
-    if (LogManager *view = LogManager::Instance()) {
-        entry = view->Measure(shown);
-    } else {
-        entry.message = shown; // measured by the view when it is shown
-    }
+    // Memory and view hold the shown form; the file keeps the whole text. Measured at the flush.
+    entry.message = LogManager::ShownText(full);
 
     std::deque<LogManager::LogData> &logs = Logs(type);
-    logs.push_back(entry);
+    logs.push_back(std::move(entry));
     while (int(logs.size()) > maxTypeLogsInMemory) {
         logs.pop_front();
     }
-    if (type == currentLogType) {
-        if (LogManager *view = LogManager::Instance()) {
-            view->AddLogsBatch({entry});
-        }
-    }
-    SaveToFile(type, full, now);
+    std::size_t &fresh = _fresh[std::size_t(type)];
+    fresh = std::min(fresh + 1, logs.size());
+    QueueFileLine(type, full, now);
 }
 
-void LogTypeManager::SaveToFile(LogType type, const QString &message, const QDateTime &when)
+void LogTypeManager::QueueFileLine(LogType type, const QString &message, const QDateTime &when)
 {
-    const QString path = LogFilePath(type, when);
-    if (!Platform::DataFiles::AppendLine(path, message)) {
-        Platform::Log::Error(QStringLiteral("Failed to save %1 log to file: ").arg(TypeName(type))
-                             + QStringLiteral("cannot append to ") + path);
+    const qint64 day = when.date().toJulianDay();
+    // Few files take lines in one frame (three channels, two days at midnight): a linear search.
+    auto it = std::find_if(_pendingFiles.rbegin(), _pendingFiles.rend(), [&](const auto &file) {
+        return file.type == type && file.day == day;
+    });
+    if (it == _pendingFiles.rend()) {
+        _pendingFiles.push_back({type, day, LogFilePath(type, when), message});
+        return;
+    }
+    it->text += u'\n';
+    it->text += message;
+}
+
+void LogTypeManager::Flush()
+{
+    MeasureFresh();
+    LogManager *view = LogManager::Instance();
+    const std::size_t shown = _fresh[std::size_t(currentLogType)];
+    if (view && shown > 0) {
+        const std::deque<LogManager::LogData> &logs = Logs(currentLogType);
+        view->AddLogsBatch(
+            std::deque<LogManager::LogData>(logs.end() - std::ptrdiff_t(shown), logs.end()));
+    }
+    _fresh.fill(0);
+    WritePendingFiles();
+}
+
+void LogTypeManager::MeasureFresh()
+{
+    LogManager *view = LogManager::Instance();
+    if (!view) {
+        return; // the view measures them when it is given them
+    }
+    // The same text reaches 全部 and 战斗 or 系统 in one frame: lay it out once.
+    QHash<QString, LogManager::LogData> measured;
+    for (LogType type : {LogType::Normal, LogType::System, LogType::Battle}) {
+        std::deque<LogManager::LogData> &logs = Logs(type);
+        const std::size_t fresh = _fresh[std::size_t(type)];
+        for (auto it = logs.end() - std::ptrdiff_t(fresh); it != logs.end(); ++it) {
+            auto known = measured.constFind(it->message);
+            if (known == measured.cend()) {
+                known = measured.insert(it->message, view->Measure(it->message));
+            }
+            *it = *known;
+        }
+    }
+}
+
+void LogTypeManager::WritePendingFiles()
+{
+    std::vector<PendingFile> files;
+    files.swap(_pendingFiles);
+    for (const PendingFile &file : files) {
+        if (!Platform::DataFiles::AppendLine(file.path, file.text)) {
+            Platform::Log::Error(
+                QStringLiteral("Failed to save %1 log to file: ").arg(TypeName(file.type))
+                + QStringLiteral("cannot append to ") + file.path);
+        }
     }
 }
 
 void LogTypeManager::OnLogTypeChanged(int option)
 {
+    // This frame's entries go to the channel that was shown, so the reload holds them once.
+    Flush();
     switch (option) {
     case 1:
         currentLogType = LogType::Battle;
@@ -160,8 +250,8 @@ void LogTypeManager::ToggleMapDescription()
     if (Platform::Button *button = showMapDescriptionBtn.Get()) {
         if (auto *caption = button->gameObject()->GetComponentInChildren<Platform::RichTextLabel>(
                 Platform::IncludeInactive::Yes)) {
-            caption->SetText(shown ? QStringLiteral("地图描述(<color=blue>开</color>)")
-                                   : QStringLiteral("地图描述(<color=blue>关</color>)"));
+            caption->SetText(
+                QString::fromUtf8(shown ? MAP_DESCRIPTION_SHOWN : MAP_DESCRIPTION_HIDDEN));
         }
     }
 }
@@ -172,4 +262,5 @@ void LogTypeManager::Describe(QJsonObject &out) const
     out.insert(QStringLiteral("normal"), int(normalLogs.size()));
     out.insert(QStringLiteral("system"), int(systemLogs.size()));
     out.insert(QStringLiteral("battle"), int(battleLogs.size()));
+    out.insert(QStringLiteral("pendingFiles"), int(_pendingFiles.size()));
 }

@@ -4,8 +4,10 @@
 #include "platform/engine/LifeToken.h"
 #include "text/LogManager.h"
 
+#include <array>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +30,13 @@ public:
         Battle = 2
     };
 
+    // Opens each entry's time prefix: a muted grey that stays readable on the dark log.
+    static constexpr const char *TIME_PREFIX_OPEN = "<color=#9A917F>[";
+    static constexpr const char *TIME_PREFIX_CLOSE = "]</color> ";
+    // The map description switch's captions; the state word is light enough for its button.
+    static constexpr const char *MAP_DESCRIPTION_SHOWN = "地图描述(<color=#8FD0FF>开</color>)";
+    static constexpr const char *MAP_DESCRIPTION_HIDDEN = "地图描述(<color=#8FD0FF>关</color>)";
+
     [[nodiscard]] static LogTypeManager *Instance() { return instance; }
 
     // Scene settings.
@@ -43,10 +52,16 @@ public:
     QString logDirectory; // "TypeLogs", relative to the data folder
 
     // Local time for the entries' prefix and the files' dates; replaceable for tests.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> clock = [] { return LocalNow(); };
 
+    // Entries join their channel's queue at once; measuring, the view and the files follow
+    // once per frame (Flush), so a read of a thousand short lines costs one pass, not a
+    // thousand.
     void AddNormalLog(const QString &message);
     void AddTypeLog(const QString &message, LogType type);
+    // Measures this frame's new entries, hands the shown channel's ones to the view as one
+    // batch and appends each channel's lines to its files. Runs after the frame's tasks.
+    void Flush();
 
     // The drop-down's options in order: 全部, 战斗, 系统.
     void OnLogTypeChanged(int option);
@@ -58,6 +73,9 @@ public:
     // The channel's file for the day of `when`, relative to the data folder.
     [[nodiscard]] QString LogFilePath(LogType type, const QDateTime &when) const;
 
+    // The local time to the second. Cheap to call per entry: the zone is consulted once a second.
+    [[nodiscard]] static QDateTime LocalNow();
+
     void Describe(QJsonObject &out) const override;
 
 protected:
@@ -66,10 +84,30 @@ protected:
     void OnDestroy() override;
 
 private:
-    void SaveToFile(LogType type, const QString &message, const QDateTime &when);
+    // Lines waiting for one file: one append per file per frame.
+    struct PendingFile
+    {
+        LogType type;
+        qint64 day; // Julian day of the entries' local date
+        QString path;
+        QString text; // lines joined by line feeds, without the last one
+    };
 
+    // The time prefix of an entry stamped `when`, formatted once per second.
+    [[nodiscard]] const QString &TimePrefix(const QDateTime &when);
+    void QueueFileLine(LogType type, const QString &message, const QDateTime &when);
+    void MeasureFresh();
+    void WritePendingFiles();
+
+    // Per channel: how many entries at the back of its queue were added since the last flush.
+    std::array<std::size_t, 3> _fresh{};
+    std::vector<PendingFile> _pendingFiles;
+    qint64 _prefixDay = -1;
+    int _prefixSecond = -1;
+    QString _prefix;
     int _dropdownHandle = 0;
     int _buttonHandle = 0;
+    int _flushHook = 0;
 
     static inline LogTypeManager *instance = nullptr;
 };

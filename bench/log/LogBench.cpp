@@ -121,8 +121,9 @@ struct PlayWorld
     Manager::SocketManager *socket = nullptr;
 };
 
-// (a) One received line to one shown entry: dispatch, conversion, 全部 and 系统, two file
-// appends, measuring and the view's refresh.
+// (a) Received lines to shown entries: dispatch, conversion, 全部 and 系统, measuring, the
+// view's refresh and the file appends, with `range(0)` lines arriving in each frame (the
+// measuring, view and file work is done once per frame).
 void BM_ReceivedLineToShownEntry(benchmark::State &state)
 {
     PlayWorld world;
@@ -130,16 +131,24 @@ void BM_ReceivedLineToShownEntry(benchmark::State &state)
     for (int i = 0; i < 512; ++i) {
         lines.push_back(ColouredLine(i));
     }
+    const int perFrame = int(state.range(0));
     std::size_t next = 0;
     for (auto _ : state) {
-        world.socket->ProcessMessage(lines[next++ % lines.size()]);
+        for (int i = 0; i < perFrame; ++i) {
+            world.socket->ProcessMessage(lines[next++ % lines.size()]);
+        }
+        world.Step();
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * perFrame);
     state.counters["entries_per_s"]
-        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        = benchmark::Counter(double(state.iterations()) * perFrame, benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(LogManager::Instance()->inMemoryLogs.size());
 }
-BENCHMARK(BM_ReceivedLineToShownEntry)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ReceivedLineToShownEntry)
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 struct FrameStats
 {
@@ -180,6 +189,7 @@ FrameStats Soak(const QByteArray &chunk, double seconds, long *rssFirstMinute, l
     for (int i = 0; i < 1000; ++i) {
         world.socket->ProcessMessage(ColouredLine(i));
     }
+    world.Step(); // the view takes the 1000 entries before timing starts
     const long frames = long(seconds * 60);
     std::vector<double> times;
     times.reserve(std::size_t(frames));
@@ -264,6 +274,7 @@ void BM_MemoryOfFullChannels(benchmark::State &state)
             channels->AddTypeLog(CustomTagProcessor::PreprocessCustomTags(ColouredLine(i)),
                                  LogTypeManager::LogType::Battle);
         }
+        world.Step(); // measured and handed to the view at the end of the frame
         const long after = ResidentBytes();
         qint64 textBytes = 0;
         for (auto type : {LogTypeManager::LogType::Normal,

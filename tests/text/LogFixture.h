@@ -88,7 +88,8 @@ protected:
 
     [[nodiscard]] static QString Prefixed(const QString &time, const QString &message)
     {
-        return QStringLiteral("<color=black>[") + time + QStringLiteral("]</color> ") + message;
+        return QString::fromUtf8(LogTypeManager::TIME_PREFIX_OPEN) + time
+               + QString::fromUtf8(LogTypeManager::TIME_PREFIX_CLOSE) + message;
     }
 
     std::unique_ptr<Platform::Engine> engine;

@@ -46,6 +46,7 @@ TEST_P(Channels, EntryGoesToItsQueueFileAndOnlyTheShownChannelReachesTheView)
 {
     const ChannelCase c = GetParam();
     channels->AddTypeLog(QStringLiteral("一阵风吹过。"), c.type);
+    Step(); // measuring, the view and the file follow once per frame
 
     for (Type t : {Type::Normal, Type::System, Type::Battle}) {
         EXPECT_EQ(channels->Logs(t).size(), t == c.type ? 1u : 0u)
@@ -109,7 +110,11 @@ TEST_F(LogView, TheThousandAndFirstEntryPushesTheOldestOutOfChannelAndView)
     for (int i = 1; i <= 1001; ++i) {
         channels->AddTypeLog(Line(i), Type::System);
         channels->AddNormalLog(Line(i));
+        if (i % 97 == 0) {
+            Step(); // some frames bring one entry, others many
+        }
     }
+    Step();
     ASSERT_EQ(channels->systemLogs.size(), 1000u);
     EXPECT_TRUE(channels->systemLogs.front().message.endsWith(Line(2)));
     EXPECT_TRUE(channels->systemLogs.back().message.endsWith(Line(1001)));
@@ -124,6 +129,74 @@ TEST_F(LogView, TheThousandAndFirstEntryPushesTheOldestOutOfChannelAndView)
     EXPECT_TRUE(view->inMemoryLogs.front().message.endsWith(Line(2)));
     EXPECT_TRUE(view->inMemoryLogs.back().message.endsWith(Line(1001)));
     ExpectConsistentTotals(*view);
+}
+
+TEST_F(LogView, OneReadOfManyShortLinesIsShownAndFiledWhole)
+{
+    // One 4096-byte read of "a" CR LF: 1365 entries in one frame, as the text handler adds them.
+    const int count = 1365;
+    for (int i = 0; i < count; ++i) {
+        channels->AddNormalLog(QStringLiteral("a%1").arg(i));
+        channels->AddTypeLog(QStringLiteral("a%1").arg(i), Type::System);
+    }
+    Step();
+
+    ASSERT_EQ(view->inMemoryLogs.size(), 1000u);
+    EXPECT_TRUE(view->inMemoryLogs.front().message.endsWith(QStringLiteral("a365")));
+    EXPECT_TRUE(view->inMemoryLogs.back().message.endsWith(QStringLiteral("a1364")));
+    ExpectConsistentTotals(*view);
+    EXPECT_EQ(view->LastShown(), 999);
+    EXPECT_NEAR(Scroll().verticalNormalizedPosition(), 0, 0.001);
+    ASSERT_FALSE(ShownItems().empty());
+    EXPECT_TRUE(ShownItems().back()->text().endsWith(QStringLiteral("a1364")));
+    // The channel not shown is measured too, so switching to it does not lay out 1000 entries.
+    for (const auto &entry : channels->systemLogs) {
+        ASSERT_GT(entry.height, LogManager::LOG_ITEM_SPACING);
+    }
+
+    for (const char *folder : {"Normal", "System"}) {
+        const auto file = Platform::DataFiles::ReadAllText(
+            QStringLiteral("TypeLogs/%1/logs_%1_20261223.txt").arg(folder));
+        ASSERT_TRUE(file.has_value()) << folder;
+        const QStringList lines = file->split(u'\n');
+        ASSERT_EQ(lines.size(), count + 1) << folder; // the last line feed ends the file
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(lines[i], Prefixed(QStringLiteral("20:15:07"), QStringLiteral("a%1").arg(i)))
+                << folder;
+        }
+        EXPECT_TRUE(lines.back().isEmpty());
+    }
+}
+
+TEST_F(LogView, SwitchingChannelsWithinAFrameShowsEachEntryOnce)
+{
+    channels->AddNormalLog(QStringLiteral("早"));
+    channels->AddTypeLog(QStringLiteral("战"), Type::Battle);
+    channels->logTypeDropdown->SetValue(1);
+    channels->AddTypeLog(QStringLiteral("再战"), Type::Battle);
+    channels->AddNormalLog(QStringLiteral("晚"));
+    channels->logTypeDropdown->SetValue(0);
+    Step();
+
+    QStringList shown;
+    for (const auto &entry : view->inMemoryLogs) {
+        shown << entry.message.section(QString::fromUtf8(LogTypeManager::TIME_PREFIX_CLOSE), 1);
+    }
+    EXPECT_EQ(shown, QStringList({"早", "晚"}));
+    ExpectConsistentTotals(*view);
+    EXPECT_EQ(Platform::DataFiles::ReadAllText("TypeLogs/Battle/logs_Battle_20261223.txt")
+                  .value_or("missing"),
+              Prefixed("20:15:07", "战") + "\n" + Prefixed("20:15:07", "再战") + "\n");
+}
+
+TEST_F(LogView, EntriesOfAFrameReachTheFileWhenTheSceneGoesFirst)
+{
+    channels->AddNormalLog(QStringLiteral("曲终人散"));
+    engine->DestroyImmediate(root); // between frames, before any flush
+    ASSERT_EQ(LogTypeManager::Instance(), nullptr);
+    EXPECT_EQ(Platform::DataFiles::ReadAllText("TypeLogs/Normal/logs_Normal_20261223.txt")
+                  .value_or("missing"),
+              Prefixed("20:15:07", "曲终人散") + "\n");
 }
 
 TEST_F(LogView, OnlyTheVisibleEntriesAreRenderedWherePositionsSay)
@@ -244,27 +317,32 @@ TEST_F(LogView, StoredFontSizeIsReadByTheNextView)
     EXPECT_EQ(LogManager::Instance()->CurrentFontSize(), 40);
 }
 
-TEST_F(LogView, MidnightStartsTheNextDaysFileInEveryChannel)
+TEST_F(LogView, MidnightStartsTheNextDaysFileInEveryChannelEvenWithinOneFrame)
 {
+    // Every channel gets one entry before and two after midnight, all in the same frame.
     for (Type t : {Type::Normal, Type::System, Type::Battle}) {
         now = QDateTime(QDate(2026, 12, 23), QTime(23, 59, 59));
         channels->AddTypeLog(QStringLiteral("子时将至"), t);
         now = QDateTime(QDate(2026, 12, 24), QTime(0, 0, 1));
         channels->AddTypeLog(QStringLiteral("新的一天"), t);
-
+        channels->AddTypeLog(QStringLiteral("鸡鸣"), t);
+    }
+    Step();
+    for (Type t : {Type::Normal, Type::System, Type::Battle}) {
         const QString name = LogTypeManager::TypeName(t);
         const QString day1 = QStringLiteral("TypeLogs/%1/logs_%1_20261223.txt").arg(name);
         const QString day2 = QStringLiteral("TypeLogs/%1/logs_%1_20261224.txt").arg(name);
         EXPECT_EQ(Platform::DataFiles::ReadAllText(day1).value_or("missing"),
                   Prefixed("23:59:59", "子时将至") + "\n");
         EXPECT_EQ(Platform::DataFiles::ReadAllText(day2).value_or("missing"),
-                  Prefixed("00:00:01", "新的一天") + "\n");
+                  Prefixed("00:00:01", "新的一天") + "\n" + Prefixed("00:00:01", "鸡鸣") + "\n");
     }
 }
 
 TEST_F(LogView, EntryWithLineFeedsSpansLinesInItsFile)
 {
     channels->AddNormalLog(QStringLiteral("第一行\n第二行"));
+    Step();
     EXPECT_EQ(Platform::DataFiles::ReadAllText("TypeLogs/Normal/logs_Normal_20261223.txt")
                   .value_or("missing"),
               Prefixed("20:15:07", "第一行\n第二行") + "\n");
@@ -335,9 +413,10 @@ TEST_F(LogView, MapDescriptionButtonFlipsTheAreaAndItsCaption)
     {
         bool shown;
         const char *caption;
-    } taps[] = {{false, "地图描述(<color=blue>关</color>)"},
-                {true, "地图描述(<color=blue>开</color>)"},
-                {false, "地图描述(<color=blue>关</color>)"}};
+    } taps[] = {{false, LogTypeManager::MAP_DESCRIPTION_HIDDEN},
+                {true, LogTypeManager::MAP_DESCRIPTION_SHOWN},
+                {false, LogTypeManager::MAP_DESCRIPTION_HIDDEN}};
+    EXPECT_EQ(caption->text(), QString::fromUtf8(LogTypeManager::MAP_DESCRIPTION_SHOWN));
     for (const auto &t : taps) {
         button->Press();
         EXPECT_EQ(area->ActiveSelf(), t.shown);

@@ -1,0 +1,220 @@
+#include "e2e/AutomatedClient.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+const QString kEsc = QStringLiteral("\x1b");
+
+// A shown item of the log view as the dump gives it.
+struct LogLine
+{
+    QString path;
+    double top = 0; // canvas units, y up: larger is higher on the screen
+    QString text;   // the rich text it renders
+    QString plain;
+};
+
+// The active log items, top of the screen first.
+std::vector<LogLine> ShownLog(const QJsonObject &dump)
+{
+    std::vector<LogLine> lines;
+    for (const QJsonValue &value : dump.value(QStringLiteral("objects")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString path = object.value(QStringLiteral("path")).toString();
+        if (!object.value(QStringLiteral("active")).toBool()
+            || !path.section(u'/', -1).startsWith(QLatin1String("LogItem"))) {
+            continue;
+        }
+        const QJsonObject label
+            = AutomatedClient::Component(object, QStringLiteral("RichTextLabel"));
+        const QJsonObject rect = object.value(QStringLiteral("rect")).toObject();
+        lines.push_back({path,
+                         rect.value(QStringLiteral("y")).toDouble()
+                             + rect.value(QStringLiteral("height")).toDouble(),
+                         label.value(QStringLiteral("text")).toString(),
+                         label.value(QStringLiteral("plainText")).toString()});
+    }
+    std::sort(lines.begin(), lines.end(), [](const LogLine &a, const LogLine &b) {
+        return a.top > b.top;
+    });
+    return lines;
+}
+
+// The messages of the toasts in the dump.
+QStringList Toasts(const QJsonObject &dump)
+{
+    QStringList messages;
+    for (const QJsonValue &value : dump.value(QStringLiteral("objects")).toArray()) {
+        const QJsonObject toast
+            = AutomatedClient::Component(value.toObject(), QStringLiteral("Toast"));
+        if (!toast.isEmpty()) {
+            messages << toast.value(QStringLiteral("message")).toString();
+        }
+    }
+    return messages;
+}
+
+// mudclient under automation, connected straight to a game server written for the test.
+class PlaySceneEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        client = std::make_unique<AutomatedClient>(QStringList{
+            QStringLiteral("--automation"),
+            QStringLiteral("--connect"),
+            QStringLiteral("127.0.0.1:%1").arg(server.serverPort()),
+        });
+        ASSERT_TRUE(client->started);
+        // Frames advance only by command: step until the client is in and has looked.
+        for (int i = 0; i < 600 && !received.contains("\r\n"); ++i) {
+            ASSERT_TRUE(Step(1));
+            if (!peer && server.waitForNewConnection(0)) {
+                peer = server.nextPendingConnection();
+            }
+            Receive(0);
+        }
+        ASSERT_NE(peer, nullptr) << "the client never connected";
+        ASSERT_EQ(received, QByteArray("look\r\n")) << "the play scene's first command only";
+        received.clear();
+    }
+
+    bool Step(int frames)
+    {
+        return client->Ask(QStringLiteral(R"({"op":"step","frames":%1})").arg(frames).toUtf8())
+            .value(QStringLiteral("ok"))
+            .toBool();
+    }
+
+    QJsonObject Dump() { return client->Ask(R"({"op":"dump"})"); }
+
+    void Receive(int waitMs)
+    {
+        if (peer && (peer->bytesAvailable() > 0 || peer->waitForReadyRead(waitMs))) {
+            received += peer->readAll();
+        }
+    }
+
+    void Send(const QString &line)
+    {
+        peer->write((line + QStringLiteral("\r\n")).toUtf8());
+        ASSERT_TRUE(peer->waitForBytesWritten(5000));
+    }
+
+    // Steps until the log shows a line containing `marker`; the last dump.
+    QJsonObject StepUntilShown(const QString &marker)
+    {
+        QJsonObject dump;
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_TRUE(Step(1));
+            dump = Dump();
+            const std::vector<LogLine> lines = ShownLog(dump);
+            if (std::any_of(lines.begin(), lines.end(), [&](const LogLine &l) {
+                    return l.plain.contains(marker);
+                })) {
+                return dump;
+            }
+        }
+        ADD_FAILURE() << "never shown: " << marker.toStdString();
+        return dump;
+    }
+
+    QTcpServer server;
+    std::unique_ptr<AutomatedClient> client;
+    QTcpSocket *peer = nullptr;
+    QByteArray received;
+};
+
+TEST_F(PlaySceneEndToEnd, ColouredLinesShowInOrderALinkSendsItsCommandAndANoticeToastComesAndGoes)
+{
+    const struct
+    {
+        QString line;
+        QString marker;
+        QString colour; // what the shown item's rich text must carry
+    } lines[] = {
+        {kEsc + "[1;33m【甲】扬州广场" + kEsc + "[2;37;0m人来人往。", "【甲】", "<color=#FFFF44>"},
+        {"【乙】往北是" + kEsc + "[u:cmds:north]北大街" + kEsc + "[2;37;0m。",
+         "【乙】",
+         "<link=\"north\"><u>北大街</u></link>"},
+        {kEsc + "[31m【丙】一个黑衣人" + kEsc + "[2;37;0m匆匆走过。", "【丙】", "<color=#FF0000>"},
+    };
+    for (const auto &l : lines) {
+        Send(l.line);
+    }
+    Send(QStringLiteral(R"({"code":"405","msg":"你获得了一本《基本剑法》！"})"));
+
+    const QJsonObject dump = StepUntilShown(QStringLiteral("【丙】"));
+    const std::vector<LogLine> shown = ShownLog(dump);
+    // In arrival order from the top down, each with its colour and its time prefix.
+    std::vector<std::size_t> at;
+    for (const auto &l : lines) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const LogLine &s) {
+            return s.plain.contains(l.marker);
+        });
+        ASSERT_NE(it, shown.end()) << l.marker.toStdString();
+        EXPECT_TRUE(it->text.contains(l.colour)) << it->text.toStdString();
+        EXPECT_TRUE(it->text.startsWith(QLatin1String("<color=#9A917F>[")))
+            << it->text.toStdString();
+        EXPECT_FALSE(it->plain.contains(kEsc)) << "no escape is shown as text";
+        at.push_back(std::size_t(it - shown.begin()));
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+    EXPECT_EQ(at.back(), shown.size() - 1) << "the newest line is at the bottom";
+
+    // The notice is a toast at once; it fades and goes by itself (about 3 s of frames).
+    EXPECT_EQ(Toasts(dump), QStringList{QStringLiteral("你获得了一本《基本剑法》！")});
+
+    // A tap on the link's word sends its command, and nothing else.
+    const auto linked = std::find_if(shown.begin(), shown.end(), [](const LogLine &s) {
+        return s.plain.contains(QStringLiteral("【乙】"));
+    });
+    const QJsonObject tap
+        = client->Ask(QStringLiteral(R"({"op":"tap_link","path":"%1","link":"north"})")
+                          .arg(linked->path)
+                          .toUtf8());
+    ASSERT_TRUE(tap.value(QStringLiteral("ok")).toBool())
+        << tap.value("error").toString().toStdString();
+    for (int i = 0; i < 50 && received.size() < 7; ++i) {
+        ASSERT_TRUE(Step(1));
+        Receive(20);
+    }
+    EXPECT_EQ(received, QByteArray("north\r\n"));
+
+    ASSERT_TRUE(Step(4 * 60));
+    Receive(0);
+    EXPECT_TRUE(Toasts(Dump()).isEmpty()) << "the toast is gone after its time";
+    EXPECT_EQ(received, QByteArray("north\r\n")) << "a tap sends once";
+
+    EXPECT_TRUE(client->Ask(R"({"op":"quit"})").value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(client->WaitForExit(), 0);
+}
+
+TEST_F(PlaySceneEndToEnd, TapOnPlainTextSendsNothing)
+{
+    Send(QStringLiteral("【丁】风吹过树梢。"));
+    const QJsonObject dump = StepUntilShown(QStringLiteral("【丁】"));
+    const std::vector<LogLine> shown = ShownLog(dump);
+    const auto line = std::find_if(shown.begin(), shown.end(), [](const LogLine &s) {
+        return s.plain.contains(QStringLiteral("【丁】"));
+    });
+    ASSERT_NE(line, shown.end());
+    ASSERT_TRUE(client->Ask(QStringLiteral(R"({"op":"tap","path":"%1"})").arg(line->path).toUtf8())
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    ASSERT_TRUE(Step(10));
+    Receive(50);
+    EXPECT_TRUE(received.isEmpty()) << received.constData();
+}
+
+} // namespace
