@@ -374,10 +374,26 @@ void BuildLogin(ScreenObject &root)
     screen->versionText = Ref(version);
 }
 
+void BuildBackdrop(ScreenObject &root)
+{
+    Platform::RectTransform &r = root.rect;
+    r.Stretch();
+    PopupTemplates::AddImage(&root, kInk, false);
+    InkMountains(&root, 1080, 1080);
+    // The game's name, faint, for the screens that follow the log-in page.
+    Text(Place(&root, QStringLiteral("Title"), 0, 120, 1080, 200),
+         QStringLiteral("江湖行"),
+         150,
+         QColor(kGold.red(), kGold.green(), kGold.blue(), 60),
+         Align::Center);
+}
+
 void BuildRegister(ScreenObject &root)
 {
     ScreenObject *content
         = PopupTemplates::BuildPopupFrame(root, QStringLiteral("注册账号"), QSizeF(940, 980));
+    // A little below the centre, so that the log-in page's title stays readable above it.
+    root.rect.anchoredPosition = QPointF(0, -70);
     // Content is 880 x 820 inside the frame.
     Text(Place(content, QStringLiteral("Hint"), 20, 20, 840, 90),
          QStringLiteral("初入江湖，先立名号。账号与密码均为6-12位字母或数字。"),
@@ -425,9 +441,9 @@ void BuildRegister(ScreenObject &root)
 void BuildVerify(ScreenObject &root)
 {
     ScreenObject *content
-        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("实名认证"), QSizeF(1000, 1760));
-    // Content is 940 x 1600.
-    ScreenObject *noticeFrame = Place(content, QStringLiteral("Notice"), 0, 0, 940, 1060);
+        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("实名认证"), QSizeF(1000, 1600));
+    // Content is 940 x 1440; the notice is sized to its sixteen lines at this width.
+    ScreenObject *noticeFrame = Place(content, QStringLiteral("Notice"), 0, 0, 940, 900);
     PopupTemplates::AddImage(noticeFrame, QColor(40, 36, 30, 235), false);
     Platform::RichTextLabel *notice = Text(Fill(noticeFrame, QStringLiteral("Text")),
                                            QString(),
@@ -438,20 +454,20 @@ void BuildVerify(ScreenObject &root)
     notice->SetRichText(false);
     notice->SetMargins({30, 24, 30, 24});
     notice->SetLineSpacing(6);
-    FieldLabel(content, QStringLiteral("NameLabel"), QStringLiteral("姓名"), 0, 1100, 170, 120);
+    FieldLabel(content, QStringLiteral("NameLabel"), QStringLiteral("姓名"), 0, 940, 170, 120);
     Platform::InputField *name = MakeInput(content,
                                            QStringLiteral("RealNameInput"),
                                            170,
-                                           1100,
+                                           940,
                                            770,
                                            120,
                                            QStringLiteral("请输入真实姓名"),
                                            Platform::InputField::ContentType::Standard);
-    FieldLabel(content, QStringLiteral("IdLabel"), QStringLiteral("身份证"), 0, 1250, 170, 120);
+    FieldLabel(content, QStringLiteral("IdLabel"), QStringLiteral("身份证"), 0, 1090, 170, 120);
     Platform::InputField *id = MakeInput(content,
                                          QStringLiteral("IdCardInput"),
                                          170,
-                                         1250,
+                                         1090,
                                          770,
                                          120,
                                          QStringLiteral("请输入18位身份证号"),
@@ -460,7 +476,7 @@ void BuildVerify(ScreenObject &root)
                                              QStringLiteral("VerifyButton"),
                                              QStringLiteral("验 明 正 身"),
                                              0,
-                                             1430,
+                                             1270,
                                              940,
                                              140);
     auto *screen = root.AddComponent<UI::Example::Verify>();
@@ -487,19 +503,23 @@ void BuildServerButton(ScreenObject &root)
     ScreenObject *active = Place(&root, QStringLiteral("Active"), 36, 55, 60, 60);
     PopupTemplates::AddImage(active, kCinnabar, false);
     Text(Fill(active, QStringLiteral("Mark")), QStringLiteral("选"), 34, kParchment, Align::Center);
-    Q_UNUSED(toggle);
+    // The caption takes the toggle's tint, so a server that cannot be entered reads greyed out.
+    if (auto *label = root.FindChild(QStringLiteral("Label"))) {
+        toggle->SetTargetGraphic(label->GetComponent<Platform::RichTextLabel>());
+        toggle->colors.disabledColor = QColor(150, 150, 150, 150);
+    }
 }
 
 void BuildServerSelect(ScreenObject &root)
 {
     ScreenObject *content
-        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("选择大区"), QSizeF(980, 1500));
-    // Content is 920 x 1340.
+        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("选择大区"), QSizeF(980, 1220));
+    // Content is 920 x 1060, the list room for three servers.
     Text(Place(content, QStringLiteral("Hint"), 20, 0, 880, 80),
          QStringLiteral("择一方天地，开始阁下的江湖之旅"),
          34,
          kMuted);
-    ScreenObject *list = Place(content, QStringLiteral("ServerList"), 30, 100, 860, 1000);
+    ScreenObject *list = Place(content, QStringLiteral("ServerList"), 30, 100, 860, 700);
     auto *layout = list->AddComponent<Platform::VerticalLayoutGroup>();
     layout->spacing = 24;
     layout->childControlHeight = true;
@@ -511,7 +531,7 @@ void BuildServerSelect(ScreenObject &root)
                                             QStringLiteral("EnterGameButton"),
                                             QStringLiteral("进 入 游 戏"),
                                             30,
-                                            1160,
+                                            870,
                                             860,
                                             150);
     auto *screen = root.AddComponent<UI::Example::ServerSelect>();
@@ -722,6 +742,7 @@ void RegisterAll()
     Templates::Register(QString::fromUtf8(kServerSelect), &BuildServerSelect);
     Templates::Register(QString::fromUtf8(kCreateCharacter), &BuildCreateCharacter);
     Templates::Register(QString::fromLatin1(kServerButton), &BuildServerButton);
+    Templates::Register(QString::fromLatin1(kBackdrop), &BuildBackdrop);
     Templates::Register(QString::fromLatin1(kTalentToggle), &BuildTalentToggle);
     Templates::Register(QString::fromLatin1(kStyleToggle), &BuildStyleToggle);
 }

@@ -19,6 +19,8 @@ inline constexpr const char *kCreateCharacter = "创建角色";
 inline constexpr const char *kServerButton = "ServerButton";
 inline constexpr const char *kTalentToggle = "TalentToggle";
 inline constexpr const char *kStyleToggle = "NoviceStyleToggle";
+// The ink-wash ground of the start scene, under every entry window.
+inline constexpr const char *kBackdrop = "EntryBackdrop";
 
 // The personality choices of character creation, as shown and sent.
 inline constexpr const char *kPersonalities[] = {"光明磊落", "正直", "狡黠", "心狠手辣"};
@@ -31,6 +33,7 @@ void BuildVerify(Platform::ScreenObject &root);
 void BuildServerSelect(Platform::ScreenObject &root);
 void BuildCreateCharacter(Platform::ScreenObject &root);
 void BuildServerButton(Platform::ScreenObject &root);
+void BuildBackdrop(Platform::ScreenObject &root);
 void BuildTalentToggle(Platform::ScreenObject &root);
 void BuildStyleToggle(Platform::ScreenObject &root);
 

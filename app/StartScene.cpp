@@ -67,6 +67,8 @@ void StartScene::Build()
     scaler->referenceResolution = QSizeF(1080, 1920);
     scaler->matchWidthOrHeight = 0; // a phone held upright: the width decides
     canvas->AddComponent<StartScene>();
+    // First child, so that every popup and toast draws over it.
+    Platform::Templates::Instantiate(QString::fromUtf8(AccountTemplates::kBackdrop), canvas);
 }
 
 void StartScene::Start()

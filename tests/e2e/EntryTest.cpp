@@ -236,6 +236,7 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
         // The world's one open server is chosen by itself; enter it.
         ASSERT_TRUE(run.WaitFor(kServers + QStringLiteral("/Content/ServerList"),
                                 QStringLiteral("扬州城")));
+        ASSERT_TRUE(run.Step(EntryRun::SETTLE_FRAMES)); // the closed server's caption fades
         EXPECT_TRUE(ServerChosen(run.Dump()));
         ASSERT_TRUE(run.Shot(QStringLiteral("选择大区")));
         ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
