@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
@@ -462,6 +463,8 @@ void BuildLogView(Platform::ScreenObject &root)
     scroll->rect.Stretch();
     // Transparent, but it catches the drags that scroll the log.
     scroll->AddComponent<Platform::Image>()->SetColor(QColor(0, 0, 0, 0));
+    // Entries half scrolled out are cut at the edges instead of drawing over the panels around.
+    scroll->AddComponent<Platform::RectMask2D>();
     auto *scrollRect = scroll->AddComponent<Platform::ScrollRect>();
     scrollRect->horizontal = false;
     scrollRect->movementType = Platform::ScrollRect::MovementType::Clamped;

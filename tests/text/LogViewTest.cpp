@@ -2,9 +2,13 @@
 #include "platform/storage/DataFiles.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
 #include "popups/ContainerResizer.h"
 
+#include <cmath>
 #include <numeric>
+
+#include <QRegularExpression>
 
 using Platform::EventSystem;
 using Type = LogTypeManager::LogType;
@@ -421,6 +425,47 @@ TEST_F(LogView, MapDescriptionButtonFlipsTheAreaAndItsCaption)
         button->Press();
         EXPECT_EQ(area->ActiveSelf(), t.shown);
         EXPECT_EQ(caption->text(), QString::fromUtf8(t.caption));
+    }
+}
+
+// WCAG contrast of two opaque colours: 1 (same) to 21 (black on white).
+double Contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+               + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(LogView, TimePrefixAndMapSwitchWordAreReadableOnTheirGround)
+{
+    const QRegularExpression colourTag(QStringLiteral("<color=(#[0-9A-Fa-f]{6})>"));
+    Platform::ScreenObject *mapButton = channels->showMapDescriptionBtn->gameObject();
+    const struct
+    {
+        const char *what;
+        const char *markup;
+        Platform::ScreenObject *ground; // carries the Image drawn beneath the text
+    } cases[] = {
+        {"time prefix", LogTypeManager::TIME_PREFIX_OPEN, view->gameObject()},
+        {"map shown", LogTypeManager::MAP_DESCRIPTION_SHOWN, mapButton},
+        {"map hidden", LogTypeManager::MAP_DESCRIPTION_HIDDEN, mapButton},
+    };
+    for (const auto &c : cases) {
+        const auto match = colourTag.match(QString::fromUtf8(c.markup));
+        ASSERT_TRUE(match.hasMatch()) << c.what;
+        auto *image = c.ground->GetComponent<Platform::Image>();
+        ASSERT_NE(image, nullptr) << c.what;
+        QColor ground = image->color();
+        ground.setAlpha(255);
+        // 4.5 is the usual floor for body text.
+        EXPECT_GE(Contrast(QColor(match.captured(1)), ground), 4.5) << c.what;
     }
 }
 
