@@ -23,8 +23,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,14 +260,24 @@ void BM_FrameTimeShortLines(benchmark::State &state)
 }
 BENCHMARK(BM_FrameTimeShortLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Bytes the allocator has handed out and not taken back: finer than the resident size, which
+// moves in pages and keeps what was freed.
+long HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long(info.uordblks + info.hblkhd);
+}
+
 // Memory of three full channels (and the full view) against the bytes of text they hold.
 void BM_MemoryOfFullChannels(benchmark::State &state)
 {
     for (auto _ : state) {
         PlayWorld world;
         world.socket->ProcessMessage(ColouredLine(0)); // fonts and caches are in place
+        world.Step();
         LogManager::Instance()->ClearLogs();
-        const long before = ResidentBytes();
+        const long rssBefore = ResidentBytes();
+        const long heapBefore = HeapInUse();
         for (int i = 0; i < 1000; ++i) {
             world.socket->ProcessMessage(ColouredLine(i));
         }
@@ -275,21 +287,29 @@ void BM_MemoryOfFullChannels(benchmark::State &state)
                                  LogTypeManager::LogType::Battle);
         }
         world.Step(); // measured and handed to the view at the end of the frame
-        const long after = ResidentBytes();
+        const long heapAfter = HeapInUse();
+        const long rssAfter = ResidentBytes();
+        // Entries of 全部 and of the view share their text; count each buffer once.
+        std::set<const QChar *> buffers;
         qint64 textBytes = 0;
+        auto count = [&](const std::deque<LogManager::LogData> &logs) {
+            for (const auto &entry : logs) {
+                if (buffers.insert(entry.message.constData()).second) {
+                    textBytes += entry.message.size() * 2; // UTF-16 in memory
+                }
+            }
+        };
         for (auto type : {LogTypeManager::LogType::Normal,
                           LogTypeManager::LogType::System,
                           LogTypeManager::LogType::Battle}) {
-            for (const auto &entry : channels->Logs(type)) {
-                textBytes += entry.message.size() * 2; // UTF-16 in memory
-            }
+            count(channels->Logs(type));
         }
-        for (const auto &entry : LogManager::Instance()->inMemoryLogs) {
-            textBytes += entry.message.size() * 2;
-        }
+        count(LogManager::Instance()->inMemoryLogs);
+        const double heapGrowth = double(heapAfter - heapBefore);
         state.counters["text_MiB"] = double(textBytes) / (1 << 20);
-        state.counters["rss_growth_MiB"] = double(after - before) / (1 << 20);
-        state.counters["ratio"] = textBytes > 0 ? double(after - before) / double(textBytes) : 0;
+        state.counters["heap_growth_MiB"] = heapGrowth / (1 << 20);
+        state.counters["rss_growth_MiB"] = double(rssAfter - rssBefore) / (1 << 20);
+        state.counters["heap_per_text_byte"] = textBytes > 0 ? heapGrowth / double(textBytes) : 0;
     }
 }
 
