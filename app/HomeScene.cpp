@@ -37,17 +37,27 @@ using PopupTemplates::AddRect;
 constexpr double kMargin = 14;
 constexpr double kGap = 8;
 
-// Heights of the rows, from the top and from the bottom of the body.
+// Rows from the top: the status bars. From the bottom, within a thumb's reach: the tabs, the
+// input bar, exits beside the people present, the chat strip and the log's channel controls.
+// The log takes whatever height is left in the middle.
 constexpr double kStatusHeight = 150;
-constexpr double kExitsHeight = 390;
-constexpr double kTabHeight = 180;
-constexpr double kInputHeight = 110;
-constexpr double kChatHeight = 120;
+constexpr double kTabHeight = 150;
+constexpr double kInputHeight = 104;
+constexpr double kLowerHeight = 440;
+constexpr double kChatHeight = 112;
 constexpr double kChannelHeight = 84;
-constexpr double kPeopleWidth = 300;
+constexpr double kPeopleWidth = 372;
+// Space between a panel's frame and the text it scrolls, so that a line moving out of the view
+// is cut inside the panel and never over its frame.
+constexpr double kLogInset = 10;
 
-constexpr double kTopRows = kStatusHeight + kExitsHeight;
-constexpr double kBottomRows = kTabHeight + kInputHeight + kChatHeight + kChannelHeight;
+constexpr double kInputBottom = kTabHeight;
+constexpr double kLowerBottom = kInputBottom + kInputHeight;
+constexpr double kChatBottom = kLowerBottom + kLowerHeight;
+constexpr double kChannelBottom = kChatBottom + kChatHeight;
+constexpr double kBottomRows = kChannelBottom + kChannelHeight;
+
+const QColor kFrameLine(150, 122, 74, 255);
 
 QString s_devHost;
 int s_devPort = 0;
@@ -142,10 +152,9 @@ ScreenObject *Place(ScreenObject *object, const QColor &fill)
     ScreenObject *frame = Platform::ScreenObject::Create(object->Name() + QStringLiteral("Frame"),
                                                          object->Parent());
     frame->rect = object->rect;
-    const QColor line(168, 138, 84, 120);
     const double w = 2;
     AddImage(AddRect(frame, QStringLiteral("Top"), QPointF(0, 1), QPointF(1, 1), QPointF(0, -w)),
-             line,
+             kFrameLine,
              false);
     AddImage(AddRect(frame,
                      QStringLiteral("Bottom"),
@@ -153,7 +162,7 @@ ScreenObject *Place(ScreenObject *object, const QColor &fill)
                      QPointF(1, 0),
                      QPointF(0, 0),
                      QPointF(0, w)),
-             line,
+             kFrameLine,
              false);
     AddImage(AddRect(frame,
                      QStringLiteral("Left"),
@@ -161,19 +170,10 @@ ScreenObject *Place(ScreenObject *object, const QColor &fill)
                      QPointF(0, 1),
                      QPointF(0, 0),
                      QPointF(w, 0)),
-             line,
+             kFrameLine,
              false);
     AddImage(AddRect(frame, QStringLiteral("Right"), QPointF(1, 0), QPointF(1, 1), QPointF(-w, 0)),
-             line,
-             false);
-    // A seal-red stud on the upper-left corner, as on a mounted scroll.
-    AddImage(AddRect(frame,
-                     QStringLiteral("Seal"),
-                     QPointF(0, 1),
-                     QPointF(0, 1),
-                     QPointF(-5, -7),
-                     QPointF(7, 5)),
-             QColor(162, 48, 38, 220),
+             kFrameLine,
              false);
     return object;
 }
@@ -188,61 +188,68 @@ void Fill(ScreenObject *place, const char *templateName)
 
 void BuildPlaces(ScreenObject *root)
 {
-    const QColor strip(34, 36, 42, 225);
+    const QColor strip(30, 32, 38, 235);
 
-    Fill(Place(TopRow(root, kStatusBar, kGap, kStatusHeight - kGap), QColor(36, 38, 44, 235)),
+    Fill(Place(TopRow(root, kStatusBar, kGap, kStatusHeight - kGap), QColor(30, 32, 38, 240)),
          WidgetTemplates::kMainStatusBar);
-    // The room's place lets the painted mountains show through.
-    Fill(Place(TopRow(root, kExits, kStatusHeight + kGap, kExitsHeight - 2 * kGap),
-               QColor(24, 26, 31, 120)),
-         WidgetTemplates::kMapNavigator);
 
-    // The log and the people list share the middle band, whatever height the body has.
+    // The log fills the middle band, whatever height the body has.
     ScreenObject *log = AddRect(root,
                                 kLogArea,
                                 QPointF(0, 0),
                                 QPointF(1, 1),
                                 QPointF(kMargin, kBottomRows + kGap),
-                                QPointF(-(kMargin + kPeopleWidth + kGap), -kTopRows));
-    Place(log, QColor(14, 15, 18, 215));
-    if (Platform::Templates::Has(kLogViewTemplate)) {
-        ScreenObject *view = Platform::Templates::Instantiate(kLogViewTemplate, log);
-        view->rect.anchorMin = QPointF(0, 0);
-        view->rect.anchorMax = QPointF(1, 1);
-        view->rect.sizeDelta = QSizeF(0, 0);
-        view->rect.anchoredPosition = QPointF(0, 0);
-    } else {
-        AddRect(log, kLogViewTemplate, QPointF(0, 0), QPointF(1, 1));
-    }
-    Fill(Place(AddRect(root,
-                       kPeople,
-                       QPointF(1, 0),
-                       QPointF(1, 1),
-                       QPointF(-(kMargin + kPeopleWidth), kBottomRows + kGap),
-                       QPointF(-kMargin, -kTopRows)),
-               QColor(24, 26, 31, 170)),
-         WidgetTemplates::kNPCManager);
+                                QPointF(-kMargin, -(kStatusHeight + kGap)));
+    Place(log, QColor(12, 13, 16, 230));
+    ScreenObject *view = Platform::Templates::Has(kLogViewTemplate)
+                             ? Platform::Templates::Instantiate(kLogViewTemplate, log)
+                             : ScreenObject::Create(kLogViewTemplate, log);
+    view->rect.anchorMin = QPointF(0, 0);
+    view->rect.anchorMax = QPointF(1, 1);
+    view->rect.pivot = QPointF(0.5, 0.5);
+    view->rect.sizeDelta = QSizeF(0, 0);
+    view->rect.anchoredPosition = QPointF(0, 0);
+    view->rect.SetOffsetMin(QPointF(kLogInset, kLogInset));
+    view->rect.SetOffsetMax(QPointF(-kLogInset, -kLogInset));
 
-    ScreenObject *channels = BottomRow(root,
-                                       kChannelControls,
-                                       kTabHeight + kInputHeight + kChatHeight + kGap,
-                                       kChannelHeight - kGap);
+    ScreenObject *channels
+        = BottomRow(root, kChannelControls, kChannelBottom + kGap, kChannelHeight - kGap);
     Place(channels, strip);
     if (Platform::Templates::Has(kChannelControlsTemplate)) {
         ScreenObject *controls
             = Platform::Templates::Instantiate(kChannelControlsTemplate, channels);
         controls->rect.Stretch();
     }
-    Place(BottomRow(root, kChatStrip, kTabHeight + kInputHeight + kGap, kChatHeight - kGap),
-          QColor(20, 22, 26, 215));
-    Place(BottomRow(root, kInputBar, kTabHeight + kGap, kInputHeight - kGap), strip);
+    Place(BottomRow(root, kChatStrip, kChatBottom + kGap, kChatHeight - kGap),
+          QColor(18, 20, 24, 225));
+
+    // Exits on the left, where the right thumb reaches across; the people list on the right.
+    // The room's place lets the painted mountains show through.
+    Fill(Place(AddRect(root,
+                       kExits,
+                       QPointF(0, 0),
+                       QPointF(1, 0),
+                       QPointF(kMargin, kLowerBottom + kGap),
+                       QPointF(-(kMargin + kPeopleWidth + kGap), kLowerBottom + kLowerHeight)),
+               QColor(20, 22, 27, 150)),
+         WidgetTemplates::kMapNavigator);
+    Fill(Place(AddRect(root,
+                       kPeople,
+                       QPointF(1, 0),
+                       QPointF(1, 0),
+                       QPointF(-(kMargin + kPeopleWidth), kLowerBottom + kGap),
+                       QPointF(-kMargin, kLowerBottom + kLowerHeight)),
+               QColor(20, 22, 27, 200)),
+         WidgetTemplates::kNPCManager);
+
+    Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip);
     ScreenObject *tabs = AddRect(root,
                                  kTabBar,
                                  QPointF(0, 0),
                                  QPointF(1, 0),
                                  QPointF(0, 0),
                                  QPointF(0, kTabHeight));
-    Fill(Place(tabs, QColor(13, 14, 17, 245)), WidgetTemplates::kMainNavigationBar);
+    Fill(Place(tabs, QColor(12, 13, 16, 248)), WidgetTemplates::kMainNavigationBar);
 }
 
 Platform::FrameTask ConnectThenPlay(QString host, int port)

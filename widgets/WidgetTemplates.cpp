@@ -123,32 +123,100 @@ QImage PaintSeal(int size, const QColor &ground, const QColor &ring, const QStri
     return image;
 }
 
-// A button record whose root is the tappable object.
-MapNavigator::MapButton
-CompassCell(ScreenObject *parent, const QString &name, int column, int row, bool centre)
+// The compass's cell at (column, row), row 0 on top: a third of the compass each way, less a
+// small gap, so the compass fits whatever place it is given.
+ScreenObject *CompassRect(ScreenObject *parent, const QString &name, int column, int row)
 {
-    constexpr double kCellW = 224;
-    constexpr double kCellH = 94;
-    constexpr double kGap = 8;
-    ScreenObject *cell
-        = TopLeft(parent, name, column * (kCellW + kGap), row * (kCellH + kGap), kCellW, kCellH);
+    constexpr double kHalfGap = 4;
+    return AddRect(parent,
+                   name,
+                   QPointF(column / 3.0, (2 - row) / 3.0),
+                   QPointF((column + 1) / 3.0, (3 - row) / 3.0),
+                   QPointF(kHalfGap, kHalfGap),
+                   QPointF(-kHalfGap, -kHalfGap));
+}
+
+// The room's tile: a dark ink ground with a faint compass rose, framed in gold, so that it reads
+// as the centre of the compass even before the room's name arrives.
+QImage PaintRoomTile()
+{
+    const int w = 300;
+    const int h = 220;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient ground(QPointF(w / 2.0, h / 2.0), w * 0.6);
+    ground.setColorAt(0, QColor(54, 44, 34, 250));
+    ground.setColorAt(1, QColor(22, 20, 20, 250));
+    p.setPen(QPen(kGold, 4));
+    p.setBrush(ground);
+    p.drawRoundedRect(QRectF(2, 2, w - 4, h - 4), 14, 14);
+    p.setPen(QPen(kGoldDim, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(10, 10, w - 20, h - 20), 9, 9);
+    // Eight faint rays from the middle.
+    p.translate(w / 2.0, h / 2.0);
+    QColor ray = kGold;
+    ray.setAlpha(46);
+    p.setPen(QPen(ray, 2));
+    for (int i = 0; i < 8; ++i) {
+        const double length = i % 2 == 0 ? h * 0.42 : h * 0.3;
+        p.drawLine(QPointF(0, 0), QPointF(0, -length));
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), h * 0.18, h * 0.18);
+    p.end();
+    return image;
+}
+
+// An exit tile of w x h pixels (twice its size on the canvas): lacquered wood in a gold frame.
+QImage PaintExitTile(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wood(0, 0, 0, h);
+    wood.setColorAt(0, QColor(70, 58, 46, 245));
+    wood.setColorAt(1, QColor(40, 34, 30, 245));
+    p.setPen(QPen(kGoldDim, 4));
+    p.setBrush(wood);
+    p.drawRoundedRect(QRectF(2, 2, w - 4, h - 4), 14, 14);
+    p.setPen(QPen(QColor(255, 236, 190, 40), 2));
+    p.drawLine(QPointF(18, 8), QPointF(w - 18, 8));
+    p.end();
+    return image;
+}
+
+// A button record whose root is the tappable object.
+MapNavigator::MapButton CompassCell(ScreenObject *parent, const QString &name, int column, int row)
+{
+    const bool centre = column == 1 && row == 1;
+    ScreenObject *cell = CompassRect(parent, name, column, row);
     MapNavigator::MapButton record;
     record.root = cell->Ref();
-    Platform::Button *button = PopupTemplates::AddButton(cell, QString(), centre ? 36 : 34);
+    Platform::Button *button = PopupTemplates::AddButton(cell, QString(), centre ? 32 : 34);
     record.button = button->RefAs<Platform::Button>();
-    record.background = cell->GetComponent<Platform::Image>()->RefAs<Platform::Image>();
+    Platform::Image *ground = cell->GetComponent<Platform::Image>();
+    record.background = ground->RefAs<Platform::Image>();
+    // The painted tile replaces the flat frame and face of the plain button.
+    ground->SetColor(Qt::white);
+    ground->SetPicture(centre ? PaintRoomTile() : PaintExitTile(300, 220));
+    cell->FindChild(QStringLiteral("Face"))->SetActive(false);
     auto *label = cell->FindChild(QStringLiteral("Label"))->GetComponent<Platform::RichTextLabel>();
-    label->SetEnableWordWrapping(false);
-    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
-    record.nameText = label->RefAs<Platform::RichTextLabel>();
+    label->SetColor(centre ? QColor(246, 232, 200) : QColor(226, 206, 160));
     if (centre) {
-        // The room's name: a cinnabar seal face, brighter text, never tappable.
-        cell->GetComponent<Platform::Image>()->SetColor(kGold);
-        cell->FindChild(QStringLiteral("Face"))
-            ->GetComponent<Platform::Image>()
-            ->SetColor(QColor(92, 30, 26, 245));
-        label->SetColor(QColor(246, 236, 210));
+        // Long room names take two lines rather than being cut.
+        cell->FindChild(QStringLiteral("Label"))->rect.SetOffsetMin(QPointF(8, 4));
+        cell->FindChild(QStringLiteral("Label"))->rect.SetOffsetMax(QPointF(-8, -4));
+        label->SetEnableWordWrapping(true);
+        label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+    } else {
+        label->SetEnableWordWrapping(false);
+        label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
     }
+    record.nameText = label->RefAs<Platform::RichTextLabel>();
     return record;
 }
 
@@ -215,49 +283,90 @@ void BuildSpecialExit(ScreenObject &root)
     r.anchorMin = QPointF(0, 1);
     r.anchorMax = QPointF(1, 1);
     r.pivot = QPointF(0.5, 1);
-    r.sizeDelta = QSizeF(0, 50);
+    r.sizeDelta = QSizeF(0, 62);
     r.anchoredPosition = QPointF(0, 0);
-    Platform::Button *button = PopupTemplates::AddButton(&root, QString(), 28);
-    Q_UNUSED(button);
-    root.GetComponent<Platform::Image>()->SetColor(kGoldDim);
+    PopupTemplates::AddButton(&root, QString(), 30);
+    Platform::Image *ground = root.GetComponent<Platform::Image>();
+    ground->SetColor(Qt::white);
+    ground->SetPicture(PaintExitTile(360, 124));
+    root.FindChild(QStringLiteral("Face"))->SetActive(false);
     auto *label = root.FindChild(QStringLiteral("Label"))->GetComponent<Platform::RichTextLabel>();
+    label->SetColor(QColor(226, 206, 160));
     label->SetEnableWordWrapping(false);
     label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
 }
 
 void BuildMapNavigator(ScreenObject &root)
 {
+    constexpr double kPad = 12;
+    constexpr double kInfoHeight = 52;
+    // Share of the width the compass takes; the extra exits stack in the rest.
+    constexpr double kCompassShare = 0.7;
     root.rect.Stretch();
     ScreenObject *info = AddRect(&root,
                                  QStringLiteral("MapInfo"),
                                  QPointF(0, 1),
                                  QPointF(1, 1),
-                                 QPointF(16, -56),
-                                 QPointF(-16, -6));
-    auto *infoLabel = Label(info, QString(), 26, QColor(150, 200, 200), Align::Left);
+                                 QPointF(18, -(kPad + kInfoHeight)),
+                                 QPointF(-18, -kPad));
+    auto *infoLabel = Label(info, QString(), 28, QColor(150, 200, 200), Align::Left);
     infoLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+    AddImage(AddRect(&root,
+                     QStringLiteral("InfoRule"),
+                     QPointF(0, 1),
+                     QPointF(1, 1),
+                     QPointF(18, -(kPad + kInfoHeight + 6)),
+                     QPointF(-18, -(kPad + kInfoHeight + 4))),
+             kGoldDim,
+             false);
 
-    ScreenObject *compass
-        = TopLeft(&root, QStringLiteral("Compass"), 12, 64, 3 * 224 + 2 * 8, 3 * 94 + 2 * 8);
+    const double below = kPad + kInfoHeight + 12;
+    ScreenObject *compass = AddRect(&root,
+                                    QStringLiteral("Compass"),
+                                    QPointF(0, 0),
+                                    QPointF(kCompassShare, 1),
+                                    QPointF(kPad - 4, kPad - 4),
+                                    QPointF(0, -(below - 4)));
+    // Faint sockets under the exit tiles keep the compass's shape when a direction has no exit.
+    const char *directions[3][3]
+        = {{"西北", "北", "东北"}, {"西", nullptr, "东"}, {"西南", "南", "东南"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (!directions[row][column]) {
+                continue;
+            }
+            ScreenObject *socket = CompassRect(compass,
+                                               QStringLiteral("Socket%1%2").arg(row).arg(column),
+                                               column,
+                                               row);
+            AddImage(socket, QColor(10, 11, 13, 110), false);
+            Frame(socket, QColor(168, 138, 84, 46), 2);
+            Label(AddRect(socket, QStringLiteral("Direction"), QPointF(0, 0), QPointF(1, 1)),
+                  QString::fromUtf8(directions[row][column]),
+                  28,
+                  QColor(150, 144, 130, 90),
+                  Align::Center);
+        }
+    }
     auto *nav = root.AddComponent<MapNavigator>();
     nav->mapinfoText = infoLabel->RefAs<Platform::RichTextLabel>();
-    nav->northWestButton = CompassCell(compass, QStringLiteral("NorthWest"), 0, 0, false);
-    nav->northButton = CompassCell(compass, QStringLiteral("North"), 1, 0, false);
-    nav->northEastButton = CompassCell(compass, QStringLiteral("NorthEast"), 2, 0, false);
-    nav->westButton = CompassCell(compass, QStringLiteral("West"), 0, 1, false);
-    nav->centerButton = CompassCell(compass, QStringLiteral("Center"), 1, 1, true);
-    nav->eastButton = CompassCell(compass, QStringLiteral("East"), 2, 1, false);
-    nav->southWestButton = CompassCell(compass, QStringLiteral("SouthWest"), 0, 2, false);
-    nav->southButton = CompassCell(compass, QStringLiteral("South"), 1, 2, false);
-    nav->southEastButton = CompassCell(compass, QStringLiteral("SouthEast"), 2, 2, false);
+    nav->northWestButton = CompassCell(compass, QStringLiteral("NorthWest"), 0, 0);
+    nav->northButton = CompassCell(compass, QStringLiteral("North"), 1, 0);
+    nav->northEastButton = CompassCell(compass, QStringLiteral("NorthEast"), 2, 0);
+    nav->westButton = CompassCell(compass, QStringLiteral("West"), 0, 1);
+    nav->centerButton = CompassCell(compass, QStringLiteral("Center"), 1, 1);
+    nav->eastButton = CompassCell(compass, QStringLiteral("East"), 2, 1);
+    nav->southWestButton = CompassCell(compass, QStringLiteral("SouthWest"), 0, 2);
+    nav->southButton = CompassCell(compass, QStringLiteral("South"), 1, 2);
+    nav->southEastButton = CompassCell(compass, QStringLiteral("SouthEast"), 2, 2);
 
     // Extra exits to the right of the compass, clipped to the panel.
     ScreenObject *column = AddRect(&root,
                                    QStringLiteral("SpecialExits"),
-                                   QPointF(0, 0),
+                                   QPointF(kCompassShare, 0),
                                    QPointF(1, 1),
-                                   QPointF(12 + 704 + 8, 12),
-                                   QPointF(-12, -64));
+                                   QPointF(10, kPad),
+                                   QPointF(-kPad, -below));
     column->AddComponent<Platform::RectMask2D>();
     nav->specialExitPrefab = QString::fromLatin1(kSpecialExit);
     nav->specialExitsContainer = column->Ref();
@@ -265,43 +374,46 @@ void BuildMapNavigator(ScreenObject &root)
 
 void BuildNPCListItem(ScreenObject &root)
 {
+    // Sized for the people column of the play screen: 356 wide inside its list.
+    constexpr double kTextLeft = 58;
+    constexpr double kTextWidth = 282;
     Platform::RectTransform &r = root.rect;
     r.anchorMin = QPointF(0, 1);
     r.anchorMax = QPointF(1, 1);
     r.pivot = QPointF(0.5, 1);
-    r.sizeDelta = QSizeF(-16, 100);
+    r.sizeDelta = QSizeF(-16, 92);
     r.anchoredPosition = QPointF(0, 0);
     // The row's ground catches the tap.
-    AddImage(&root, QColor(34, 36, 42, 215), true);
+    AddImage(&root, QColor(36, 34, 36, 220), true);
     AddImage(AddRect(&root,
-                     QStringLiteral("Rule"),
+                     QStringLiteral("Accent"),
                      QPointF(0, 0),
-                     QPointF(1, 0),
-                     QPointF(8, 0),
-                     QPointF(-8, 2)),
+                     QPointF(0, 1),
+                     QPointF(0, 8),
+                     QPointF(4, -8)),
              kGoldDim,
              false);
 
-    ScreenObject *male = TopLeft(&root, QStringLiteral("IconMale"), 8, 10, 36, 36);
+    ScreenObject *male = TopLeft(&root, QStringLiteral("IconMale"), 12, 10, 36, 36);
     AddImage(male, Qt::white, false)
         ->SetPicture(PaintSeal(72, QColor(46, 74, 110), kGold, QStringLiteral("男")));
-    ScreenObject *female = TopLeft(&root, QStringLiteral("IconFemale"), 8, 10, 36, 36);
+    ScreenObject *female = TopLeft(&root, QStringLiteral("IconFemale"), 12, 10, 36, 36);
     AddImage(female, Qt::white, false)
         ->SetPicture(PaintSeal(72, QColor(122, 48, 70), kGold, QStringLiteral("女")));
 
-    ScreenObject *name = TopLeft(&root, QStringLiteral("Name"), 52, 6, 224, 42);
-    auto *nameLabel = Label(name, QString(), 30, kParchment, Align::Left);
+    ScreenObject *name = TopLeft(&root, QStringLiteral("Name"), kTextLeft, 6, kTextWidth, 42);
+    auto *nameLabel = Label(name, QString(), 32, kParchment, Align::Left);
     nameLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
 
     ScreenObject *bar = AddRect(&root, QStringLiteral("HpBar"), QPointF(0, 0), QPointF(1, 1));
-    ScreenObject *text = TopLeft(bar, QStringLiteral("HpText"), 52, 48, 224, 24);
-    auto *hpLabel = Label(text, QString(), 20, QColor(214, 196, 160), Align::Left);
-    ScreenObject *bg = TopLeft(bar, QStringLiteral("HpBg"), 52, 76, 224, 12);
-    auto *bgImage = AddImage(bg, QColor(12, 13, 15, 240), false);
+    ScreenObject *text = TopLeft(bar, QStringLiteral("HpText"), kTextLeft, 48, kTextWidth, 24);
+    auto *hpLabel = Label(text, QString(), 22, QColor(214, 196, 160), Align::Left);
+    ScreenObject *bg = TopLeft(bar, QStringLiteral("HpBg"), kTextLeft, 74, kTextWidth, 10);
+    auto *bgImage = AddImage(bg, QColor(10, 11, 13, 240), false);
     // Both fills start at the background's left edge; the first is drawn over the second.
-    ScreenObject *second = TopLeft(bar, QStringLiteral("HpSecond"), 52, 76, 224, 12);
+    ScreenObject *second = TopLeft(bar, QStringLiteral("HpSecond"), kTextLeft, 74, kTextWidth, 10);
     auto *secondImage = AddImage(second, QColor(196, 150, 90, 200), false);
-    ScreenObject *first = TopLeft(bar, QStringLiteral("HpFirst"), 52, 76, 224, 12);
+    ScreenObject *first = TopLeft(bar, QStringLiteral("HpFirst"), kTextLeft, 74, kTextWidth, 10);
     auto *firstImage = AddImage(first, QColor(186, 44, 36, 255), false);
 
     auto *item = root.AddComponent<NPCListItem>();

@@ -16,6 +16,7 @@
 #include "text/SafeAreaPanelManager.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -217,9 +218,30 @@ TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
                 << places[i].first.toStdString() << " overlaps " << places[j].first.toStdString();
         }
     }
-    // The log takes the widest and tallest band.
+    // A phone screen held in one hand, canvas y up: the status bars along the top, the tabs
+    // along the bottom, exits and people in the lower half where a thumb reaches, and the log
+    // between them as the largest place.
+    std::map<QString, QRectF> at(places.begin(), places.end());
+    const auto upper = [](const QRectF &r) { return r.y() + r.height(); };
+    EXPECT_GE(upper(at[HomeScene::kStatusBar]), 1900);
+    EXPECT_LE(at[HomeScene::kTabBar].y(), 0.5);
+    for (const char *name : {HomeScene::kExits, HomeScene::kPeople}) {
+        EXPECT_LE(upper(at[name]), 960) << name;
+        EXPECT_GT(at[name].y(), upper(at[HomeScene::kTabBar])) << name;
+        EXPECT_GT(at[name].height(), 380) << name;
+    }
+    EXPECT_LT(at[HomeScene::kExits].x(), at[HomeScene::kPeople].x());
+    EXPECT_LT(upper(at[HomeScene::kInputBar]), at[HomeScene::kExits].y() + 1);
+    const double logArea = at[HomeScene::kLogArea].width() * at[HomeScene::kLogArea].height();
+    for (const auto &[name, r] : places) {
+        if (name != HomeScene::kLogArea) {
+            EXPECT_LT(r.width() * r.height(), logArea) << name.toStdString();
+        }
+        EXPECT_LE(upper(r), upper(at[HomeScene::kStatusBar])) << name.toStdString();
+    }
     ScreenObject *log = root->FindChild(HomeScene::kLogArea);
     EXPECT_GT(RectUtility::CanvasRect(log).height(), 700);
+    EXPECT_GT(at[HomeScene::kLogArea].y(), upper(at[HomeScene::kExits]));
     EXPECT_NE(log->FindChild(HomeScene::kLogViewTemplate), nullptr);
 
     // Containers draw above every place: main, then top, then cover.
