@@ -220,6 +220,22 @@ MapNavigator::MapButton CompassCell(ScreenObject *parent, const QString &name, i
     return record;
 }
 
+// A bar's fill: lit along the top edge, deeper below, so it reads as a lacquered strip at any
+// width it is stretched to.
+QImage PaintBarFill(const QColor &color)
+{
+    QImage image(4, 46, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QLinearGradient fill(0, 0, 0, image.height());
+    fill.setColorAt(0, color.lighter(150));
+    fill.setColorAt(0.18, color.lighter(115));
+    fill.setColorAt(1, color.darker(150));
+    p.fillRect(image.rect(), fill);
+    p.end();
+    return image;
+}
+
 // One two-layer bar at (x, top) of the status strip.
 MainStatusBar::StatusBar
 Bar(ScreenObject *parent, const QString &name, double x, double top, const QColor &front)
@@ -236,11 +252,10 @@ Bar(ScreenObject *parent, const QString &name, double x, double top, const QColo
                                   QPointF(-2, -2));
     AddImage(track, QColor(10, 11, 13, 235), false);
     ScreenObject *back = ScreenObject::Create(QStringLiteral("Virtual"), track);
-    QColor backColor = front;
-    backColor.setAlpha(90);
-    AddImage(back, backColor, false);
+    // The back layer is the same strip, faded.
+    AddImage(back, QColor(255, 255, 255, 90), false)->SetPicture(PaintBarFill(front));
     ScreenObject *actual = ScreenObject::Create(QStringLiteral("Actual"), track);
-    AddImage(actual, front, false);
+    AddImage(actual, Qt::white, false)->SetPicture(PaintBarFill(front));
     ScreenObject *text = AddRect(track,
                                  QStringLiteral("Text"),
                                  QPointF(0, 0),

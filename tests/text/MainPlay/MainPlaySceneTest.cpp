@@ -172,11 +172,20 @@ TEST(HeaderSplit, MissingPanelsAndMissingManagerAreErrors)
     EXPECT_EQ(SafeAreaPanelManager::Instance(), s.manager);
 }
 
-// The play scene as a phone screen: every place is there, inside the screen, and the places of
-// the main-screen widgets do not overlap.
-TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
+// The play scene as a phone screen, with no header and with the header a notched phone needs:
+// every place is there, inside the body below the header, and the places of the main-screen
+// widgets do not overlap.
+class PlaySceneLayout : public ::testing::TestWithParam<HeaderCase>
 {
+};
+
+TEST_P(PlaySceneLayout, PlacesContainersAndDrawingOrder)
+{
+    const HeaderCase &c = GetParam();
     PreferenceStore::DeleteKey(SafeAreaPanelManager::HEADER_HEIGHT_KEY);
+    if (c.stored) {
+        PreferenceStore::SetFloat(SafeAreaPanelManager::HEADER_HEIGHT_KEY, *c.stored);
+    }
     Engine engine;
     TemplateCatalogue::RegisterAll();
     HomeScene::Register(engine, nullptr);
@@ -194,7 +203,7 @@ TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
     ASSERT_NE(SafeAreaPanelManager::Instance(), nullptr);
     EXPECT_EQ(SafeAreaPanelManager::Instance()->bottomPanel.Get(), root->Parent());
 
-    const QRectF screen(0, 0, 1080, 1920);
+    const QRectF screen(0, 0, 1080, 1920 - c.height);
     std::vector<std::pair<QString, QRectF>> places;
     for (const char *name : {HomeScene::kStatusBar,
                              HomeScene::kExits,
@@ -223,7 +232,7 @@ TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
     // between them as the largest place.
     std::map<QString, QRectF> at(places.begin(), places.end());
     const auto upper = [](const QRectF &r) { return r.y() + r.height(); };
-    EXPECT_GE(upper(at[HomeScene::kStatusBar]), 1900);
+    EXPECT_GE(upper(at[HomeScene::kStatusBar]), 1900 - c.height);
     EXPECT_LE(at[HomeScene::kTabBar].y(), 0.5);
     for (const char *name : {HomeScene::kExits, HomeScene::kPeople}) {
         EXPECT_LE(upper(at[name]), 960) << name;
@@ -240,7 +249,7 @@ TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
         EXPECT_LE(upper(r), upper(at[HomeScene::kStatusBar])) << name.toStdString();
     }
     ScreenObject *log = root->FindChild(HomeScene::kLogArea);
-    EXPECT_GT(RectUtility::CanvasRect(log).height(), 700);
+    EXPECT_GT(RectUtility::CanvasRect(log).height(), 700 - c.height);
     EXPECT_GT(at[HomeScene::kLogArea].y(), upper(at[HomeScene::kExits]));
     EXPECT_NE(log->FindChild(HomeScene::kLogViewTemplate), nullptr);
 
@@ -258,6 +267,12 @@ TEST(PlaySceneLayout, PlacesContainersAndDrawingOrder)
     EXPECT_EQ(toast->Parent(), canvas);
     EXPECT_GT(toast->SiblingIndex(), root->Parent()->Parent()->SiblingIndex());
 }
+
+INSTANTIATE_TEST_SUITE_P(Header,
+                         PlaySceneLayout,
+                         ::testing::Values(HeaderCase{"None", std::nullopt, 0},
+                                           HeaderCase{"Notch", 160.0f, 160}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -281,7 +296,7 @@ int Distance(QColor a, QColor b)
 
 // What a player sees: a toast over the play screen that goes again, and a full-screen popup
 // that dims everything around its window.
-TEST(PlaySceneLayout, ToastAndFullScreenPopupAsDrawn)
+TEST(PlaySceneAsDrawn, ToastAndFullScreenPopup)
 {
     Engine engine;
     TemplateCatalogue::RegisterAll();
