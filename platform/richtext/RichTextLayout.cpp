@@ -474,6 +474,15 @@ void RichTextLayout::SetOverflow(Overflow overflow)
     }
 }
 
+void RichTextLayout::SetHorizontalScroll(std::optional<qreal> pixels)
+{
+    if (pixels != _scroll) {
+        _scroll = pixels;
+        _layer = QImage();
+        _paintedUnchanged = false;
+    }
+}
+
 qreal RichTextLayout::PreferredWidth()
 {
     return _margins.left + EnsureBlock().maxNaturalWidth + _margins.right;
@@ -528,7 +537,99 @@ QRectF RichTextLayout::LineRect(int index)
     const Line &line = block.lines[std::size_t(index)];
     const QTextLine textLine
         = block.paragraphs[std::size_t(line.paragraph)]->layout.lineAt(line.index);
-    return textLine.naturalTextRect().translated(0, _offsetY);
+    return textLine.naturalTextRect().translated(-ScrollX(), _offsetY);
+}
+
+QPointF RichTextLayout::CaretPosition(int index) const
+{
+    return CaretRect(index).topLeft();
+}
+
+QRectF RichTextLayout::CaretRect(int index) const
+{
+    EnsurePlacement();
+    const Block &block = *_block;
+    const QString &text = _text.text;
+    index = std::clamp(index, 0, int(text.size()));
+    if (index > 0 && index < text.size() && text[index].isLowSurrogate()
+        && text[index - 1].isHighSurrogate()) {
+        --index;
+    }
+    if (block.paragraphs.empty()) {
+        // Where the alignment would start a line, as tall as a line of the font.
+        const qreal height = QFontMetricsF(_font).height();
+        const qreal room = AvailableWidth();
+        qreal x = _margins.left;
+        if (_horizontal == HorizontalAlignment::Center) {
+            x += room / 2;
+        } else if (_horizontal == HorizontalAlignment::Right) {
+            x += room;
+        }
+        qreal top = _margins.top;
+        if (_height > 0) {
+            const qreal factor = _vertical == VerticalAlignment::Top      ? 0.0
+                                 : _vertical == VerticalAlignment::Middle ? 0.5
+                                                                          : 1.0;
+            top += (_height - _margins.top - _margins.bottom - height) * factor;
+        }
+        return QRectF(x - ScrollX(), top, 0, height);
+    }
+    const auto after = std::upper_bound(
+        block.paragraphs.begin(),
+        block.paragraphs.end(),
+        index,
+        [](int value, const std::unique_ptr<Paragraph> &p) { return value < p->start; });
+    const int p = int(std::prev(after) - block.paragraphs.begin());
+    const Paragraph &paragraph = *block.paragraphs[std::size_t(p)];
+    const int local = index - paragraph.start;
+    QTextLine textLine = paragraph.layout.lineForTextPosition(local);
+    if (!textLine.isValid()) {
+        textLine = paragraph.layout.lineAt(paragraph.layout.lineCount() - 1);
+    }
+    const Line &line = block.lines[std::size_t(FirstLineOf(p) + textLine.lineNumber())];
+    return QRectF(textLine.cursorToX(local) - ScrollX(), line.top + _offsetY, 0, line.height);
+}
+
+int RichTextLayout::IndexAt(QPointF point) const
+{
+    EnsurePlacement();
+    const Block &block = *_block;
+    const int count = _visibleLines > 0 ? _visibleLines : int(block.lines.size());
+    if (count == 0) {
+        return 0;
+    }
+    const qreal y = point.y() - _offsetY;
+    int index = 0;
+    while (index + 1 < count && block.lines[std::size_t(index + 1)].top <= y) {
+        ++index;
+    }
+    const Line &line = block.lines[std::size_t(index)];
+    const Paragraph &paragraph = *block.paragraphs[std::size_t(line.paragraph)];
+    const QTextLine textLine = paragraph.layout.lineAt(line.index);
+    const qreal x = point.x() + ScrollX();
+    int at = textLine.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    const int from = textLine.textStart();
+    int to = from + textLine.textLength();
+    if (const std::optional<Cut> &cut = _cuts[std::size_t(index)]) {
+        to = cut->at;
+    } else if (!line.endsParagraph) {
+        // A wrapped line's last boundary is the next line's first: the end of this one is before
+        // the spaces it wraps at.
+        const QString &text = paragraph.layout.text();
+        while (to > from && text[to - 1].isSpace()) {
+            --to;
+        }
+    }
+    at = std::clamp(at, from, std::max(from, to));
+    const QString &text = paragraph.layout.text();
+    if (at > from && at < text.size() && text[at].isLowSurrogate()
+        && text[at - 1].isHighSurrogate()) {
+        // Qt keeps whole pairs; should it not, the nearer edge of the pair wins.
+        const qreal before = std::abs(textLine.cursorToX(at - 1) - x);
+        const qreal after = std::abs(textLine.cursorToX(at + 1) - x);
+        at = before <= after ? at - 1 : at + 1;
+    }
+    return paragraph.start + at;
 }
 
 std::optional<QString> RichTextLayout::LinkAt(QPointF point)
@@ -541,7 +642,10 @@ std::optional<QString> RichTextLayout::LinkAt(QPointF point)
     const Line &line = _block->lines[std::size_t(index)];
     const Paragraph &paragraph = *_block->paragraphs[std::size_t(line.paragraph)];
     const QTextLine textLine = paragraph.layout.lineAt(line.index);
-    const qreal x = point.x();
+    if (!InsideClip(point.x())) {
+        return std::nullopt;
+    }
+    const qreal x = point.x() + ScrollX();
     const std::optional<Cut> &cut = _cuts[std::size_t(index)];
     if (cut && x >= cut->x) {
         return std::nullopt;
@@ -590,10 +694,17 @@ QList<QRectF> RichTextLayout::LinkRects(const QString &id)
             if (link.id != id || link.end <= from || link.start >= to) {
                 continue;
             }
-            const qreal x1 = textLine.cursorToX(std::max(link.start, from));
-            const qreal x2 = textLine.cursorToX(std::min(link.end, to));
-            rects.append(
-                QRectF(std::min(x1, x2), line.top + _offsetY, std::abs(x2 - x1), line.height));
+            const qreal x1 = textLine.cursorToX(std::max(link.start, from)) - ScrollX();
+            const qreal x2 = textLine.cursorToX(std::min(link.end, to)) - ScrollX();
+            QRectF rect(std::min(x1, x2), line.top + _offsetY, std::abs(x2 - x1), line.height);
+            if (Clips()) {
+                rect.setLeft(std::max(rect.left(), _margins.left));
+                rect.setRight(std::min(rect.right(), _margins.left + AvailableWidth()));
+                if (rect.width() <= 0) {
+                    continue;
+                }
+            }
+            rects.append(rect);
         }
     }
     return rects;
@@ -668,9 +779,23 @@ bool RichTextLayout::PaintLayer(QPainter &painter, const QTransform &device, qre
 void RichTextLayout::PaintLines(QPainter &painter, QPointF origin)
 {
     painter.setPen(_color);
-    for (int i = 0; i < _visibleLines; ++i) {
-        PaintLine(painter, origin, i);
+    if (!Clips()) {
+        const QPointF shifted = origin - QPointF(ScrollX(), 0);
+        for (int i = 0; i < _visibleLines; ++i) {
+            PaintLine(painter, shifted, i);
+        }
+        return;
     }
+    painter.save();
+    const QRectF ink = InkBounds();
+    painter.setClipRect(
+        QRectF(origin.x() + _margins.left, origin.y() + ink.top(), AvailableWidth(), ink.height()),
+        Qt::IntersectClip);
+    const QPointF shifted = origin - QPointF(ScrollX(), 0);
+    for (int i = 0; i < _visibleLines; ++i) {
+        PaintLine(painter, shifted, i);
+    }
+    painter.restore();
 }
 
 void RichTextLayout::PaintLine(QPainter &painter, QPointF origin, int index)
@@ -735,7 +860,27 @@ QRectF RichTextLayout::InkBounds() const
     }
     // Italic slant, glyph overhang and underlines may reach past the advances.
     const qreal slack = std::ceil(PixelSizeOf(_font) / 2.0) + 2;
-    return bounds.translated(0, _offsetY).adjusted(-slack, -slack, slack, slack);
+    bounds = bounds.translated(-ScrollX(), _offsetY).adjusted(-slack, -slack, slack, slack);
+    if (Clips()) {
+        bounds.setLeft(std::max(bounds.left(), _margins.left));
+        bounds.setRight(std::min(bounds.right(), _margins.left + AvailableWidth()));
+    }
+    return bounds;
+}
+
+bool RichTextLayout::InsideClip(qreal x) const
+{
+    return !Clips() || (x >= _margins.left && x < _margins.left + AvailableWidth());
+}
+
+int RichTextLayout::FirstLineOf(int paragraph) const
+{
+    const std::vector<Line> &lines = _block->lines;
+    const auto first
+        = std::lower_bound(lines.begin(), lines.end(), paragraph, [](const Line &line, int value) {
+              return line.paragraph < value;
+          });
+    return int(first - lines.begin());
 }
 
 void RichTextLayout::InvalidateBlock()
@@ -752,7 +897,7 @@ void RichTextLayout::InvalidatePlacement()
     _paintedUnchanged = false;
 }
 
-const RichTextLayout::Block &RichTextLayout::EnsureBlock()
+const RichTextLayout::Block &RichTextLayout::EnsureBlock() const
 {
     if (!_block) {
         _block = BlockFor(_width);
@@ -779,7 +924,7 @@ qreal RichTextLayout::AvailableWidth() const
     return std::max<qreal>(0, _width - _margins.left - _margins.right);
 }
 
-void RichTextLayout::EnsurePlacement()
+void RichTextLayout::EnsurePlacement() const
 {
     const Block &block = EnsureBlock();
     if (_placementValid) {

@@ -101,6 +101,11 @@ public:
     void SetVerticalAlignment(VerticalAlignment alignment);
     // Default: Overflow.
     void SetOverflow(Overflow overflow);
+    // Pixels every line is shifted to the left, drawing clipped to the box between the left and
+    // right margins (a single-line input scrolls long text with it); none, the default, leaves
+    // the lines where they fall and unclipped. Clipping needs a box width.
+    void SetHorizontalScroll(std::optional<qreal> pixels);
+    [[nodiscard]] std::optional<qreal> HorizontalScroll() const { return _scroll; }
 
     // Width of the widest paragraph on one line, plus the left and right margins.
     [[nodiscard]] qreal PreferredWidth();
@@ -118,6 +123,16 @@ public:
     [[nodiscard]] std::vector<qreal> LineHeights();
     // The text of line `index` as placed in the box; empty for an index out of range.
     [[nodiscard]] QRectF LineRect(int index);
+    // Where a caret before character `index` of PlainText() stands: the top of its line at the
+    // character's leading edge. The index is clamped to the text and moved off the second half of
+    // a surrogate pair; the end of a paragraph is the end of its last line. An empty text puts the
+    // caret where the alignment would start a line.
+    [[nodiscard]] QPointF CaretPosition(int index) const;
+    // The same caret as a rectangle of no width and its line's height.
+    [[nodiscard]] QRectF CaretRect(int index) const;
+    // The character boundary nearest to `point` on the drawn line at its height (the first line
+    // above the text, the last below it); never inside a surrogate pair.
+    [[nodiscard]] int IndexAt(QPointF point) const;
     // The link identifier of the drawn character under `point`, or none.
     [[nodiscard]] std::optional<QString> LinkAt(QPointF point);
     // The drawn stretches of a link, one rectangle per line it covers.
@@ -141,10 +156,16 @@ private:
 
     void InvalidateBlock();
     void InvalidatePlacement();
-    const Block &EnsureBlock();
+    const Block &EnsureBlock() const;
     [[nodiscard]] std::shared_ptr<const Block> BlockFor(qreal width) const;
-    void EnsurePlacement();
+    void EnsurePlacement() const;
     [[nodiscard]] qreal AvailableWidth() const;
+    [[nodiscard]] qreal ScrollX() const { return _scroll.value_or(0); }
+    [[nodiscard]] bool Clips() const { return _scroll.has_value() && _width > 0; }
+    // Whether a box x falls inside the clip, when there is one.
+    [[nodiscard]] bool InsideClip(qreal x) const;
+    // The first entry of `lines` that belongs to `paragraph`.
+    [[nodiscard]] int FirstLineOf(int paragraph) const;
     [[nodiscard]] int LineIndexAt(qreal y) const;
     [[nodiscard]] const RichText::Run *RunAt(int position) const;
     [[nodiscard]] QRectF InkBounds() const;
@@ -165,14 +186,16 @@ private:
     HorizontalAlignment _horizontal = HorizontalAlignment::Left;
     VerticalAlignment _vertical = VerticalAlignment::Top;
     Overflow _overflow = Overflow::Overflow;
+    std::optional<qreal> _scroll;
 
-    std::shared_ptr<const Block> _block;    // none until needed or after a change
-    std::shared_ptr<const Block> _measured; // the last one measured at another width
+    // Computed on demand, also by the const queries.
+    mutable std::shared_ptr<const Block> _block; // none until needed or after a change
+    std::shared_ptr<const Block> _measured;      // the last one measured at another width
     qreal _measuredWidth = 0;
-    bool _placementValid = false;
-    qreal _offsetY = 0; // added to every line for the vertical alignment
-    int _visibleLines = 0;
-    std::vector<std::optional<Cut>> _cuts; // per drawn line; Ellipsis only
+    mutable bool _placementValid = false;
+    mutable qreal _offsetY = 0; // added to every line for the vertical alignment
+    mutable int _visibleLines = 0;
+    mutable std::vector<std::optional<Cut>> _cuts; // per drawn line; Ellipsis only
 
     QImage _layer;                  // the drawn label in device pixels; null when not valid
     QTransform _layerScale;         // device scale it was drawn at
