@@ -1,17 +1,20 @@
 #include "platform/ui/InputField.h"
 
 #include "platform/device/Clipboard.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/richtext/RichTextLayout.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 
 namespace Platform {
 namespace {
@@ -26,6 +29,12 @@ int SafeCut(const QString &s, int at)
 }
 
 const QColor kSelection(51, 153, 255, 110);
+// Presses this close in time (seconds of unscaled frame time) and place (screen pixels) count as
+// a double or triple tap.
+constexpr double MULTI_TAP_SECONDS = 0.4;
+constexpr double MULTI_TAP_PIXELS = 24;
+// Canvas units of the caret's width.
+constexpr double CARET_WIDTH = 3;
 
 } // namespace
 
@@ -57,6 +66,7 @@ void InputField::SetTextComponent(RichTextLabel *label)
     _textComponent = label ? label->RefAs<RichTextLabel>() : WeakRef<RichTextLabel>();
     if (label) {
         label->SetRichText(false);
+        label->SetEnableWordWrapping(false); // one line, scrolled sideways
     }
     UpdateLabel();
 }
@@ -269,10 +279,163 @@ void InputField::Cancel()
     DeactivateInputField();
 }
 
+void InputField::OnPointerDown(PointerEventData &eventData)
+{
+    Selectable::OnPointerDown(eventData);
+    _selecting = false;
+    _forwardDrag.Reset();
+    const double now = Engine::Exists() ? Engine::Current().unscaledTime() : 0;
+    const QPointF moved = eventData.position - _lastPressAt;
+    if (_presses > 0 && now - _lastPressTime <= MULTI_TAP_SECONDS
+        && std::hypot(moved.x(), moved.y()) <= MULTI_TAP_PIXELS) {
+        ++_presses;
+    } else {
+        _presses = 1;
+        _lastPressAt = eventData.position;
+    }
+    _lastPressTime = now;
+    if (!IsActiveAndEnabled() || !IsInteractable()) {
+        return;
+    }
+    if (!_focused && eventData.kind == PointerEventData::Kind::Touch) {
+        return; // the tap's click starts the edit; a drag goes to what holds the input
+    }
+    // Where the press lands in the text as it is shown now, before the edit scrolls it.
+    const int at = IndexAtScreenPoint(eventData.position);
+    FocusAt(at);
+    if (!_focused) {
+        return;
+    }
+    _selecting = true;
+    if (_presses == 2) {
+        SelectWordAt(at);
+    } else if (_presses >= 3) {
+        SelectAll();
+    } else {
+        MoveCaret(at, false);
+    }
+}
+
 void InputField::OnPointerClick(PointerEventData &eventData)
 {
-    Q_UNUSED(eventData);
+    if (_focused) {
+        return; // the press placed the caret already
+    }
+    FocusAt(IndexAtScreenPoint(eventData.position));
+}
+
+void InputField::FocusAt(int index)
+{
+    if (_focused) {
+        return;
+    }
+    _focusAt = index;
     ActivateInputField();
+    _focusAt.reset();
+}
+
+void InputField::OnInitializePotentialDrag(PointerEventData &eventData)
+{
+    if (_selecting) {
+        // Selecting follows the pointer from the first pixel.
+        eventData.useDragThreshold = false;
+        return;
+    }
+    ScreenObject *above = gameObject()
+                              ? ExecuteEvents::GetEventHandler<IDragHandler>(gameObject()->Parent())
+                              : nullptr;
+    _forwardDrag = above ? above->Ref() : WeakRef<ScreenObject>();
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+        above,
+        [&eventData](IInitializePotentialDragHandler &h) {
+            h.OnInitializePotentialDrag(eventData);
+        });
+}
+
+void InputField::OnBeginDrag(PointerEventData &eventData)
+{
+    if (_selecting) {
+        return;
+    }
+    ExecuteEvents::Execute<IBeginDragHandler>(
+        _forwardDrag.Get(),
+        [&eventData](IBeginDragHandler &h) { h.OnBeginDrag(eventData); });
+}
+
+void InputField::OnDrag(PointerEventData &eventData)
+{
+    if (_selecting) {
+        if (_focused) {
+            MoveCaret(IndexAtScreenPoint(eventData.position), true);
+        }
+        return;
+    }
+    ExecuteEvents::Execute<IDragHandler>(_forwardDrag.Get(),
+                                         [&eventData](IDragHandler &h) { h.OnDrag(eventData); });
+}
+
+void InputField::OnEndDrag(PointerEventData &eventData)
+{
+    if (_selecting) {
+        _selecting = false;
+        return;
+    }
+    ExecuteEvents::Execute<IEndDragHandler>(_forwardDrag.Get(), [&eventData](IEndDragHandler &h) {
+        h.OnEndDrag(eventData);
+    });
+    _forwardDrag.Reset();
+}
+
+void InputField::SelectWordAt(int index)
+{
+    const int size = int(_text.size());
+    if (contentType == ContentType::Password || size == 0) {
+        SelectAll(); // a password's words are not to be found by tapping
+        return;
+    }
+    const int at = std::clamp(index < size ? index : index - 1, 0, size - 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, _text);
+    finder.setPosition(at);
+    qsizetype start = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
+    finder.setPosition(at);
+    qsizetype end = finder.toNextBoundary();
+    if (start < 0) {
+        start = 0;
+    }
+    if (end < 0) {
+        end = size;
+    }
+    SetSelection(int(start), int(end));
+}
+
+int InputField::IndexAtScreenPoint(QPointF screenPoint) const
+{
+    RichTextLabel *label = _textComponent.Get();
+    QPointF local;
+    if (!label || !label->gameObject()
+        || !RectUtility::ScreenPointToLocalPointInRectangle(label->gameObject(),
+                                                            screenPoint,
+                                                            &local)) {
+        return _focus;
+    }
+    const QRectF r = RectUtility::Rect(label->gameObject());
+    const int shown
+        = label->Layout().IndexAt(QPointF(local.x() - r.left(), r.bottom() - local.y()));
+    // The composition is shown at the caret but is not text: a point on it is the caret.
+    const int caret = std::clamp(_focus, 0, int(_text.size()));
+    if (_focused && !_preedit.isEmpty() && shown > caret) {
+        return std::max(caret, shown - int(_preedit.size()));
+    }
+    return std::clamp(shown, 0, int(_text.size()));
+}
+
+QRectF InputField::CaretScreenRect() const
+{
+    ScreenObject *caret = _caret.Get();
+    if (!_focused || !caret || !caret->ActiveInHierarchy()) {
+        return {};
+    }
+    return RectUtility::ScreenRect(caret);
 }
 
 void InputField::OnSelect()
@@ -282,7 +445,8 @@ void InputField::OnSelect()
     }
     _focused = true;
     _original = _text;
-    _anchor = _focus = int(_text.size());
+    _anchor = _focus
+        = SafeCut(_text, std::clamp(_focusAt.value_or(int(_text.size())), 0, int(_text.size())));
     UpdateLabel();
     onSelect.Invoke(_text);
 }
@@ -379,6 +543,16 @@ void InputField::OnInputMethod(const QString &preedit, const QString &commit)
     UpdateLabel();
 }
 
+void InputField::Update()
+{
+    Selectable::Update();
+    // A field resized by its layout keeps the caret in view at its new width.
+    RichTextLabel *label = _textComponent.Get();
+    if (label && label->gameObject() && RectUtility::Size(label->gameObject()) != _placedIn) {
+        UpdateCaret();
+    }
+}
+
 void InputField::OnEnable()
 {
     Selectable::OnEnable();
@@ -421,16 +595,54 @@ void InputField::UpdateLabel()
         shown.runs.push_back(run);
     }
     label->SetParsedText(shown);
-    UpdateCaret(shown.text, caret + int(_preedit.size()));
+    _shownCaret = caret + (_focused ? int(_preedit.size()) : 0);
+    UpdateCaret();
 }
 
-void InputField::UpdateCaret(const QString &shown, int caretInShown)
+void InputField::ScrollToCaret(RichTextLayout &layout, int caretInShown)
+{
+    const qreal boxWidth = layout.Width();
+    RichTextLabel *label = _textComponent.Get();
+    if (boxWidth <= 0 || !label) {
+        layout.SetHorizontalScroll(std::nullopt);
+        return;
+    }
+    const qreal left = label->margins().left;
+    const qreal right = boxWidth - label->margins().right;
+    // Positions as if not scrolled.
+    const qreal current = layout.HorizontalScroll().value_or(0);
+    const QRectF text = layout.LineRect(0).translated(current, 0);
+    qreal scroll = 0;
+    if (text.width() > right - left) {
+        if (_focused) {
+            scroll = std::clamp(current, text.left() - left, text.right() - right);
+            const qreal caret = layout.CaretPosition(caretInShown).x() + current;
+            if (caret - scroll < left) {
+                scroll = caret - left;
+            } else if (caret - scroll > right) {
+                scroll = caret - right;
+            }
+        } else {
+            scroll = text.left() - left; // the start of the text when not editing
+        }
+    }
+    layout.SetHorizontalScroll(scroll);
+}
+
+void InputField::UpdateCaret()
 {
     RichTextLabel *label = _textComponent.Get();
-    ScreenObject *caret = _caret.Get();
     if (!label || !label->gameObject()) {
         return;
     }
+    _placedIn = RectUtility::Size(label->gameObject());
+    RichTextLayout &layout = label->Layout();
+    const std::optional<qreal> scrolled = layout.HorizontalScroll();
+    ScrollToCaret(layout, _shownCaret);
+    if (layout.HorizontalScroll() != scrolled) {
+        label->gameObject()->MarkDirty();
+    }
+    ScreenObject *caret = _caret.Get();
     if (!caret) {
         if (!_focused) {
             return;
@@ -447,22 +659,13 @@ void InputField::UpdateCaret(const QString &shown, int caretInShown)
     if (!_focused) {
         return;
     }
-    // Single line, left aligned: the caret sits after the advance of the text before it.
-    const QFontMetricsF metrics(RichTextLayout::DefaultFont(qRound(label->fontSize())));
-    const double x = label->margins().left + metrics.horizontalAdvance(shown.left(caretInShown));
-    const double height = metrics.height();
-    double centerFromTop = label->margins().top + height / 2;
-    const QSizeF box = RectUtility::Size(label->gameObject());
-    if (label->verticalAlignment() == RichTextLabel::VerticalAlignment::Middle) {
-        centerFromTop = box.height() / 2;
-    } else if (label->verticalAlignment() == RichTextLabel::VerticalAlignment::Bottom) {
-        centerFromTop = box.height() - label->margins().bottom - height / 2;
-    }
+    // The layout's box has its origin at the label's top-left corner, y down.
+    const QRectF at = layout.CaretRect(_shownCaret);
     caret->rect.anchorMin = QPointF(0, 1);
     caret->rect.anchorMax = QPointF(0, 1);
     caret->rect.pivot = QPointF(0.5, 0.5);
-    caret->rect.sizeDelta = QSizeF(3, height);
-    caret->rect.anchoredPosition = QPointF(x, -centerFromTop);
+    caret->rect.sizeDelta = QSizeF(CARET_WIDTH, at.height());
+    caret->rect.anchoredPosition = QPointF(at.left(), -at.center().y());
     caret->MarkDirty();
 }
 
