@@ -51,12 +51,11 @@ TEST(DevConnect, ConnectsSkipsTheAccountScreensAndOnlyLooks)
 TEST(DevConnect, RefusedConnectionEndsWithAnError)
 {
     QObject owner;
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    // A port bound but not listening refuses connections, and no other test can take it while
+    // this socket holds it (a freed port could be reused by a parallel test's server).
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = holder.localPort();
     QProcess *client
         = StartClient(&owner,
                       {"--connect", QStringLiteral("127.0.0.1:%1").arg(port), "--frames", "900"});
