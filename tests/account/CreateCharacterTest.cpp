@@ -8,6 +8,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -223,12 +224,8 @@ TEST_F(CharacterCreation, LostConnectionReconnectsLogsInThenSendsHalfASecondLate
 
 TEST_F(CharacterCreation, FailedReconnectShowsTheBottomToastAndSendsNothing)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const TestSupport::RefusedPort refused;
+    const quint16 closedPort = refused.port();
     PreferenceStore::SetInt(QStringLiteral("SelectedServerPort"), closedPort);
     ui->characterNameInput->SetText(QStringLiteral("李白"));
     ui->createCharacterButton->Press();

@@ -5,6 +5,7 @@
 #include "net/SocketManager.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/TestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toggle.h"
@@ -206,12 +207,8 @@ TEST_F(ServerList, EnteringUnverifiedOpensVerificationAndDoesNotConnect)
 
 TEST_F(ServerList, RefusedConnectionReenablesTheButton)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const TestSupport::RefusedPort refused;
+    const quint16 closedPort = refused.port();
     server.Set(QStringLiteral("/api/servers/list"),
                200,
                List({Server(1, "扬州城", closedPort, true, "2024-03-01T10:00:00")}));

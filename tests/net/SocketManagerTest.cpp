@@ -111,9 +111,8 @@ TEST_F(Connection, ConnectsRegistersAndSurvivesSceneLoads)
 
 TEST_F(Connection, RefusedAttemptFailsAsSoonAsItCompletes)
 {
-    const quint16 port = server.serverPort();
-    server.close(); // nothing listens there any more
-    StartConnect("127.0.0.1", port);
+    const TestSupport::RefusedPort refused;
+    StartConnect("127.0.0.1", refused.port());
     ASSERT_TRUE(TestSupport::StepUntil(
         engine,
         [&] { return outcome.has_value(); },

@@ -65,4 +65,11 @@ QString BinaryPath(const QString &name)
     return QDir(dir).filePath(name);
 }
 
+RefusedPort::RefusedPort()
+{
+    if (!_socket.bind(QHostAddress::LocalHost, 0)) {
+        qFatal("cannot bind a loopback port for a refused connection");
+    }
+}
+
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QString>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace TestSupport {
@@ -23,6 +24,18 @@ bool StepUntil(Platform::Engine &engine,
                int sleepMs = 5);
 // Processes Qt events for up to `ms` of real time or until the condition holds.
 bool PumpUntil(const std::function<bool()> &condition, int ms = 5000);
+
+// A loopback port that refuses connections for as long as this lives: bound but not listening,
+// so no parallel test can take it, unlike a port that was free a moment ago.
+class RefusedPort final
+{
+public:
+    RefusedPort();
+    [[nodiscard]] quint16 port() const { return _socket.localPort(); }
+
+private:
+    QTcpSocket _socket;
+};
 
 // The test process's own temporary data folder (also exported as MUDCLIENT_DATA_DIR).
 QString DataDir();

@@ -29,14 +29,11 @@ public:
     QTcpSocket *peer = nullptr;
 };
 
-// A port on which nothing listens.
+// A port on which nothing listens, held for the whole test process.
 int ClosedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
+    static TestSupport::RefusedPort refused;
+    return refused.port();
 }
 
 QByteArray Pattern(qint64 size)

@@ -153,10 +153,8 @@ TEST(WebRequest, AddressesThatCannotBeRequestedFailAtOnce)
 
 TEST(WebRequest, RefusedConnectionIsATransportFailure)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const TestSupport::RefusedPort refused;
+    const quint16 port = refused.port();
     const auto request
         = WebRequest::Get(QStringLiteral("http://127.0.0.1:%1/api/servers/list").arg(port));
     ASSERT_TRUE(Finish(request));

@@ -4,7 +4,6 @@
 
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
 
@@ -51,11 +50,8 @@ TEST(DevConnect, ConnectsSkipsTheAccountScreensAndOnlyLooks)
 TEST(DevConnect, RefusedConnectionEndsWithAnError)
 {
     QObject owner;
-    // A port bound but not listening refuses connections, and no other test can take it while
-    // this socket holds it (a freed port could be reused by a parallel test's server).
-    QTcpSocket holder;
-    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = holder.localPort();
+    const TestSupport::RefusedPort refused;
+    const quint16 port = refused.port();
     QProcess *client
         = StartClient(&owner,
                       {"--connect", QStringLiteral("127.0.0.1:%1").arg(port), "--frames", "900"});
