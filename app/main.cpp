@@ -1,10 +1,15 @@
 #include "app/HomeScene.h"
 #include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
+#include "device/DebugConsole.h"
+#include "device/PerformanceMonitor.h"
 #include "launcher/GameConfig.h"
 #include "platform/automation/AutomationSession.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/overlay/Overlay.h"
+#include "platform/overlay/OverlayWidget.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
@@ -132,6 +137,17 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Diagnostics: the frame-rate panel and the log console, drawn over everything in debug
+    // builds only; they outlive scene loads.
+    Platform::Overlay overlay(engine);
+    if (config && config->isDebugMode()) {
+        Platform::ScreenObject *diagnostics
+            = Platform::ScreenObject::Create(QStringLiteral("Diagnostics"));
+        diagnostics->DontDestroyOnLoad();
+        diagnostics->AddComponent<PerformanceMonitor>();
+        diagnostics->AddComponent<DebugConsole>();
+    }
+
     // Automation: the commands step the frames; no timer runs them.
     if (options.automation || options.automationPort >= 0) {
         Platform::AutomationSession::Options automation;
@@ -173,6 +189,7 @@ int main(int argc, char **argv)
     Platform::Presenter presenter(engine);
     presenter.setWindowTitle(QStringLiteral("江湖 · mudclient"));
     presenter.resize(540, 960);
+    Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);
     presenter.show();
 
     // The frame loop: one Step per timer tick with the measured frame time.
