@@ -1,0 +1,97 @@
+#include "net/handlers/CardHandler.h"
+
+#include "net/SocketManager.h"
+#include "platform/engine/ScreenObject.h"
+#include "text/MainPlay.h"
+
+#include <stdexcept>
+
+#include <QRegularExpression>
+
+namespace Manager::Factories::Handlers {
+namespace {
+
+const QString kCardKey = QString::fromLatin1(Dialog007Controller::POPUP_KEY);
+
+Dialog007Controller &CardOf(Platform::ScreenObject *popup)
+{
+    Dialog007Controller *card
+        = popup ? popup->GetComponentInChildren<Dialog007Controller>(Platform::IncludeInactive::Yes)
+                : nullptr;
+    if (!card) {
+        throw std::runtime_error("Dialog007Controller not available");
+    }
+    return *card;
+}
+
+MainPlay &Play()
+{
+    MainPlay *play = MainPlay::Instance();
+    if (!play) {
+        throw std::runtime_error("MainPlay not found");
+    }
+    return *play;
+}
+
+} // namespace
+
+CardHandler::CardHandler(QString code)
+    : WaitForTargetHandler({std::move(code),
+                            3.0,
+                            OnMissing::LogError,
+                            SceneGuard::PlaySceneOnly,
+                            EmptyPayload::Drop,
+                            QStringLiteral("PopupManger")})
+{
+}
+
+QString CardHandler::RemovePrefix(const QString &text)
+{
+    static const QRegularExpression prefix(QStringLiteral("^\\$\\d+(?:,\\d+)*#"));
+    QString out = text;
+    return out.remove(prefix);
+}
+
+Dialog007Controller &CardHandler::OpenOrFind()
+{
+    if (Dialog007Controller *open = Dialog007Controller::Open()) {
+        return *open;
+    }
+    return CardOf(Play().OpenPopupInCoverPlan(kCardKey));
+}
+
+Dialog007Controller &CardHandler::OpenInMainPlan()
+{
+    return CardOf(Play().OpenPopupInMainPlan(kCardKey));
+}
+
+Dialog007Controller &CardHandler::Take()
+{
+    Dialog007Controller *open = Dialog007Controller::Open();
+    if (!open) {
+        throw std::runtime_error("card 007 is not open");
+    }
+    return *open;
+}
+
+Dialog007Controller::Action CardHandler::SendAndClose(QString command)
+{
+    return [command] {
+        if (SocketManager *socket = SocketManager::Instance()) {
+            socket->Send(command);
+        } else {
+            LogUtils::LogError(QStringLiteral("[Dialog007Controller] No game connection for: ")
+                               + command);
+        }
+        CloseCard();
+    };
+}
+
+void CardHandler::CloseCard()
+{
+    if (PopupManger *popups = PopupManger::Instance()) {
+        popups->ClosePopupByKey(kCardKey);
+    }
+}
+
+} // namespace Manager::Factories::Handlers
