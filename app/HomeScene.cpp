@@ -15,6 +15,7 @@
 #include "popups/PopupTemplates.h"
 #include "text/MainPlay.h"
 #include "text/SafeAreaPanelManager.h"
+#include "widgets/CardTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -58,6 +59,9 @@ constexpr double kChannelBottom = kChatBottom + kChatHeight;
 constexpr double kBottomRows = kChannelBottom + kChannelHeight;
 
 const QColor kFrameLine(150, 122, 74, 255);
+
+// The place of the common-orders and map buttons.
+constexpr const char *kCommandButtons = "CommandButtons";
 
 QString s_devHost;
 int s_devPort = 0;
@@ -212,6 +216,19 @@ void BuildPlaces(ScreenObject *root)
     view->rect.SetOffsetMin(QPointF(kLogInset, kLogInset));
     view->rect.SetOffsetMax(QPointF(-kLogInset, -kLogInset));
 
+    // The common orders and the map, at the log's upper right corner where a thumb finds them.
+    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
+        ScreenObject *commands = AddRect(root,
+                                         kCommandButtons,
+                                         QPointF(1, 1),
+                                         QPointF(1, 1),
+                                         QPointF(-(kMargin + kLogInset + 252),
+                                                 -(kStatusHeight + kGap + kLogInset + 72)),
+                                         QPointF(-(kMargin + kLogInset),
+                                                 -(kStatusHeight + kGap + kLogInset)));
+        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
+    }
+
     ScreenObject *channels
         = BottomRow(root, kChannelControls, kChannelBottom + kGap, kChannelHeight - kGap);
     Place(channels, strip);
@@ -285,6 +302,13 @@ void Build()
         } else {
             PopupTemplates::BuildPopupManager(*ScreenObject::Create(PopupTemplates::kPopupManager));
         }
+    }
+    // The running manager, or the one just made whose catalogue is read when it wakes.
+    if (PopupManger *popups = PopupManger::Instance()
+                                  ? PopupManger::Instance()
+                                  : Platform::Engine::Current().FindComponent<PopupManger>(
+                                        Platform::IncludeInactive::Yes)) {
+        CardTemplates::AddCardPopup(*popups);
     }
     Platform::EventSystem::Ensure();
 

@@ -10,6 +10,7 @@
 #include "platform/engine/Templates.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
+#include "widgets/CardTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -32,6 +33,7 @@ void RegisterAll()
     PopupTemplates::RegisterAll();
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
+    CardTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)
