@@ -8,9 +8,10 @@
 #include "net/SocketManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "popups/DialogTemplates.h"
+#include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
-#include "widgets/CardTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -31,9 +32,17 @@ void RegisterAll()
     });
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
+    DialogTemplates::RegisterAll();
+    // The manager's catalogue names the dialogs, each under its own template.
+    Platform::Templates::Register(PopupTemplates::kPopupManager, [](Platform::ScreenObject &root) {
+        PopupTemplates::BuildPopupManager(root);
+        auto *manager = root.GetComponent<PopupManger>();
+        for (const QString &name : DialogTemplates::PopupNames()) {
+            manager->popupPrefabsList.push_back({name, name});
+        }
+    });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
-    CardTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "net/IMessageHandler.h"
+#include "platform/engine/FrameTask.h"
+
+#include <vector>
+
+#include <QString>
+
+namespace Platform {
+class ScreenObject;
+}
+
+namespace Manager::Factories::Handlers {
+
+// The quick dialog "快捷提示" in the cover container: the server's title, one button per
+// command and a last "关闭"; every button closes the dialog, the server's also send.
+class Handler弹窗1 final : public IMessageHandler
+{
+public:
+    static constexpr const char *POPUP_KEY = "快捷提示";
+
+    struct DialogButton
+    {
+        QString command;
+        QString name; // the label
+    };
+    struct DialogData
+    {
+        QString title; // escape text
+        std::vector<DialogButton> buttons;
+        qint32 number = 0; // not used
+    };
+    struct DialogResponse
+    {
+        QString code;
+        DialogData data;
+    };
+
+    // Reads the envelope; throws std::runtime_error when it is not a dialog.
+    [[nodiscard]] static DialogResponse ParseResponse(const QString &envelope);
+
+    void Handle(const QString &message) override;
+
+private:
+    [[nodiscard]] static Platform::FrameTask Show(QString envelope);
+    static void Apply(Platform::ScreenObject &popup, const QString &envelope);
+};
+
+} // namespace Manager::Factories::Handlers

@@ -1,0 +1,214 @@
+#include "popups/DialogTemplates.h"
+
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+#include "popups/DialogPrefabController.h"
+#include "popups/NavigationDialog.h"
+#include "popups/Popup.h"
+#include "popups/PopupTemplates.h"
+
+namespace DialogTemplates {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddLabel;
+using PopupTemplates::AddRect;
+
+ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 0),
+                   QPointF(1, 1),
+                   QPointF(inset, inset),
+                   QPointF(-inset, -inset));
+}
+
+// A strip of `height` along the top (from `top` down) of `parent`, inset at the sides.
+ScreenObject *TopStrip(ScreenObject *parent, const QString &name, double top, double height)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 1),
+                   QPointF(1, 1),
+                   QPointF(0, -top - height),
+                   QPointF(0, -top));
+}
+
+// A framing layer that the dialog's own layout leaves alone.
+ScreenObject *Backing(ScreenObject *parent, const QString &name, double inset, const QColor &color)
+{
+    ScreenObject *object = Fill(parent, name, inset);
+    AddImage(object, color, false);
+    object->AddComponent<Platform::LayoutElement>()->ignoreLayout = true;
+    object->SetAsFirstSibling();
+    return object;
+}
+
+void Row(ScreenObject *object, double spacing, Platform::TextAnchor alignment, bool stretch)
+{
+    auto *row = object->AddComponent<Platform::HorizontalLayoutGroup>();
+    row->spacing = spacing;
+    row->childAlignment = alignment;
+    row->childControlWidth = stretch;
+    row->childForceExpandWidth = stretch;
+    row->childControlHeight = true;
+    row->childForceExpandHeight = true;
+}
+
+} // namespace
+
+void BuildNavigationDialog(ScreenObject &root)
+{
+    ScreenObject *content = PopupTemplates::BuildPopupFrame(root, QString(), QSizeF(980, 1180));
+    // The dialog's own closing row replaces the frame's corner button.
+    if (ScreenObject *corner = root.Find(QStringLiteral("TitleBar/CloseButton"))) {
+        corner->SetActive(false);
+    }
+    // Content is 920 x 1020: tabs on top, the grid, the closing row at the foot.
+    ScreenObject *tabs = TopStrip(content, QStringLiteral("Tabs"), 0, 80);
+    Row(tabs, 12, Platform::TextAnchor::MiddleLeft, true);
+    tabs->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
+    ScreenObject *rule = TopStrip(content, QStringLiteral("TabRule"), 92, 2);
+    AddImage(rule, QColor(168, 138, 84, 120), false);
+    ScreenObject *grid = AddRect(content,
+                                 QStringLiteral("Grid"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 1),
+                                 QPointF(0, 120),
+                                 QPointF(0, -112));
+    ScreenObject *closers = AddRect(content,
+                                    QStringLiteral("CloseButtons"),
+                                    QPointF(0, 0),
+                                    QPointF(1, 0),
+                                    QPointF(0, 0),
+                                    QPointF(0, 90));
+    Row(closers, 24, Platform::TextAnchor::MiddleCenter, false);
+
+    auto *dialog = root.AddComponent<NavigationDialog>();
+    if (ScreenObject *title = root.Find(QStringLiteral("TitleBar/Title"))) {
+        dialog->titleText
+            = title->GetComponent<Platform::RichTextLabel>()->RefAs<Platform::RichTextLabel>();
+    }
+    dialog->contentContainer = grid->Ref();
+    dialog->toggleContainer = tabs->Ref();
+    dialog->buttonContainer = closers->Ref();
+    dialog->togglePrefab = QString::fromLatin1(kNavigationTab);
+    dialog->contentItemPrefab = QString::fromLatin1(kNavigationItem);
+    dialog->closeButtonPrefab = QString::fromLatin1(kNavigationClose);
+}
+
+void BuildNavigationTab(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(200, 80);
+    AddImage(&root, QColor(120, 98, 60), true);
+    AddImage(Fill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    ScreenObject *check = Fill(&root, QStringLiteral("Checkmark"), 2);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110), false);
+    ScreenObject *edge = AddRect(check,
+                                 QStringLiteral("Edge"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 0),
+                                 QPointF(0, 0),
+                                 QPointF(0, 6));
+    AddImage(edge, PopupTemplates::kGold, false);
+    Platform::RichTextLabel *label
+        = AddLabel(Fill(&root, QStringLiteral("Label")), QString(), 32, PopupTemplates::kParchment);
+    label->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    auto *toggle = root.AddComponent<Platform::Toggle>();
+    toggle->SetGraphic(mark);
+    // Tabs start switched on: joining the group switches the one before off, which uses up that
+    // tab's silent first change, so every tab the player taps afterwards sends.
+    toggle->SetIsOnWithoutNotify(true);
+}
+
+void BuildNavigationItem(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(180, 80);
+    PopupTemplates::AddButton(&root, QString(), 28);
+}
+
+void BuildNavigationClose(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(240, 80);
+    PopupTemplates::AddButton(&root, QStringLiteral("关闭"), 32);
+}
+
+void BuildQuickDialog(ScreenObject &root)
+{
+    root.rect.anchorMin = QPointF(0, 0);
+    root.rect.anchorMax = QPointF(1, 1);
+    root.rect.sizeDelta = QSizeF(0, 0);
+    // The shade keeps taps from reaching the game beneath while the question is open.
+    AddImage(&root, QColor(8, 9, 11, 150), true);
+
+    ScreenObject *panel = ScreenObject::Create(QStringLiteral("Panel"), &root);
+    panel->rect.anchorMin = panel->rect.anchorMax = QPointF(0.5, 0.5);
+    panel->rect.pivot = QPointF(0.5, 0.5);
+    panel->rect.sizeDelta = QSizeF(860, 300);
+    AddImage(panel, PopupTemplates::kGold, true);
+    Backing(panel, QStringLiteral("Face"), 3, QColor(30, 32, 37));
+
+    ScreenObject *text = ScreenObject::Create(QStringLiteral("ContentText"), panel);
+    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, PopupTemplates::kParchment);
+    message->SetAlignment(Platform::TextAnchor::UpperLeft);
+    message->SetLineSpacing(6);
+
+    ScreenObject *inputObject = ScreenObject::Create(QStringLiteral("InputField"), panel);
+    AddImage(inputObject, PopupTemplates::kInk, true);
+    ScreenObject *area = Fill(inputObject, QStringLiteral("TextArea"), 14);
+    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, PopupTemplates::kParchment);
+    typed->SetRichText(false);
+    typed->SetAlignment(Platform::TextAnchor::MiddleLeft);
+    ScreenObject *hint = Fill(inputObject, QStringLiteral("Placeholder"), 14);
+    Platform::RichTextLabel *placeholder
+        = AddLabel(hint, QString(), 30, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.5f));
+    placeholder->SetAlignment(Platform::TextAnchor::MiddleLeft);
+    auto *input = inputObject->AddComponent<Platform::InputField>();
+    input->SetTextComponent(typed);
+    input->SetPlaceholder(placeholder);
+
+    ScreenObject *buttons = ScreenObject::Create(QStringLiteral("ButtonContainer"), panel);
+
+    root.AddComponent<Platform::Animator>();
+    root.AddComponent<Popup>();
+    auto *dialog = root.AddComponent<DialogPrefabController>();
+    dialog->mainPanel = panel->Ref();
+    dialog->contentText = message->RefAs<Platform::RichTextLabel>();
+    dialog->inputField = input->RefAs<Platform::InputField>();
+    dialog->buttonContainer = buttons->Ref();
+    dialog->buttonPrefab = QString::fromLatin1(kDialogButton);
+}
+
+void BuildDialogButton(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(300, DialogPrefabController::BUTTON_HEIGHT);
+    PopupTemplates::AddButton(&root, QString(), 32);
+}
+
+QStringList PopupNames()
+{
+    return {QString::fromUtf8(kNavigationDialog), QString::fromUtf8(kQuickDialog)};
+}
+
+void RegisterAll()
+{
+    Platform::Templates::Register(QString::fromUtf8(kNavigationDialog), &BuildNavigationDialog);
+    Platform::Templates::Register(QString::fromLatin1(kNavigationTab), &BuildNavigationTab);
+    Platform::Templates::Register(QString::fromLatin1(kNavigationItem), &BuildNavigationItem);
+    Platform::Templates::Register(QString::fromLatin1(kNavigationClose), &BuildNavigationClose);
+    Platform::Templates::Register(QString::fromUtf8(kQuickDialog), &BuildQuickDialog);
+    Platform::Templates::Register(QString::fromLatin1(kDialogButton), &BuildDialogButton);
+}
+
+} // namespace DialogTemplates
