@@ -163,13 +163,16 @@ void EventSystem::PointerDown(QPointF position,
         pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     }
     const double now = Engine::Exists() ? Engine::Current().unscaledTime() : 0;
-    if (pressed && pressed == data.pointerPress.Get() && now - data.clickTime < 0.3) {
+    // Repeated taps count against the previous press, which a release has already cleared
+    // from pointerPress.
+    if (pressed && pressed == data.lastPress.Get() && now - data.clickTime < 0.3) {
         ++data.clickCount;
     } else {
         data.clickCount = 1;
     }
     data.clickTime = now;
     data.pointerPress = pressed ? pressed->Ref() : WeakRef<ScreenObject>();
+    data.lastPress = data.pointerPress;
     data.rawPointerPress = hit ? hit->Ref() : WeakRef<ScreenObject>();
 
     ScreenObject *drag = ExecuteEvents::GetEventHandler<IDragHandler>(hit);

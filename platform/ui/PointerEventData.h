@@ -33,6 +33,7 @@ struct PointerEventData
 
     WeakRef<ScreenObject> pointerEnter;          // the object the pointer is over (its hit)
     WeakRef<ScreenObject> pointerPress;          // the object that took the press
+    WeakRef<ScreenObject> lastPress;             // the previous press's object, kept after release
     WeakRef<ScreenObject> rawPointerPress;       // the object hit by the press
     WeakRef<ScreenObject> pointerDrag;           // the object that takes the drag
     WeakRef<ScreenObject> pointerCurrentRaycast; // the topmost object under the position

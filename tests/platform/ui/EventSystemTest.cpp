@@ -369,3 +369,37 @@ TEST_F(HitTesting, HandlersMayDestroyOrHideWhatTheyWereGiven)
     EXPECT_EQ(ups, 0); // an inactive object receives nothing, not even the release
     EXPECT_FALSE(vanishing->ActiveSelf());
 }
+
+namespace {
+
+class ClickCounts final : public Component, public IPointerClickHandler
+{
+public:
+    std::vector<int> counts;
+    void OnPointerClick(PointerEventData &eventData) override
+    {
+        counts.push_back(eventData.clickCount);
+    }
+};
+
+} // namespace
+
+TEST_F(HitTesting, RepeatedTapsOnOneObjectCountUpUntilAPauseOrAnotherObject)
+{
+    auto *aboveCounts = above->AddComponent<ClickCounts>();
+    auto *belowCounts = below->AddComponent<ClickCounts>();
+    Step();
+    const QPointF onAbove(560, 960);
+    const QPointF onBelowOnly(410, 960); // on "Below", left of where "Above" starts
+    events->Tap(onAbove, EventSystem::Space::Canvas);
+    events->Tap(onAbove, EventSystem::Space::Canvas);
+    events->Tap(onAbove, EventSystem::Space::Canvas);
+    events->Tap(onBelowOnly, EventSystem::Space::Canvas); // another object starts over
+    events->Tap(onAbove, EventSystem::Space::Canvas);
+    for (int i = 0; i < 30; ++i) { // half a second: too slow for a repeat
+        Step();
+    }
+    events->Tap(onAbove, EventSystem::Space::Canvas);
+    EXPECT_EQ(aboveCounts->counts, (std::vector<int>{1, 2, 3, 1, 1}));
+    EXPECT_EQ(belowCounts->counts, (std::vector<int>{1}));
+}
