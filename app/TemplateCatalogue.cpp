@@ -12,6 +12,7 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
+#include "widgets/CardTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -43,6 +44,7 @@ void RegisterAll()
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
+    CardTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

@@ -4,13 +4,19 @@
 
 // Add a handler's header here and its entry below.
 #include "net/handlers/Handler0.h"
+#include "net/handlers/Handler001.h"
 #include "net/handlers/Handler002.h"
 #include "net/handlers/Handler003.h"
 #include "net/handlers/Handler004.h"
+#include "net/handlers/Handler007.h"
+#include "net/handlers/Handler008.h"
+#include "net/handlers/Handler009.h"
 #include "net/handlers/Handler012.h"
+#include "net/handlers/Handler020.h"
 #include "net/handlers/Handler022.h"
 #include "net/handlers/Handler200.h"
 #include "net/handlers/Handler405.h"
+#include "net/handlers/Handlerman_base_info.h"
 #include "net/handlers/Handlerremove_world_object_button.h"
 #include "net/handlers/Handlerworld_object_button.h"
 #include "net/handlers/Handler导航弹窗.h"
@@ -22,13 +28,19 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
 {
     static const std::vector<Entry> table = {
         MUD_HANDLER(Handler0),
+        MUD_HANDLER(Handler001),
         MUD_HANDLER(Handler002),
         MUD_HANDLER(Handler003),
         MUD_HANDLER(Handler004),
+        MUD_HANDLER(Handler007),
+        MUD_HANDLER(Handler008),
+        MUD_HANDLER(Handler009),
         MUD_HANDLER(Handler012),
+        MUD_HANDLER(Handler020),
         MUD_HANDLER(Handler022),
         MUD_HANDLER(Handler200),
         MUD_HANDLER(Handler405),
+        MUD_HANDLER(Handlerman_base_info),
         MUD_HANDLER(Handlerremove_world_object_button),
         MUD_HANDLER(Handlerworld_object_button),
         MUD_HANDLER(Handler导航弹窗),
