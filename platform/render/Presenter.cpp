@@ -332,7 +332,11 @@ QVariant Presenter::inputMethodQuery(Qt::InputMethodQuery query) const
                                                     : QVariant();
     case Qt::ImCursorRectangle:
         if (input) {
-            const QRectF r = RectUtility::ScreenRect(input->gameObject());
+            // The caret while editing, so the candidate window opens beside it; else the field.
+            QRectF r = input->CaretScreenRect();
+            if (r.isEmpty()) {
+                r = RectUtility::ScreenRect(input->gameObject());
+            }
             return QRectF(r.left(), height() - r.bottom(), r.width(), r.height()).toRect();
         }
         return QRect();

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/device/Clipboard.h"
 #include "platform/render/Presenter.h"
+#include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 
 #include <ostream>
@@ -155,6 +156,13 @@ TEST_P(ImeTyping, ThroughThePresenterWidget)
         EXPECT_EQ(input->compositionString(), preedit);
     }
     EXPECT_EQ(input->text(), c.expected);
+    // The input method places its candidates at the caret, inside the field, not over all of it.
+    const QRect caret = presenter.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRectF field = RectUtility::ScreenRect(input->gameObject());
+    EXPECT_GT(caret.height(), 0);
+    EXPECT_LT(caret.width(), field.width() / 4);
+    EXPECT_GE(caret.left(), field.left());
+    EXPECT_LE(caret.right(), field.right());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(&presenter, &enter);
     Step();
