@@ -15,6 +15,7 @@
 #include "popups/PopupTemplates.h"
 #include "text/MainPlay.h"
 #include "text/SafeAreaPanelManager.h"
+#include "widgets/ChatTemplates.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
@@ -237,8 +238,9 @@ void BuildPlaces(ScreenObject *root)
             = Platform::Templates::Instantiate(kChannelControlsTemplate, channels);
         controls->rect.Stretch();
     }
-    Place(BottomRow(root, kChatStrip, kChatBottom + kGap, kChatHeight - kGap),
-          QColor(18, 20, 24, 225));
+    Fill(Place(BottomRow(root, kChatStrip, kChatBottom + kGap, kChatHeight - kGap),
+               QColor(18, 20, 24, 225)),
+         ChatTemplates::kChatManager);
 
     // Exits on the left, where the right thumb reaches across; the people list on the right.
     // The room's place lets the painted mountains show through.
@@ -259,7 +261,8 @@ void BuildPlaces(ScreenObject *root)
                QColor(20, 22, 27, 200)),
          WidgetTemplates::kNPCManager);
 
-    Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip);
+    Fill(Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip),
+         ChatTemplates::kChatInputBar);
     ScreenObject *tabs = AddRect(root,
                                  kTabBar,
                                  QPointF(0, 0),
@@ -309,6 +312,12 @@ void Build()
                                   : Platform::Engine::Current().FindComponent<PopupManger>(
                                         Platform::IncludeInactive::Yes)) {
         CardTemplates::AddCardPopup(*popups);
+    }
+    if (PopupManger *chatPopups = PopupManger::Instance()
+                                      ? PopupManger::Instance()
+                                      : Platform::Engine::Current().FindComponent<PopupManger>(
+                                            Platform::IncludeInactive::Yes)) {
+        ChatTemplates::RegisterPopups(*chatPopups);
     }
     Platform::EventSystem::Ensure();
 

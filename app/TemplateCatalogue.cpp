@@ -12,6 +12,7 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
+#include "widgets/ChatTemplates.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
@@ -44,6 +45,7 @@ void RegisterAll()
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
+    ChatTemplates::RegisterAll();
     CardTemplates::RegisterAll();
 }
 

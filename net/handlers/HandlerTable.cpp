@@ -14,8 +14,11 @@
 #include "net/handlers/Handler012.h"
 #include "net/handlers/Handler020.h"
 #include "net/handlers/Handler022.h"
+#include "net/handlers/Handler100.h"
 #include "net/handlers/Handler200.h"
 #include "net/handlers/Handler405.h"
+#include "net/handlers/Handlerfight_end.h"
+#include "net/handlers/Handlerfight_start.h"
 #include "net/handlers/Handlerman_base_info.h"
 #include "net/handlers/Handlerremove_world_object_button.h"
 #include "net/handlers/Handlerworld_object_button.h"
@@ -38,8 +41,11 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handler012),
         MUD_HANDLER(Handler020),
         MUD_HANDLER(Handler022),
+        MUD_HANDLER(Handler100),
         MUD_HANDLER(Handler200),
         MUD_HANDLER(Handler405),
+        MUD_HANDLER(Handlerfight_end),
+        MUD_HANDLER(Handlerfight_start),
         MUD_HANDLER(Handlerman_base_info),
         MUD_HANDLER(Handlerremove_world_object_button),
         MUD_HANDLER(Handlerworld_object_button),

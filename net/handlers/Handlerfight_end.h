@@ -1,0 +1,22 @@
+#pragma once
+
+#include "net/handlers/WaitForTargetHandler.h"
+#include "text/LogManager.h"
+
+namespace Manager::Factories::Handlers {
+
+// The end of a fight: "IsInFight" becomes 0 once the log view exists, so that the text
+// that follows goes to the system channel.
+class Handlerfight_end final : public WaitForTargetHandler<LogManager>
+{
+public:
+    static constexpr const char *IN_FIGHT_KEY = "IsInFight";
+
+    Handlerfight_end();
+
+protected:
+    LogManager *FindTarget() override { return LogManager::Instance(); }
+    void Apply(LogManager &log, const Payload &payload) override;
+};
+
+} // namespace Manager::Factories::Handlers

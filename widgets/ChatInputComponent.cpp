@@ -1,0 +1,238 @@
+#include "widgets/ChatInputComponent.h"
+
+#include "launcher/LogUtils.h"
+#include "net/SocketManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ExceptionText.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RichTextLabel.h"
+#include "text/AnsiToRichTextConverter.h"
+#include "text/MainPlay.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+void SendCommand(const QString &command)
+{
+    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
+        socket->Send(command);
+    } else {
+        LogUtils::LogError(QStringLiteral("[ChatInputComponent] no connection to send ") + command);
+    }
+}
+
+void SetCaption(const Platform::WeakRef<Platform::RichTextLabel> &label, const QString &text)
+{
+    if (Platform::RichTextLabel *live = label.Get()) {
+        live->SetText(text);
+    }
+}
+
+} // namespace
+
+void ChatInputComponent::Awake()
+{
+    if (instance && instance != this) {
+        _duplicate = true;
+        LogUtils::LogWarning(QStringLiteral("发现重复的ChatInputComponent实例，销毁当前实例"));
+        Platform::Engine::Current().Destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void ChatInputComponent::Start()
+{
+    if (_duplicate) {
+        return;
+    }
+    SetInputGroupVisible(false);
+    if (Platform::Button *button = chatButton.Get()) {
+        button->onClick.AddListener([] {
+            if (MainPlay *play = MainPlay::Instance()) {
+                play->OpenPopupInMainPlan(QString::fromUtf8(CHAT_PANEL));
+            }
+        });
+    }
+    if (Platform::Button *button = sendButton.Get()) {
+        button->onClick.AddListener([this] { SendChatMessage(); });
+    }
+    if (Platform::InputField *input = chatInput.Get()) {
+        input->onSubmit.AddListener([this](const QString &submitted) {
+            if (!submitted.isEmpty()) {
+                SendChatMessage();
+            }
+        });
+    }
+    if (Platform::Button *button = skillButton.Get()) {
+        button->onClick.AddListener([this] { ToggleSkillPanel(); });
+    }
+    if (Platform::Button *button = assembleSkillButton.Get()) {
+        button->onClick.AddListener([] { SendCommand(QStringLiteral("zhaoshi")); });
+    }
+    if (Platform::Button *button = assembleAutoSkillButton.Get()) {
+        button->onClick.AddListener([] {
+            if (MainPlay *play = MainPlay::Instance()) {
+                play->OpenPopupInMainPlan(QString::fromUtf8(AUTO_SKILL_PANEL));
+            }
+        });
+    }
+}
+
+void ChatInputComponent::OnDestroy()
+{
+    if (!_duplicate && instance == this) {
+        instance = nullptr;
+    }
+}
+
+void ChatInputComponent::SendChatMessage()
+{
+    Platform::InputField *input = chatInput.Get();
+    if (!input) {
+        return;
+    }
+    const QString text = input->text().trimmed();
+    if (text.isEmpty()) {
+        LogUtils::Log(QStringLiteral("聊天内容不能为空"));
+        return;
+    }
+    LogUtils::Log(QStringLiteral("发送聊天消息: ") + text);
+    SendCommand(QStringLiteral("chat ") + text);
+    input->SetText(QString());
+    input->ActivateInputField();
+}
+
+void ChatInputComponent::SetInputGroupVisible(bool visible)
+{
+    if (Platform::ScreenObject *group = inputGroup.Get()) {
+        group->SetActive(visible);
+    }
+    SetCaption(chatButtonText, visible ? collapseText : expandText);
+    if (visible) {
+        if (Platform::InputField *input = chatInput.Get()) {
+            input->ActivateInputField();
+        }
+    }
+}
+
+bool ChatInputComponent::IsInputGroupVisible() const
+{
+    Platform::ScreenObject *group = inputGroup.Get();
+    return group && group->ActiveSelf();
+}
+
+void ChatInputComponent::ToggleSkillPanel()
+{
+    Platform::ScreenObject *panel = skillPanel.Get();
+    if (!panel) {
+        return;
+    }
+    if (panel->ActiveSelf()) {
+        panel->SetActive(false);
+        SetCaption(skillButtonText, QString::fromUtf8(SKILL_CAPTION));
+        return;
+    }
+    panel->SetActive(true);
+    SetCaption(skillButtonText, collapseText);
+    LoadSelectedSkills();
+}
+
+void ChatInputComponent::LoadSelectedSkills()
+{
+    const QString stored
+        = Platform::PreferenceStore::GetString(QString::fromLatin1(SELECTED_SKILLS_KEY));
+    if (stored.isEmpty()) {
+        return;
+    }
+    std::vector<Assets::Scripts::Main::SkillData> skills;
+    try {
+        skills = Assets::Scripts::Main::SkillData::ParseList(stored);
+    } catch (...) {
+        LogUtils::LogError(QStringLiteral("加载本地缓存招式数据时发生错误: ")
+                           + Platform::ExceptionText(std::current_exception()));
+        return;
+    }
+    if (skills.empty()) {
+        return;
+    }
+    Platform::Engine &engine = Platform::Engine::Current();
+    for (const Platform::WeakRef<Platform::ScreenObject> &old : _skillButtons) {
+        if (Platform::ScreenObject *live = old.Get()) {
+            // Hidden at once: destruction waits for the end of the frame.
+            live->SetActive(false);
+            engine.Destroy(live);
+        }
+    }
+    _skillButtons.clear();
+    for (const Assets::Scripts::Main::SkillData &skill : skills) {
+        CreateSkillButton(skill);
+    }
+    LogUtils::Log(QStringLiteral("从本地缓存加载招式完成"));
+}
+
+void ChatInputComponent::CreateSkillButton(const Assets::Scripts::Main::SkillData &skill)
+{
+    try {
+        Platform::ScreenObject *container = skillContainer.Get();
+        if (!container) {
+            throw std::runtime_error("skillContainer is not set");
+        }
+        Platform::ScreenObject *object
+            = Platform::Templates::Instantiate(skillButtonPrefab, container);
+        if (!object) {
+            throw std::runtime_error("no quick-skill button template named "
+                                     + skillButtonPrefab.toStdString());
+        }
+        _skillButtons.push_back(object->Ref());
+        object->SetName(QStringLiteral("SkillButton%1").arg(_skillButtons.size() - 1));
+        if (auto *label = object->GetComponentInChildren<Platform::RichTextLabel>(
+                Platform::IncludeInactive::Yes)) {
+            label->SetText(AnsiToRichTextConverter::Convert(skill.name));
+        }
+        auto *button
+            = object->GetComponentInChildren<Platform::Button>(Platform::IncludeInactive::Yes);
+        if (!button) {
+            throw std::runtime_error("the quick-skill button template has no button");
+        }
+        const QString command = skill.command;
+        button->onClick.AddListener([command] {
+            LogUtils::Log(QStringLiteral("发送招式命令: ") + command);
+            SendCommand(command);
+        });
+    } catch (...) {
+        LogUtils::LogError(QStringLiteral("创建招式按钮时发生错误: ")
+                           + Platform::ExceptionText(std::current_exception()));
+        LogUtils::LogError(QStringLiteral("错误堆栈: ChatInputComponent::CreateSkillButton (")
+                           + skill.command + QStringLiteral(", ") + skillButtonPrefab
+                           + QStringLiteral(")"));
+    }
+}
+
+std::vector<Platform::ScreenObject *> ChatInputComponent::SkillButtons() const
+{
+    std::vector<Platform::ScreenObject *> live;
+    for (const Platform::WeakRef<Platform::ScreenObject> &ref : _skillButtons) {
+        if (Platform::ScreenObject *object = ref.Get()) {
+            live.push_back(object);
+        }
+    }
+    return live;
+}
+
+void ChatInputComponent::Describe(QJsonObject &out) const
+{
+    out.insert(QStringLiteral("inputGroupVisible"), IsInputGroupVisible());
+    Platform::ScreenObject *panel = skillPanel.Get();
+    out.insert(QStringLiteral("skillPanelShown"), panel && panel->ActiveSelf());
+    out.insert(QStringLiteral("skillButtons"), int(SkillButtons().size()));
+}

@@ -1,0 +1,347 @@
+#include "widgets/ChatTemplates.h"
+
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
+#include "popups/PopupManger.h"
+#include "popups/PopupTemplates.h"
+#include "text/ClickableTextHandler.h"
+#include "widgets/ChatInputComponent.h"
+#include "widgets/ChatManager.h"
+#include "widgets/HistoryChatManager.h"
+#include "widgets/NewChatManager.h"
+
+namespace ChatTemplates {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddLabel;
+using PopupTemplates::AddRect;
+using Align = Platform::RichTextLabel::HorizontalAlignment;
+using VAlign = Platform::RichTextLabel::VerticalAlignment;
+
+const QColor kListInk(14, 15, 18, 200);
+const QColor kGoldDim(168, 138, 84, 120);
+const QColor kMuted(150, 144, 130, 255);
+const QColor kFieldFill(10, 11, 13, 255);
+
+struct ScrollList
+{
+    ScreenObject *content = nullptr;
+    Platform::ScrollRect *scroll = nullptr;
+};
+
+// A vertical scroll view over `parent` with an empty content hanging from its top.
+ScrollList AddScrollList(ScreenObject *parent)
+{
+    ScreenObject *viewport
+        = AddRect(parent, QStringLiteral("Scroll"), QPointF(0, 0), QPointF(1, 1));
+    // Nearly clear, but it catches the drags between lines.
+    AddImage(viewport, QColor(0, 0, 0, 1), true);
+    // Lines half scrolled out are cut at the edges instead of drawing over the frame.
+    viewport->AddComponent<Platform::RectMask2D>();
+    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
+    Platform::RectTransform &c = content->rect;
+    c.anchorMin = QPointF(0, 1);
+    c.anchorMax = QPointF(1, 1);
+    c.pivot = QPointF(0.5, 1);
+    c.sizeDelta = QSizeF(0, 0);
+    c.anchoredPosition = QPointF(0, 0);
+    scroll->SetContent(content);
+    return {content, scroll};
+}
+
+// A framed button with its caption, over the given rectangle of `parent`.
+Platform::Button *AddCaptionButton(ScreenObject *parent,
+                                   const QString &name,
+                                   QPointF anchorMin,
+                                   QPointF anchorMax,
+                                   QPointF offsetMin,
+                                   QPointF offsetMax,
+                                   const QString &caption)
+{
+    ScreenObject *object = AddRect(parent, name, anchorMin, anchorMax, offsetMin, offsetMax);
+    return PopupTemplates::AddButton(object, caption, 34);
+}
+
+Platform::RichTextLabel *CaptionOf(Platform::Button *button)
+{
+    return button->gameObject()
+        ->FindChild(QStringLiteral("Label"))
+        ->GetComponent<Platform::RichTextLabel>();
+}
+
+// A single-line chat input over `object`, with its placeholder.
+Platform::InputField *AddChatInput(ScreenObject *object, const QString &placeholder)
+{
+    AddImage(object, kGoldDim, true);
+    ScreenObject *well = AddRect(object,
+                                 QStringLiteral("Well"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 1),
+                                 QPointF(2, 2),
+                                 QPointF(-2, -2));
+    AddImage(well, kFieldFill, false);
+    ScreenObject *textObject
+        = AddRect(object, QStringLiteral("Text"), QPointF(0, 0), QPointF(1, 1));
+    Platform::RichTextLabel *typed
+        = AddLabel(textObject, QString(), 32, PopupTemplates::kParchment);
+    typed->SetMargins({18, 0, 18, 0});
+    typed->SetEnableWordWrapping(false);
+    typed->SetVerticalAlignment(VAlign::Middle);
+    // What the player types is shown as typed, never as tags.
+    typed->SetRichText(false);
+    ScreenObject *hintObject
+        = AddRect(object, QStringLiteral("Placeholder"), QPointF(0, 0), QPointF(1, 1));
+    Platform::RichTextLabel *hint = AddLabel(hintObject, placeholder, 30, kMuted);
+    hint->SetMargins({18, 0, 18, 0});
+    hint->SetVerticalAlignment(VAlign::Middle);
+    auto *input = object->AddComponent<Platform::InputField>();
+    input->SetTextComponent(typed);
+    input->SetPlaceholder(hint);
+    return input;
+}
+
+// The popup frame titled `title` with its close button handed to the list, which closes the
+// popup by its key.
+ScreenObject *PopupWithList(ScreenObject &root,
+                            const QString &title,
+                            QSizeF size,
+                            Platform::WeakRef<Platform::Button> &closeButton)
+{
+    ScreenObject *content = PopupTemplates::BuildPopupFrame(root, title, size);
+    if (ScreenObject *close = root.Find(QStringLiteral("TitleBar/CloseButton"))) {
+        auto *button = close->GetComponent<Platform::Button>();
+        button->onClick.RemoveAllListeners();
+        closeButton = button->RefAs<Platform::Button>();
+    }
+    return content;
+}
+
+} // namespace
+
+void BuildChatMessageItem(ScreenObject &root)
+{
+    Platform::RichTextLabel *label = AddLabel(&root, QString(), 28, PopupTemplates::kParchment);
+    label->SetEnableWordWrapping(true);
+    label->SetMargins({12, 4, 12, 0});
+    label->SetVerticalAlignment(VAlign::Top);
+    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Overflow);
+    // Command links in chat lines are tappable like those of the log.
+    label->raycastTarget = true;
+    root.AddComponent<ClickableTextHandler>();
+}
+
+void BuildChatManager(ScreenObject &root)
+{
+    root.rect.Stretch();
+    AddImage(&root, kListInk, false);
+    ScreenObject *area = AddRect(&root,
+                                 QStringLiteral("Lines"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 1),
+                                 QPointF(6, 4),
+                                 QPointF(-6, -4));
+    const ScrollList list = AddScrollList(area);
+    auto *chat = root.AddComponent<ChatManager>();
+    chat->messageContent = list.content->Ref();
+    chat->messageItemPrefab = QString::fromLatin1(kChatMessageItem);
+    chat->scrollRect = list.scroll->RefAs<Platform::ScrollRect>();
+}
+
+void BuildChatPanel(ScreenObject &root)
+{
+    Platform::WeakRef<Platform::Button> close;
+    ScreenObject *content = PopupWithList(root, QStringLiteral("聊天"), QSizeF(1000, 1460), close);
+    constexpr double kInputRow = 96;
+    ScreenObject *lines = AddRect(content,
+                                  QStringLiteral("Lines"),
+                                  QPointF(0, 0),
+                                  QPointF(1, 1),
+                                  QPointF(0, kInputRow + 20),
+                                  QPointF(0, 0));
+    AddImage(lines, kListInk, false);
+    const ScrollList list = AddScrollList(lines);
+    ScreenObject *inputObject = AddRect(content,
+                                        QStringLiteral("ChatInput"),
+                                        QPointF(0, 0),
+                                        QPointF(1, 0),
+                                        QPointF(0, 0),
+                                        QPointF(-190, kInputRow));
+    Platform::InputField *input = AddChatInput(inputObject, QStringLiteral("说点什么……"));
+    Platform::Button *send = AddCaptionButton(content,
+                                              QStringLiteral("SendButton"),
+                                              QPointF(1, 0),
+                                              QPointF(1, 0),
+                                              QPointF(-172, 0),
+                                              QPointF(0, kInputRow),
+                                              QStringLiteral("发送"));
+    auto *panel = root.AddComponent<NewChatManager>();
+    panel->messageContent = list.content->Ref();
+    panel->messageItemPrefab = QString::fromLatin1(kChatMessageItem);
+    panel->scrollRect = list.scroll->RefAs<Platform::ScrollRect>();
+    panel->closeButton = close;
+    panel->chatInput = input->RefAs<Platform::InputField>();
+    panel->sendButton = send->RefAs<Platform::Button>();
+}
+
+void BuildChatHistory(ScreenObject &root)
+{
+    Platform::WeakRef<Platform::Button> close;
+    ScreenObject *content
+        = PopupWithList(root, QStringLiteral("历史聊天记录"), QSizeF(1000, 1600), close);
+    AddImage(content, kListInk, false);
+    const ScrollList list = AddScrollList(content);
+    auto *history = root.AddComponent<HistoryChatManager>();
+    history->messageContent = list.content->Ref();
+    history->messageItemPrefab = QString::fromLatin1(kChatMessageItem);
+    history->scrollRect = list.scroll->RefAs<Platform::ScrollRect>();
+    history->closeButton = close;
+}
+
+void BuildQuickSkillButton(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(196, 80);
+    Platform::Button *button = PopupTemplates::AddButton(&root, QString(), 30);
+    Platform::RichTextLabel *label = CaptionOf(button);
+    label->SetEnableWordWrapping(false);
+    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+}
+
+void BuildChatInputBar(ScreenObject &root)
+{
+    constexpr double kPad = 8;
+    constexpr double kChatWidth = 150;
+    constexpr double kSideWidth = 128;
+    constexpr double kSendWidth = 112;
+    constexpr double kSkillPanelHeight = 232;
+    root.rect.Stretch();
+
+    Platform::Button *chat = AddCaptionButton(&root,
+                                              QStringLiteral("ChatButton"),
+                                              QPointF(0, 0),
+                                              QPointF(0, 1),
+                                              QPointF(kPad, kPad),
+                                              QPointF(kPad + kChatWidth, -kPad),
+                                              QStringLiteral("聊天"));
+    // From the right edge: automatic casting, skill selection, the quick-skill fold-out.
+    const auto side = [&](int slot, const QString &name, const QString &caption) {
+        const double right = -(kPad + slot * (kSideWidth + kPad));
+        return AddCaptionButton(&root,
+                                name,
+                                QPointF(1, 0),
+                                QPointF(1, 1),
+                                QPointF(right - kSideWidth, kPad),
+                                QPointF(right, -kPad),
+                                caption);
+    };
+    Platform::Button *autoSkills
+        = side(0, QStringLiteral("AutoSkillButton"), QStringLiteral("自动"));
+    Platform::Button *assemble = side(1, QStringLiteral("AssembleButton"), QStringLiteral("选招"));
+    Platform::Button *skills = side(2,
+                                    QStringLiteral("SkillButton"),
+                                    QString::fromUtf8(ChatInputComponent::SKILL_CAPTION));
+
+    const double middleLeft = 2 * kPad + kChatWidth;
+    const double middleRight = -(kPad + 3 * (kSideWidth + kPad));
+    ScreenObject *group = AddRect(&root,
+                                  QStringLiteral("InputGroup"),
+                                  QPointF(0, 0),
+                                  QPointF(1, 1),
+                                  QPointF(middleLeft, kPad),
+                                  QPointF(middleRight, -kPad));
+    ScreenObject *inputObject = AddRect(group,
+                                        QStringLiteral("ChatInput"),
+                                        QPointF(0, 0),
+                                        QPointF(1, 1),
+                                        QPointF(0, 0),
+                                        QPointF(-(kSendWidth + kPad), 0));
+    Platform::InputField *input = AddChatInput(inputObject, QStringLiteral("说点什么……"));
+    Platform::Button *send = AddCaptionButton(group,
+                                              QStringLiteral("SendButton"),
+                                              QPointF(1, 0),
+                                              QPointF(1, 1),
+                                              QPointF(-kSendWidth, 0),
+                                              QPointF(0, 0),
+                                              QStringLiteral("发送"));
+
+    // The quick skills fold out upwards over the lower panels.
+    ScreenObject *panel = AddRect(&root,
+                                  QStringLiteral("SkillPanel"),
+                                  QPointF(0, 1),
+                                  QPointF(1, 1),
+                                  QPointF(0, 4),
+                                  QPointF(0, 4 + kSkillPanelHeight));
+    AddImage(panel, PopupTemplates::kGold, true);
+    ScreenObject *face = AddRect(panel,
+                                 QStringLiteral("Face"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 1),
+                                 QPointF(2, 2),
+                                 QPointF(-2, -2));
+    AddImage(face, QColor(22, 23, 28, 248), false);
+    ScreenObject *container = AddRect(panel,
+                                      QStringLiteral("Skills"),
+                                      QPointF(0, 0),
+                                      QPointF(1, 1),
+                                      QPointF(14, 14),
+                                      QPointF(-14, -14));
+    container->AddComponent<Platform::RectMask2D>();
+    auto *grid = container->AddComponent<Platform::GridLayoutGroup>();
+    grid->cellSize = QSizeF(196, 86);
+    grid->spacing = QSizeF(12, 14);
+    panel->SetActive(false);
+
+    auto *bar = root.AddComponent<ChatInputComponent>();
+    bar->chatButton = chat->RefAs<Platform::Button>();
+    bar->chatButtonText = CaptionOf(chat)->RefAs<Platform::RichTextLabel>();
+    bar->inputGroup = group->Ref();
+    bar->chatInput = input->RefAs<Platform::InputField>();
+    bar->sendButton = send->RefAs<Platform::Button>();
+    bar->skillButton = skills->RefAs<Platform::Button>();
+    bar->skillButtonText = CaptionOf(skills)->RefAs<Platform::RichTextLabel>();
+    bar->skillPanel = panel->Ref();
+    bar->skillContainer = container->Ref();
+    bar->skillButtonPrefab = QString::fromLatin1(kQuickSkillButton);
+    bar->assembleSkillButton = assemble->RefAs<Platform::Button>();
+    bar->assembleAutoSkillButton = autoSkills->RefAs<Platform::Button>();
+}
+
+void RegisterAll()
+{
+    Platform::Templates::Register(kChatManager, BuildChatManager);
+    Platform::Templates::Register(kChatMessageItem, BuildChatMessageItem);
+    Platform::Templates::Register(kChatInputBar, BuildChatInputBar);
+    Platform::Templates::Register(kQuickSkillButton, BuildQuickSkillButton);
+    Platform::Templates::Register(QString::fromUtf8(kChatPanel), BuildChatPanel);
+    Platform::Templates::Register(QString::fromUtf8(kChatHistory), BuildChatHistory);
+}
+
+void RegisterPopups(PopupManger &popups)
+{
+    for (const char *name : {kChatPanel, kChatHistory}) {
+        const QString key = QString::fromUtf8(name);
+        if (!Platform::Templates::Has(key)) {
+            continue;
+        }
+        // A manager that has not woken yet reads its catalogue when it does.
+        if (&popups == PopupManger::Instance()) {
+            popups.RegisterPopup(key, key);
+        } else {
+            popups.popupPrefabsList.push_back({key, key});
+        }
+    }
+}
+
+} // namespace ChatTemplates
