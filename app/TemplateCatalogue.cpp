@@ -2,6 +2,8 @@
 
 #include "account/AccountTemplates.h"
 
+#include "device/AndroidOptimizer.h"
+#include "device/ForegroundServiceController.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
 #include "net/MessageHandlerFactory.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "popups/DialogTemplates.h"
+#include "popups/ImageDownloadManager.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
@@ -21,6 +24,21 @@ namespace {
 
 constexpr const char *kDispatcher = "MainThreadDispatcher";
 constexpr const char *kSocketManager = "SocketManager";
+constexpr const char *kAndroidOptimizer = "AndroidOptimizer";
+
+// The story pictures come from the content service's host of the configured environment.
+void BuildImageDownloadManager(Platform::ScreenObject &root)
+{
+    auto *cache = root.AddComponent<ImageDownloadManager>();
+    const GameLauncher *launcher = GameLauncher::Instance();
+    if (launcher && launcher->gameConfig()) {
+        const GameConfig &config = *launcher->gameConfig();
+        const QString host = QStringLiteral("http://%1:%2")
+                                 .arg(config.GetJeecgBootIP())
+                                 .arg(config.GetJeecgBootPort());
+        cache->imageMappings = ImageDownloadManager::StoryPictures(host);
+    }
+}
 
 } // namespace
 
@@ -31,6 +49,13 @@ void RegisterAll()
     });
     Platform::Templates::Register(kSocketManager, [](Platform::ScreenObject &root) {
         root.AddComponent<Manager::SocketManager>();
+    });
+    Platform::Templates::Register(ImageDownloadManager::TEMPLATE_NAME, BuildImageDownloadManager);
+    // The device services: the tuning, and the foreground service that keeps the connection
+    // alive in the background (it does nothing off Android).
+    Platform::Templates::Register(kAndroidOptimizer, [](Platform::ScreenObject &root) {
+        root.AddComponent<Manager::AndroidOptimizer>();
+        root.AddComponent<Service::ForegroundServiceController>();
     });
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
@@ -54,12 +79,17 @@ void AssignLauncherTemplates(GameLauncher &launcher)
     GameLauncher::Hooks &hooks = GameLauncher::hooks();
     hooks.hasNetworkInstance = [] { return Manager::SocketManager::Instance() != nullptr; };
     hooks.touchHandlerRegistry = [] { (void)Manager::Factories::MessageHandlerFactory::Instance(); };
+    hooks.applyDeviceTuning = [](Platform::ScreenObject *) {
+        if (Manager::AndroidOptimizer *optimizer = Manager::AndroidOptimizer::Instance()) {
+            optimizer->OptimizeForAndroid();
+        }
+    };
     launcher.mainThreadDispatcherPrefab = kDispatcher;
     // Managers whose templates are not registered are skipped by the launcher.
     launcher.networkManagerPrefab = QString::fromLatin1(kSocketManager);
     launcher.imageDownloadManagerPrefab = QStringLiteral("ImageDownloadManager");
     launcher.ratingManagerPrefab = QStringLiteral("RatingManager");
-    launcher.androidOptimizerPrefab = QStringLiteral("AndroidOptimizer");
+    launcher.androidOptimizerPrefab = QString::fromLatin1(kAndroidOptimizer);
     launcher.updateManagerPrefab = QStringLiteral("UpdateManager");
     launcher.momentManagerPrefab = QStringLiteral("MomentManager");
 }
