@@ -1,8 +1,12 @@
 #include "ChatFixture.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "text/AnsiToRichTextConverter.h"
 #include "text/CustomTagProcessor.h"
+
+#include <QDir>
+#include <QImage>
 
 namespace {
 
@@ -392,6 +396,66 @@ TEST_F(ChatFixture, HistoryIsASnapshotWhileStripAndPanelTakeNewLines)
     EXPECT_EQ(ShownTexts(*strip).back(), QStringLiteral("王五：晚"));
     EXPECT_EQ(ShownTexts(*panel).back(), QStringLiteral("王五：晚"));
     EXPECT_EQ(ShownTexts(*history), QStringList{first});
+}
+
+} // namespace
+
+namespace {
+
+// A picture of the strip with coloured lines, the bar, and the quick skills folded out over the
+// panels above it: the lines are drawn inside the strip and the fold-out covers what lies below.
+TEST_F(ChatFixture, PictureOfTheStripAndTheQuickSkills)
+{
+    LoadChatHome();
+    Platform::PreferenceStore::SetString(
+        QString::fromLatin1(ChatInputComponent::SELECTED_SKILLS_KEY),
+        QString::fromUtf8(kTwoSkills));
+    Dispatch(QStringLiteral("100"), QStringLiteral("\x1b[1;33m【闲聊】\x1b[0m李四：今晚客栈见"));
+    Dispatch(QStringLiteral("100"),
+             QStringLiteral("\x1b[1;36m【门派】\x1b[0m王五：师兄，后山有狼"));
+    Step(2);
+    const auto save = [](const QImage &picture, const char *name) {
+        if (qEnvironmentVariableIsSet("MUD_KEEP_SCREENSHOT")) {
+            picture.save(QDir(qEnvironmentVariable("MUD_KEEP_SCREENSHOT")).filePath(name));
+        }
+    };
+    // Screen rectangles grow upwards; image rows grow downwards.
+    const auto imageRect = [](const QRectF &screen, int imageHeight) {
+        return QRect(int(screen.left()),
+                     imageHeight - int(screen.bottom()),
+                     int(screen.width()),
+                     int(screen.height()));
+    };
+    const auto count = [](const QImage &picture, const QRect &area, auto &&wanted) {
+        int n = 0;
+        for (int y = area.top(); y < area.bottom(); y += 2) {
+            for (int x = area.left(); x < area.right(); x += 2) {
+                n += wanted(QColor(picture.pixel(x, y))) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const QImage lines = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
+    ASSERT_FALSE(lines.isNull());
+    save(lines, "chat.png");
+    // The channel names' colours and the parchment text show inside the strip.
+    const QRect stripArea
+        = imageRect(Platform::RectUtility::ScreenRect(stripPlace), lines.height());
+    EXPECT_GT(count(lines, stripArea, [](const QColor &c) { return c.lightness() > 140; }), 50);
+    EXPECT_GT(
+        count(lines, stripArea, [](const QColor &c) { return c.blue() < 80 && c.red() > 160; }),
+        5);
+
+    Tap(bar->skillButton->gameObject());
+    Step(2);
+    const QImage folded = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
+    save(folded, "chat-skills.png");
+    // The red skill name shows on the fold-out.
+    const QRect panelArea
+        = imageRect(Platform::RectUtility::ScreenRect(bar->skillPanel.Get()), folded.height());
+    EXPECT_GT(
+        count(folded, panelArea, [](const QColor &c) { return c.red() > 180 && c.green() < 90; }),
+        10);
 }
 
 } // namespace
