@@ -3,11 +3,14 @@
 #include "account/AccountApi.h"
 #include "account/AccountInput.h"
 #include "account/AccountPreferences.h"
+#include "account/MomentManager.h"
+#include "account/UpdateManager.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/LogUtils.h"
 #include "platform/device/PlatformKit.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
 #include "platform/net/WebRequest.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -26,6 +29,18 @@ const QString kTapScope = QStringLiteral("public_profile");
 QString Latin(const char *text)
 {
     return QString::fromLatin1(text);
+}
+
+// The platform build's feed and update managers live from the log-in screen on; the launcher
+// names their templates.
+void CreatePlatformManagers(const GameLauncher &launcher)
+{
+    if (!Manager::MomentManager::Instance() && !launcher.momentManagerPrefab.isEmpty()) {
+        (void)Platform::Templates::Instantiate(launcher.momentManagerPrefab);
+    }
+    if (!Manager::UpdateManager::Instance() && !launcher.updateManagerPrefab.isEmpty()) {
+        (void)Platform::Templates::Instantiate(launcher.updateManagerPrefab);
+    }
 }
 
 void HideButton(const Platform::WeakRef<Platform::Button> &button)
@@ -82,6 +97,9 @@ void Login::Start()
         Bind(tapLoginButton, &Login::OnTapLoginClick);
         Bind(tapDynamicLoginButton, &Login::OnTapDynamicLoginClick);
         InitTapSDK();
+        if (launcher) {
+            CreatePlatformManagers(*launcher);
+        }
     } else {
         HideButton(tapLoginButton);
         HideButton(tapDynamicLoginButton);
@@ -304,7 +322,8 @@ Platform::FrameTask Login::TapPlatformLogin()
 
 void Login::OnTapDynamicLoginClick()
 {
-    Platform::PlatformKit::Current().OpenCommunity();
+    const Manager::MomentManager *moments = Manager::MomentManager::Instance();
+    Platform::PlatformKit::Current().OpenCommunity(moments ? moments->communitySceneId : QString());
 }
 
 void Login::OnUpdateAnnouncementClick()
@@ -313,7 +332,11 @@ void Login::OnUpdateAnnouncementClick()
         return;
     }
     LogUtils::Log(QStringLiteral("Opening update announcement..."));
-    Platform::PlatformKit::Current().OpenCommunity();
+    if (Manager::MomentManager *moments = Manager::MomentManager::Instance()) {
+        moments->OpenUpdateAnnouncement();
+    } else {
+        LogUtils::LogWarning(QStringLiteral("No MomentManager for the update announcement"));
+    }
 }
 
 void Login::TapLogin(const QString &tapAccount)

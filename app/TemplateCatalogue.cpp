@@ -1,6 +1,9 @@
 #include "app/TemplateCatalogue.h"
 
 #include "account/AccountTemplates.h"
+#include "account/MomentManager.h"
+#include "account/RatingManager.h"
+#include "account/UpdateManager.h"
 
 #include "device/AndroidOptimizer.h"
 #include "device/ForegroundServiceController.h"
@@ -25,6 +28,9 @@ namespace {
 constexpr const char *kDispatcher = "MainThreadDispatcher";
 constexpr const char *kSocketManager = "SocketManager";
 constexpr const char *kAndroidOptimizer = "AndroidOptimizer";
+constexpr const char *kRatingManager = "RatingManager";
+constexpr const char *kUpdateManager = "UpdateManager";
+constexpr const char *kMomentManager = "MomentManager";
 
 // The story pictures come from the content service's host of the configured environment.
 void BuildImageDownloadManager(Platform::ScreenObject &root)
@@ -57,6 +63,15 @@ void RegisterAll()
         root.AddComponent<Manager::AndroidOptimizer>();
         root.AddComponent<Service::ForegroundServiceController>();
     });
+    Platform::Templates::Register(kRatingManager, [](Platform::ScreenObject &root) {
+        root.AddComponent<Manager::RatingManager>();
+    });
+    Platform::Templates::Register(kUpdateManager, [](Platform::ScreenObject &root) {
+        root.AddComponent<Manager::UpdateManager>();
+    });
+    Platform::Templates::Register(kMomentManager, [](Platform::ScreenObject &root) {
+        root.AddComponent<Manager::MomentManager>();
+    });
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
@@ -88,10 +103,10 @@ void AssignLauncherTemplates(GameLauncher &launcher)
     // Managers whose templates are not registered are skipped by the launcher.
     launcher.networkManagerPrefab = QString::fromLatin1(kSocketManager);
     launcher.imageDownloadManagerPrefab = QStringLiteral("ImageDownloadManager");
-    launcher.ratingManagerPrefab = QStringLiteral("RatingManager");
+    launcher.ratingManagerPrefab = QString::fromLatin1(kRatingManager);
     launcher.androidOptimizerPrefab = QString::fromLatin1(kAndroidOptimizer);
-    launcher.updateManagerPrefab = QStringLiteral("UpdateManager");
-    launcher.momentManagerPrefab = QStringLiteral("MomentManager");
+    launcher.updateManagerPrefab = QString::fromLatin1(kUpdateManager);
+    launcher.momentManagerPrefab = QString::fromLatin1(kMomentManager);
 }
 
 } // namespace TemplateCatalogue

@@ -1,0 +1,65 @@
+#include "account/MomentManager.h"
+
+#include "launcher/GameLauncher.h"
+#include "launcher/LogUtils.h"
+#include "platform/device/PlatformKit.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+
+namespace Manager {
+
+bool MomentManager::IsPlatformBuild()
+{
+    const GameLauncher *launcher = GameLauncher::Instance();
+    return launcher && launcher->gameConfig()
+           && launcher->gameConfig()->IsPlatform(GamePlatform::TapTap);
+}
+
+void MomentManager::Awake()
+{
+    if (instance != nullptr && instance != this) {
+        Platform::Engine::Current().Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    gameObject()->DontDestroyOnLoad();
+}
+
+void MomentManager::Start()
+{
+    if (instance == this) {
+        Initialize();
+    }
+}
+
+void MomentManager::OnDestroy()
+{
+    if (instance != this) {
+        return;
+    }
+    instance = nullptr;
+    if (IsPlatformBuild()) {
+        Platform::PlatformKit::Current().SetCommunityCallback({});
+    }
+}
+
+void MomentManager::Initialize()
+{
+    if (!IsPlatformBuild()) {
+        return;
+    }
+    Platform::PlatformKit::Current().SetCommunityCallback([](int code, const QString &message) {
+        LogUtils::LogFormat(QStringLiteral("TapMoment callback: code={0}, msg={1}"), code, message);
+    });
+}
+
+void MomentManager::OpenUpdateAnnouncement()
+{
+    if (!IsPlatformBuild()) {
+        return;
+    }
+    LogUtils::Log(QStringLiteral("Opening update announcement on Android device..."));
+    Platform::PlatformKit::Current().OpenCommunity(communitySceneId);
+}
+
+} // namespace Manager
