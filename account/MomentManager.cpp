@@ -63,3 +63,21 @@ void MomentManager::OpenUpdateAnnouncement()
 }
 
 } // namespace Manager
+
+namespace Manager {
+
+void MomentManager::InitKitAndOpenFeed(const GameConfig &config)
+{
+    Platform::PlatformKit::Options options;
+    options.clientId = config.TapClientId();
+    options.clientToken = config.TapClientToken();
+    options.region = QStringLiteral("CN");
+    options.language = QStringLiteral("zh_Hans");
+    options.logging = true;
+    Platform::PlatformKit &kit = Platform::PlatformKit::Current();
+    kit.Initialize(options);
+    const MomentManager *moments = Instance();
+    kit.OpenCommunity(moments ? moments->communitySceneId : QString());
+}
+
+} // namespace Manager

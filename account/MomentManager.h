@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class GameConfig;
+
 namespace Manager {
 
 // The platform's community feed on the platform build: logs the feed's callbacks while it
@@ -21,6 +23,11 @@ public:
     void Initialize();
     // Opens the feed at the community page (platform build).
     void OpenUpdateAnnouncement();
+
+    // The launcher's kit start, which a control may ask for: initialises the kit with the
+    // build's client credentials (its own logging on), then opens the feed, at the community
+    // page when a feed manager exists.
+    static void InitKitAndOpenFeed(const GameConfig &config);
 
 protected:
     void Awake() override;

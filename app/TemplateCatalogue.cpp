@@ -94,6 +94,7 @@ void AssignLauncherTemplates(GameLauncher &launcher)
     GameLauncher::Hooks &hooks = GameLauncher::hooks();
     hooks.hasNetworkInstance = [] { return Manager::SocketManager::Instance() != nullptr; };
     hooks.touchHandlerRegistry = [] { (void)Manager::Factories::MessageHandlerFactory::Instance(); };
+    hooks.initTapSdk = &Manager::MomentManager::InitKitAndOpenFeed;
     hooks.applyDeviceTuning = [](Platform::ScreenObject *) {
         if (Manager::AndroidOptimizer *optimizer = Manager::AndroidOptimizer::Instance()) {
             optimizer->OptimizeForAndroid();

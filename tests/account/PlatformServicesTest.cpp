@@ -174,6 +174,22 @@ TEST_P(PlatformServices, ASecondManagerDestroysItselfAndTheFirstSurvivesSceneLoa
     EXPECT_EQ(static_cast<bool>(kit->feed), Platform());
 }
 
+TEST_P(PlatformServices, TheLaunchersKitStartInitialisesWithLoggingAndOpensTheFeed)
+{
+    GameLauncher::hooks().initTapSdk = &MomentManager::InitKitAndOpenFeed;
+    GameLauncher::Instance()->InitTapSDK();
+    EXPECT_TRUE(kit->initialized);
+    EXPECT_TRUE(kit->options_.logging);
+    EXPECT_EQ(kit->options_.clientId, QStringLiteral("client-id-1"));
+    EXPECT_EQ(kit->openedScenes, QStringList{QString()});
+
+    auto *moments = ScreenObject::Create("MomentManager")->AddComponent<MomentManager>();
+    moments->communitySceneId = QStringLiteral("mud-page");
+    GameLauncher::Instance()->InitTapSDK();
+    EXPECT_EQ(kit->openedScenes.last(), QStringLiteral("mud-page"));
+    GameLauncher::hooks().initTapSdk = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds,
                          PlatformServices,
                          ::testing::Values(BuildCase{"TapTapDebug", GamePlatform::TapTap, true},
