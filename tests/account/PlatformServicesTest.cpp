@@ -1,11 +1,17 @@
+#include "EntryScene.h"
+#include "ScriptedHttpServer.h"
+#include "account/AccountTemplates.h"
+#include "account/Login.h"
 #include "account/MomentManager.h"
 #include "account/UpdateManager.h"
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
+#include "platform/device/LocalPlatformKit.h"
 #include "platform/device/PlatformKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,5 +204,82 @@ INSTANTIATE_TEST_SUITE_P(Builds,
                          [](const ::testing::TestParamInfo<BuildCase> &info) {
                              return info.param.name;
                          });
+
+} // namespace
+
+namespace {
+
+// The log-in screen of the platform build with the feed and update managers named by the
+// launcher and the local stand-in of the kit.
+class PlatformLogin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.Set(QStringLiteral("/api/users/latest-version"),
+                   200,
+                   R"({"code":200,"message":"ok","data":{"versionCode":"14"}})");
+        auto owned = std::make_unique<Platform::LocalPlatformKit>();
+        kit = owned.get();
+        Platform::PlatformKit::Install(std::move(owned));
+        Platform::Templates::Register(QStringLiteral("MomentManager"), [](ScreenObject &root) {
+            root.AddComponent<MomentManager>()->communitySceneId = QStringLiteral("mud-page");
+        });
+        Platform::Templates::Register(QStringLiteral("UpdateManager"), [](ScreenObject &root) {
+            root.AddComponent<UpdateManager>();
+        });
+    }
+    void TearDown() override
+    {
+        Platform::Templates::Unregister(QStringLiteral("MomentManager"));
+        Platform::Templates::Unregister(QStringLiteral("UpdateManager"));
+        Platform::PlatformKit::Install(nullptr);
+    }
+
+    Engine engine;
+    ScriptedHttpServer server;
+    Platform::LocalPlatformKit *kit = nullptr;
+};
+
+TEST_F(PlatformLogin, TheLogInScreenBringsTheManagersAndItsButtonsOpenTheGamesPage)
+{
+    EntryScene scene(server.Port());
+    scene.config->platform = GamePlatform::TapTap;
+    scene.launcher->momentManagerPrefab = QStringLiteral("MomentManager");
+    scene.launcher->updateManagerPrefab = QStringLiteral("UpdateManager");
+    auto *login = scene.Open(engine, AccountTemplates::kLogin)->GetComponent<UI::Example::Login>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
+    ASSERT_NE(MomentManager::Instance(), nullptr);
+    ASSERT_NE(UpdateManager::Instance(), nullptr);
+    TestSupport::StepFrames(engine, 1);
+    EXPECT_TRUE(scene.Logged(QStringLiteral("TapTap Update SDK initialized")));
+    // A newer version goes to the kit's own dialog, not to a toast.
+    EXPECT_TRUE(scene.Toasts().isEmpty());
+
+    login->OnUpdateAnnouncementClick();
+    EXPECT_TRUE(scene.Logged(QStringLiteral("Opening update announcement...")));
+    EXPECT_TRUE(scene.Logged(QStringLiteral("Opening update announcement on Android device...")));
+    EXPECT_EQ(kit->CommunityOpenings(), 1);
+    EXPECT_EQ(kit->LastCommunityScene(), QStringLiteral("mud-page"));
+    login->OnTapDynamicLoginClick();
+    EXPECT_EQ(kit->CommunityOpenings(), 2);
+    EXPECT_EQ(kit->LastCommunityScene(), QStringLiteral("mud-page"));
+}
+
+TEST_F(PlatformLogin, TheStandardBuildMakesNoPlatformManagers)
+{
+    EntryScene scene(server.Port());
+    scene.launcher->momentManagerPrefab = QStringLiteral("MomentManager");
+    scene.launcher->updateManagerPrefab = QStringLiteral("UpdateManager");
+    auto *login = scene.Open(engine, AccountTemplates::kLogin)->GetComponent<UI::Example::Login>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
+    EXPECT_EQ(MomentManager::Instance(), nullptr);
+    EXPECT_EQ(UpdateManager::Instance(), nullptr);
+    EXPECT_EQ(scene.Toasts(), QStringList{QStringLiteral("发现新版本，请更新游戏")});
+    login->OnUpdateAnnouncementClick();
+    EXPECT_EQ(kit->CommunityOpenings(), 0);
+}
 
 } // namespace
