@@ -733,6 +733,15 @@ void BuildCreateCharacter(ScreenObject &root)
     screen->createCharacterButton = Ref(create);
 }
 
+QStringList PopupNames()
+{
+    return {QString::fromUtf8(kLogin),
+            QString::fromUtf8(kRegister),
+            QString::fromUtf8(kVerify),
+            QString::fromUtf8(kServerSelect),
+            QString::fromUtf8(kCreateCharacter)};
+}
+
 void RegisterAll()
 {
     using Platform::Templates;

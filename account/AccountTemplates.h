@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 class ScreenObject;
@@ -26,6 +27,8 @@ inline constexpr const char *kBackdrop = "EntryBackdrop";
 inline constexpr const char *kPersonalities[] = {"光明磊落", "正直", "狡黠", "心狠手辣"};
 
 void RegisterAll();
+// The five entry screens, for the popup registry's catalogue.
+[[nodiscard]] QStringList PopupNames();
 
 void BuildLogin(Platform::ScreenObject &root);
 void BuildRegister(Platform::ScreenObject &root);

@@ -11,12 +11,13 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "text/MainPlay.h"
 #include "text/SafeAreaPanelManager.h"
-#include "widgets/ChatTemplates.h"
 #include "widgets/CardTemplates.h"
+#include "widgets/ChatTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -219,14 +220,13 @@ void BuildPlaces(ScreenObject *root)
 
     // The common orders and the map, at the log's upper right corner where a thumb finds them.
     if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
-        ScreenObject *commands = AddRect(root,
-                                         kCommandButtons,
-                                         QPointF(1, 1),
-                                         QPointF(1, 1),
-                                         QPointF(-(kMargin + kLogInset + 252),
-                                                 -(kStatusHeight + kGap + kLogInset + 72)),
-                                         QPointF(-(kMargin + kLogInset),
-                                                 -(kStatusHeight + kGap + kLogInset)));
+        ScreenObject *commands = AddRect(
+            root,
+            kCommandButtons,
+            QPointF(1, 1),
+            QPointF(1, 1),
+            QPointF(-(kMargin + kLogInset + 252), -(kStatusHeight + kGap + kLogInset + 72)),
+            QPointF(-(kMargin + kLogInset), -(kStatusHeight + kGap + kLogInset)));
         Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
     }
 
@@ -310,14 +310,9 @@ void Build()
     if (PopupManger *popups = PopupManger::Instance()
                                   ? PopupManger::Instance()
                                   : Platform::Engine::Current().FindComponent<PopupManger>(
-                                        Platform::IncludeInactive::Yes)) {
-        CardTemplates::AddCardPopup(*popups);
-    }
-    if (PopupManger *chatPopups = PopupManger::Instance()
-                                      ? PopupManger::Instance()
-                                      : Platform::Engine::Current().FindComponent<PopupManger>(
-                                            Platform::IncludeInactive::Yes)) {
-        ChatTemplates::RegisterPopups(*chatPopups);
+                                      Platform::IncludeInactive::Yes)) {
+        popups->AddToCatalogue(CardTemplates::PopupNames() + ChatTemplates::PopupNames()
+                               + DialogTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 

@@ -13,29 +13,7 @@
 
 namespace {
 
-const char *const kEntryPopups[] = {AccountTemplates::kLogin,
-                                    AccountTemplates::kRegister,
-                                    AccountTemplates::kVerify,
-                                    AccountTemplates::kServerSelect,
-                                    AccountTemplates::kCreateCharacter};
-
 } // namespace
-
-void StartScene::AddEntryPopups(Platform::ScreenObject *managerObject)
-{
-    PopupManger *manager = managerObject ? managerObject->GetComponent<PopupManger>() : nullptr;
-    if (!manager) {
-        return;
-    }
-    for (const char *name : kEntryPopups) {
-        const QString key = QString::fromUtf8(name);
-        if (manager == PopupManger::Instance()) {
-            manager->RegisterPopup(key, key);
-        } else {
-            manager->popupPrefabsList.push_back({key, key});
-        }
-    }
-}
 
 void StartScene::Build()
 {
@@ -47,7 +25,7 @@ void StartScene::Build()
         // Fields first, lifecycle after: the manager reads its catalogue when it wakes.
         Platform::Engine::ConstructionScope scope;
         if (PopupManger *running = PopupManger::Instance()) {
-            AddEntryPopups(running->gameObject());
+            running->AddToCatalogue(AccountTemplates::PopupNames());
         } else {
             Platform::ScreenObject *managerObject
                 = Platform::Templates::Has(PopupTemplates::kPopupManager)
@@ -57,7 +35,8 @@ void StartScene::Build()
                 managerObject = Platform::ScreenObject::Create(PopupTemplates::kPopupManager);
                 PopupTemplates::BuildPopupManager(*managerObject);
             }
-            AddEntryPopups(managerObject);
+            managerObject->GetComponent<PopupManger>()->AddToCatalogue(
+                AccountTemplates::PopupNames());
         }
     }
 

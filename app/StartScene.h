@@ -16,9 +16,6 @@ public:
 
     // Builds the scene's objects in the active scene (after the launcher).
     static void Build();
-    // Adds the entry screens to the popup manager's catalogue: to the settings of a manager not
-    // yet created, or registered with the one that already runs.
-    static void AddEntryPopups(Platform::ScreenObject *managerObject);
 
 protected:
     void Start() override;

@@ -4,7 +4,6 @@
 #include "account/MomentManager.h"
 #include "account/RatingManager.h"
 #include "account/UpdateManager.h"
-
 #include "device/AndroidOptimizer.h"
 #include "device/ForegroundServiceController.h"
 #include "launcher/GameLauncher.h"
@@ -18,8 +17,8 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
-#include "widgets/ChatTemplates.h"
 #include "widgets/CardTemplates.h"
+#include "widgets/ChatTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -75,13 +74,13 @@ void RegisterAll()
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
-    // The manager's catalogue names the dialogs, each under its own template.
+    // One catalogue for the whole run: the manager survives scene loads, so it names the popups
+    // of every screen, each under its own template.
     Platform::Templates::Register(PopupTemplates::kPopupManager, [](Platform::ScreenObject &root) {
         PopupTemplates::BuildPopupManager(root);
-        auto *manager = root.GetComponent<PopupManger>();
-        for (const QString &name : DialogTemplates::PopupNames()) {
-            manager->popupPrefabsList.push_back({name, name});
-        }
+        root.GetComponent<PopupManger>()->AddToCatalogue(
+            AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
+            + CardTemplates::PopupNames() + ChatTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
@@ -93,7 +92,8 @@ void AssignLauncherTemplates(GameLauncher &launcher)
 {
     GameLauncher::Hooks &hooks = GameLauncher::hooks();
     hooks.hasNetworkInstance = [] { return Manager::SocketManager::Instance() != nullptr; };
-    hooks.touchHandlerRegistry = [] { (void)Manager::Factories::MessageHandlerFactory::Instance(); };
+    hooks.touchHandlerRegistry
+        = [] { (void)Manager::Factories::MessageHandlerFactory::Instance(); };
     hooks.initTapSdk = &Manager::MomentManager::InitKitAndOpenFeed;
     hooks.applyDeviceTuning = [](Platform::ScreenObject *) {
         if (Manager::AndroidOptimizer *optimizer = Manager::AndroidOptimizer::Instance()) {

@@ -84,6 +84,23 @@ void PopupManger::RegisterPopup(const QString &name, const QString &prefab)
     }
 }
 
+void PopupManger::AddToCatalogue(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (this == instance) {
+            RegisterPopup(name, name);
+            continue;
+        }
+        const bool listed
+            = std::any_of(popupPrefabsList.begin(),
+                          popupPrefabsList.end(),
+                          [&name](const PopupPrefabItem &item) { return item.key == name; });
+        if (!listed) {
+            popupPrefabsList.push_back({name, name});
+        }
+    }
+}
+
 Platform::ScreenObject *PopupManger::CanvasObject()
 {
     Platform::Canvas *canvas = mainCanvas.Get();

@@ -10,6 +10,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 class Canvas;
@@ -44,6 +45,9 @@ public:
 
     // Adds the pair when the name is not yet registered.
     void RegisterPopup(const QString &name, const QString &prefab);
+    // Enters popups in the catalogue, each under the template of its own name: registered at
+    // once when this manager runs, else added (once) to the list it reads when it wakes.
+    void AddToCatalogue(const QStringList &names);
 
     Platform::ScreenObject *OpenPopup(const QString &name, const QString &key = QString());
     Platform::ScreenObject *OpenPopupWithoutBackground(const QString &name,

@@ -330,20 +330,9 @@ void BuildCommonButtons(ScreenObject &root)
     controller->mapButton = map->Ref();
 }
 
-void AddCardPopup(PopupManger &popups)
+QStringList PopupNames()
 {
-    const QString name = QString::fromLatin1(kCard);
-    if (&popups == PopupManger::Instance()) {
-        popups.RegisterPopup(name, name);
-        return;
-    }
-    // A manager still being built reads its catalogue when it wakes.
-    for (const PopupManger::PopupPrefabItem &item : popups.popupPrefabsList) {
-        if (item.key == name) {
-            return;
-        }
-    }
-    popups.popupPrefabsList.push_back({name, name});
+    return {QString::fromLatin1(kCard)};
 }
 
 void RegisterAll()

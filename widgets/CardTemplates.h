@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QStringList>
+
 namespace Platform {
 class ScreenObject;
 }
-
-class PopupManger;
 
 // The character card's templates (the card "007" and its three kinds of button) and the main
 // screen's pair of command buttons.
@@ -17,8 +17,8 @@ inline constexpr const char *kCardButton020 = "CardButton020";
 inline constexpr const char *kCommonButtons = "CommonButtons";
 
 void RegisterAll();
-// Enters the card in the popup registry's catalogue (once), whether it runs or is being built.
-void AddCardPopup(PopupManger &popups);
+// The popups of the card, for the popup registry's catalogue.
+[[nodiscard]] QStringList PopupNames();
 
 // A framed card centred in its container that grows with its content: avatar row, text,
 // prompt, action row, option grid, secondary panel, and a close button at the foot.

@@ -328,20 +328,9 @@ void RegisterAll()
     Platform::Templates::Register(QString::fromUtf8(kChatHistory), BuildChatHistory);
 }
 
-void RegisterPopups(PopupManger &popups)
+QStringList PopupNames()
 {
-    for (const char *name : {kChatPanel, kChatHistory}) {
-        const QString key = QString::fromUtf8(name);
-        if (!Platform::Templates::Has(key)) {
-            continue;
-        }
-        // A manager that has not woken yet reads its catalogue when it does.
-        if (&popups == PopupManger::Instance()) {
-            popups.RegisterPopup(key, key);
-        } else {
-            popups.popupPrefabsList.push_back({key, key});
-        }
-    }
+    return {QString::fromUtf8(kChatPanel), QString::fromUtf8(kChatHistory)};
 }
 
 } // namespace ChatTemplates

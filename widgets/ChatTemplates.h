@@ -1,6 +1,6 @@
 #pragma once
 
-class PopupManger;
+#include <QStringList>
 
 namespace Platform {
 class ScreenObject;
@@ -20,8 +20,8 @@ inline constexpr const char *kChatPanel = "聊天面板";
 inline constexpr const char *kChatHistory = "历史聊天记录";
 
 void RegisterAll();
-// Enters the two chat popups in the registry's catalogue.
-void RegisterPopups(PopupManger &popups);
+// The two chat popups, for the popup registry's catalogue.
+[[nodiscard]] QStringList PopupNames();
 
 void BuildChatManager(Platform::ScreenObject &root);
 void BuildChatMessageItem(Platform::ScreenObject &root);

@@ -65,6 +65,28 @@ TEST(PopupMangerRegistry, SkipsBadCatalogueItemsWithErrorsAndKeepsTheFirstOfAKey
     EXPECT_EQ(m->popupPrefabs.at("丁"), "B");
 }
 
+TEST(PopupMangerRegistry, CatalogueAdditionsWaitForAManagerNotYetAwakeAndRegisterOnARunningOne)
+{
+    Engine engine;
+    PopupTestScene::RegisterFrame("戊");
+    PopupTestScene::RegisterFrame("己");
+    {
+        // Built but not yet woken: the names go to the list it reads, each once.
+        Engine::ConstructionScope scope;
+        ScreenObject *object = ScreenObject::Create(QStringLiteral("PopupManger"));
+        auto *pending = object->AddComponent<PopupManger>();
+        pending->AddToCatalogue({QStringLiteral("戊"), QStringLiteral("戊")});
+        ASSERT_EQ(pending->popupPrefabsList.size(), 1u);
+        EXPECT_EQ(pending->popupPrefabsList.front().key, QStringLiteral("戊"));
+        EXPECT_EQ(pending->popupPrefabsList.front().prefab, QStringLiteral("戊"));
+    }
+    PopupManger *running = PopupManger::Instance();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->popupPrefabs.count(QStringLiteral("戊")), 1u);
+    running->AddToCatalogue({QStringLiteral("己")});
+    EXPECT_EQ(running->popupPrefabs.at(QStringLiteral("己")), QStringLiteral("己"));
+}
+
 TEST(PopupMangerRegistry, OneManagerForTheRunThatSurvivesSceneLoads)
 {
     Engine engine;

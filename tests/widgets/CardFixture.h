@@ -20,7 +20,7 @@ protected:
     {
         MainScreenFixture::SetUp();
         CardTemplates::RegisterAll();
-        CardTemplates::AddCardPopup(*PopupManger::Instance());
+        PopupManger::Instance()->AddToCatalogue(CardTemplates::PopupNames());
         LoadHome();
     }
 

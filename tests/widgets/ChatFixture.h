@@ -36,7 +36,7 @@ protected:
         ChatTemplates::RegisterAll();
         LogManager::RegisterTemplates();
         PopupManger *popups = PopupManger::Instance();
-        ChatTemplates::RegisterPopups(*popups);
+        popups->AddToCatalogue(ChatTemplates::PopupNames());
         popups->RegisterPopup(QString::fromUtf8(ChatInputComponent::AUTO_SKILL_PANEL),
                               PopupTemplates::kPopupFrame);
     }
