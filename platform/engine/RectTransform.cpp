@@ -13,11 +13,6 @@ double &At(QSizeF &s, RectTransform::Axis axis)
     return axis == RectTransform::Axis::Horizontal ? s.rwidth() : s.rheight();
 }
 
-double At(const QSizeF &s, RectTransform::Axis axis)
-{
-    return axis == RectTransform::Axis::Horizontal ? s.width() : s.height();
-}
-
 } // namespace
 
 QSizeF RectTransform::SizeIn(QSizeF parentSize) const

@@ -231,7 +231,7 @@ TEST_F(AccountService, KeepsNoPasswordOrIdentityNumberInClear)
         everything += file.readAll();
     }
     EXPECT_TRUE(everything.contains("secretive")) << "the account must have been written";
-    for (const QByteArray secret : {QByteArray("Hidden2024"),
+    for (const QByteArray &secret : {QByteArray("Hidden2024"),
                                     QByteArray("320106198506152015"),
                                     QStringLiteral("欧阳锋").toUtf8()}) {
         EXPECT_FALSE(everything.contains(secret)) << secret.constData();
