@@ -10,18 +10,18 @@
 
 namespace Manager::Factories::Handlers {
 
-void TargetWait::Start(Spec spec)
+void TargetWait::Start(Request request)
 {
-    HandlerContext::Dispatcher().StartTask(Run(std::move(spec)));
+    HandlerContext::Dispatcher().StartTask(Run(std::move(request)));
 }
 
-Platform::FrameTask TargetWait::Run(Spec spec)
+Platform::FrameTask TargetWait::Run(Request request)
 {
     double waited = 0;
-    while (!spec.exists()) {
-        if (waited >= spec.limitSeconds) {
-            if (spec.missing) {
-                spec.missing();
+    while (!request.exists()) {
+        if (waited >= request.limitSeconds) {
+            if (request.missing) {
+                request.missing();
             }
             co_return;
         }
@@ -29,10 +29,10 @@ Platform::FrameTask TargetWait::Run(Spec spec)
         co_await Platform::NextFrame{};
     }
     try {
-        spec.apply();
+        request.apply();
     } catch (...) {
         // Only this message is lost.
-        LogUtils::LogError(QStringLiteral("Error applying message for ") + spec.what
+        LogUtils::LogError(QStringLiteral("Error applying message for ") + request.what
                            + QStringLiteral(": ")
                            + Platform::ExceptionText(std::current_exception()));
     }

@@ -17,7 +17,7 @@ class TargetWait final
 public:
     TargetWait() = delete;
 
-    struct Spec
+    struct Request
     {
         std::function<bool()> exists;  // the target is there
         std::function<void()> apply;   // runs once, when it is
@@ -27,9 +27,9 @@ public:
     };
 
     // Starts the task on the dispatcher (throws when there is none).
-    static void Start(Spec spec);
+    static void Start(Request request);
     // The task itself, for a host of the caller's choosing.
-    [[nodiscard]] static Platform::FrameTask Run(Spec spec);
+    [[nodiscard]] static Platform::FrameTask Run(Request request);
 };
 
 } // namespace Manager::Factories::Handlers
