@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/LifeToken.h"
+
+#include <QString>
+
+namespace Platform {
+class Button;
+class Slider;
+class Toggle;
+} // namespace Platform
+
+// The settings popup "设置": header height, whether other players are listed, the log's font
+// size, and shortcuts to the chat history, the announcements, the community page, the players'
+// chat group and quitting. Each preference is stored as it changes and applied live.
+class SettingsPanel final : public Platform::Component
+{
+public:
+    static constexpr const char *POPUP_KEY = "设置";
+    static constexpr const char *HEADER_HEIGHT_KEY = "UI_Header_Height";
+    static constexpr const char *SHOW_PLAYER_KEY = "Show_Player_Toggle";
+    static constexpr const char *LOG_FONT_SIZE_KEY = "Log_Font_Size";
+    static constexpr int MIN_FONT_SIZE = 28;
+    static constexpr int MAX_FONT_SIZE = 40;
+    static constexpr int DEFAULT_FONT_SIZE = 32;
+    // Seconds between sending "quit" and ending the application, whatever the server answers.
+    static constexpr double QUIT_DELAY = 1.0;
+
+    // Scene settings.
+    Platform::WeakRef<Platform::Slider> headerHeightSlider;
+    Platform::WeakRef<Platform::Toggle> showPlayerToggle;
+    Platform::WeakRef<Platform::Slider> logFontSizeSlider;
+    Platform::WeakRef<Platform::Button> closeButton;
+    Platform::WeakRef<Platform::Button> historyChatButton;
+    Platform::WeakRef<Platform::Button> updateAnnouncementButton;
+    Platform::WeakRef<Platform::Button> quitGameButton;
+    Platform::WeakRef<Platform::Button> tapForumButton;
+    Platform::WeakRef<Platform::Button> joinQQGroupButton;
+    // The chat group's invitation page and the game's page on the distribution platform's
+    // community; the template supplies them, an empty one leaves its button without effect.
+    QString qqGroupUrl;
+    QString tapCommunityId;
+
+    void OnHeaderHeightChanged(float value);
+    void OnShowPlayerChanged(bool isOn);
+    void OnLogFontSizeChanged(float fontSize);
+    void OnJoinQQGroupClick();
+    void OnQuitGameClicked();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Bind(const Platform::WeakRef<Platform::Button> &button, void (SettingsPanel::*action)());
+    void OnCloseClicked();
+    void OnHistoryChatClicked();
+    void OnAnnouncementClicked();
+    void OnTapForumClicked();
+
+    int _headerHandle = 0;
+    int _showPlayerHandle = 0;
+    int _fontSizeHandle = 0;
+    bool _quitting = false;
+};
