@@ -3,6 +3,7 @@
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "net/SocketManager.h"
+#include "panels/PanelTemplates_Settings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -312,7 +313,8 @@ void Build()
                                   : Platform::Engine::Current().FindComponent<PopupManger>(
                                       Platform::IncludeInactive::Yes)) {
         popups->AddToCatalogue(CardTemplates::PopupNames() + ChatTemplates::PopupNames()
-                               + DialogTemplates::PopupNames());
+                               + DialogTemplates::PopupNames()
+                               + PanelTemplates_Settings::PopupNames());
     }
     Platform::EventSystem::Ensure();
 

@@ -10,6 +10,7 @@
 #include "launcher/MainThreadDispatcher.h"
 #include "net/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
+#include "panels/PanelTemplates_Settings.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "popups/DialogTemplates.h"
@@ -80,12 +81,14 @@ void RegisterAll()
         PopupTemplates::BuildPopupManager(root);
         root.GetComponent<PopupManger>()->AddToCatalogue(
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
-            + CardTemplates::PopupNames() + ChatTemplates::PopupNames());
+            + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
+            + PanelTemplates_Settings::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
     ChatTemplates::RegisterAll();
     CardTemplates::RegisterAll();
+    PanelTemplates_Settings::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)
