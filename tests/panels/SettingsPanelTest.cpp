@@ -2,6 +2,7 @@
 
 #include "panels/PanelTemplates_Settings.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -11,7 +12,9 @@
 
 #include <optional>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 
 namespace {
 
@@ -279,6 +282,39 @@ TEST_F(SettingsPanelTest, MissingReferencesDisableThePanel)
     Tap(panel->quitGameButton->gameObject());
     EXPECT_TRUE(Received().isEmpty());
     Platform::Templates::Unregister(QStringLiteral("BrokenSettings"));
+}
+
+// Where the panel's pictures go: MUD_SCREENSHOT_DIR when set, else the test's data folder.
+QString ShotPath(const QString &file)
+{
+    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
+    return QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath(file);
+}
+
+TEST_F(SettingsPanelTest, ThePictureShowsTheCheckMarkOnlyWhilePlayersAreShown)
+{
+    SettingsPanel *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    const auto goldInToggle = [&](const char *file) {
+        Platform::Canvas::ForceUpdateCanvases();
+        const QImage picture = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(ShotPath(QString::fromLatin1(file))));
+        // Screen rectangles count from the bottom, pictures from the top.
+        const QRectF r = Platform::RectUtility::ScreenRect(panel->showPlayerToggle->gameObject());
+        const QRect inner(int(r.x() + 20), int(picture.height() - r.bottom() + 20), 32, 32);
+        int n = 0;
+        for (int y = inner.top(); y < inner.bottom(); ++y) {
+            for (int x = inner.left(); x < inner.right(); ++x) {
+                const QColor c(picture.pixel(x, y));
+                n += c.red() > 140 && c.blue() < 110 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(goldInToggle("settings_players_shown.png"), 32 * 32 / 2);
+    Tap(panel->showPlayerToggle->gameObject());
+    EXPECT_EQ(goldInToggle("settings_players_hidden.png"), 0);
 }
 
 } // namespace
