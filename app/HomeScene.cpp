@@ -3,6 +3,7 @@
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "net/SocketManager.h"
+#include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -314,7 +315,8 @@ void Build()
                                       Platform::IncludeInactive::Yes)) {
         popups->AddToCatalogue(CardTemplates::PopupNames() + ChatTemplates::PopupNames()
                                + DialogTemplates::PopupNames()
-                               + PanelTemplates_Settings::PopupNames());
+                               + PanelTemplates_Settings::PopupNames()
+                               + InventoryTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 

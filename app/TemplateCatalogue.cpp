@@ -10,6 +10,7 @@
 #include "launcher/MainThreadDispatcher.h"
 #include "net/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
+#include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
@@ -82,13 +83,14 @@ void RegisterAll()
         root.GetComponent<PopupManger>()->AddToCatalogue(
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
-            + PanelTemplates_Settings::PopupNames());
+            + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
     ChatTemplates::RegisterAll();
     CardTemplates::RegisterAll();
     PanelTemplates_Settings::RegisterAll();
+    InventoryTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

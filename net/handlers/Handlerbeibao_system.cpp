@@ -1,0 +1,1 @@
+#include "net/handlers/Handlerbeibao_system.h"

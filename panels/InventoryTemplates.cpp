@@ -1,0 +1,182 @@
+#include "panels/InventoryTemplates.h"
+
+#include "panels/BackpackController.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+#include "popups/PopupTemplates.h"
+
+namespace InventoryTemplates {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddLabel;
+using PopupTemplates::AddRect;
+
+const QColor kGridGround(10, 11, 13, 200);
+
+ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 0),
+                   QPointF(1, 1),
+                   QPointF(inset, inset),
+                   QPointF(-inset, -inset));
+}
+
+// A strip of `height` hanging `top` below the parent's top edge.
+ScreenObject *TopStrip(ScreenObject *parent, const QString &name, double top, double height)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 1),
+                   QPointF(1, 1),
+                   QPointF(0, -top - height),
+                   QPointF(0, -top));
+}
+
+// A grid area between the fractions `bottom` and `top` of the content's height, with a caption
+// above its items; returns the container that receives the item buttons.
+ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
+{
+    ScreenObject *area = AddRect(content,
+                                 name,
+                                 QPointF(0, bottom),
+                                 QPointF(1, top),
+                                 QPointF(0, 6),
+                                 QPointF(0, -6));
+    AddImage(area, kGridGround, true);
+    area->AddComponent<Platform::RectMask2D>();
+    return area;
+}
+
+} // namespace
+
+void BuildBackpackPanel(ScreenObject &root)
+{
+    ScreenObject *content = PopupTemplates::BuildPopupFrame(root,
+                                                            QString::fromUtf8(kBackpackPanel),
+                                                            QSizeF(1000, 1640));
+    auto *panel = root.AddComponent<BackpackController>();
+
+    ScreenObject *categories = TopStrip(content, QStringLiteral("Categories"), 0, 76);
+    auto *row = categories->AddComponent<Platform::HorizontalLayoutGroup>();
+    row->spacing = 10;
+    row->childControlWidth = false;
+    row->childControlHeight = false;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    row->childAlignment = Platform::TextAnchor::MiddleLeft;
+    auto *group = categories->AddComponent<Platform::ToggleGroup>();
+    group->allowSwitchOff = false;
+    panel->categoryToggleGroup = group->RefAs<Platform::ToggleGroup>();
+    panel->categoryToggleContainer = categories->Ref();
+    panel->togglePrefab = QString::fromLatin1(kCategoryToggle);
+
+    ScreenObject *switches = TopStrip(content, QStringLiteral("Switches"), 88, 80);
+    ScreenObject *backpack = AddRect(switches,
+                                     QStringLiteral("BackpackButton"),
+                                     QPointF(0, 0),
+                                     QPointF(0.5, 1),
+                                     QPointF(0, 0),
+                                     QPointF(-10, 0));
+    panel->backpackButton = PopupTemplates::AddButton(backpack, QStringLiteral("背包"), 32)
+                                ->RefAs<Platform::Button>();
+    ScreenObject *storage = AddRect(switches,
+                                    QStringLiteral("StorageButton"),
+                                    QPointF(0.5, 0),
+                                    QPointF(1, 1),
+                                    QPointF(10, 0),
+                                    QPointF(0, 0));
+    panel->storageButton
+        = PopupTemplates::AddButton(storage, QStringLiteral("仓库"), 32)->RefAs<Platform::Button>();
+
+    // Below the two rows: the backpack's grid, storage's grid, then the message log.
+    ScreenObject *grids = AddRect(content,
+                                  QStringLiteral("Grids"),
+                                  QPointF(0, 0),
+                                  QPointF(1, 1),
+                                  QPointF(0, 0),
+                                  QPointF(0, -180));
+    panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.52, 1)->Ref();
+    panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0.2, 0.52)->Ref();
+    panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);
+    panel->storageItemButtonPrefab = QString::fromLatin1(kStorageItemButton);
+
+    ScreenObject *log = GridArea(grids, QStringLiteral("InfoLog"), 0, 0.2);
+    auto *scroll = log->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    ScreenObject *text = ScreenObject::Create(QStringLiteral("InfoText"), log);
+    Platform::RectTransform &rect = text->rect;
+    rect.anchorMin = QPointF(0, 1);
+    rect.anchorMax = QPointF(1, 1);
+    rect.pivot = QPointF(0.5, 1);
+    rect.sizeDelta = QSizeF(-24, 2400);
+    rect.anchoredPosition = QPointF(0, -8);
+    scroll->SetContent(text);
+    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    panel->infoText = info->RefAs<Platform::RichTextLabel>();
+    panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
+}
+
+void BuildItemButton(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(180, 80);
+    PopupTemplates::AddButton(&root, QString(), BackpackController::TEXT_FONT_SIZE);
+    ScreenObject *bind = AddRect(&root,
+                                 QStringLiteral("BindIcon"),
+                                 QPointF(1, 1),
+                                 QPointF(1, 1),
+                                 QPointF(-34, -34),
+                                 QPointF(-4, -4));
+    AddImage(bind, PopupTemplates::kCinnabar, false);
+    Platform::RichTextLabel *seal = AddLabel(Fill(bind, QStringLiteral("Label")),
+                                             QStringLiteral("绑"),
+                                             20,
+                                             PopupTemplates::kParchment);
+    seal->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    bind->SetActive(false);
+    ScreenObject *selected = Fill(&root, QStringLiteral("SelectedIcon"), 2);
+    AddImage(selected, QColor(168, 138, 84, 90), false);
+    selected->SetActive(false);
+}
+
+void BuildCategoryToggle(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(150, 68);
+    AddImage(&root, QColor(120, 98, 60), true);
+    AddImage(Fill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    ScreenObject *check = Fill(&root, QStringLiteral("Checkmark"), 2);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130), false);
+    Platform::RichTextLabel *label
+        = AddLabel(Fill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment);
+    label->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    auto *toggle = root.AddComponent<Platform::Toggle>();
+    toggle->SetGraphic(mark);
+}
+
+void RegisterAll()
+{
+    Platform::Templates::Register(QString::fromUtf8(kBackpackPanel), BuildBackpackPanel);
+    Platform::Templates::Register(QString::fromLatin1(kBackpackItemButton), BuildItemButton);
+    Platform::Templates::Register(QString::fromLatin1(kStorageItemButton), BuildItemButton);
+    Platform::Templates::Register(QString::fromLatin1(kCategoryToggle), BuildCategoryToggle);
+}
+
+QStringList PopupNames()
+{
+    return {QString::fromUtf8(kBackpackPanel)};
+}
+
+} // namespace InventoryTemplates
