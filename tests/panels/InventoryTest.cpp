@@ -1,6 +1,7 @@
 #include "panels/BackpackController.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/UniqueIdHolder.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Toggle.h"
@@ -8,6 +9,8 @@
 #include "text/LogManager.h"
 #include "widgets/MainScreenFixture.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -393,6 +396,43 @@ TEST_F(InventoryTest, MessageLogKeepsTheNewestHundredLines)
     EXPECT_FALSE(panel->isDirty);
     EXPECT_FALSE(panel->infoText->text().contains("你打开了背包。"));
     EXPECT_TRUE(panel->infoText->text().contains("第100行"));
+}
+
+// The picture: item buttons laid out from the grid's upper left inside its padding, at least the
+// narrowest width, and the bound seal drawn on the bound sword only.
+TEST_F(InventoryTest, ThePictureShowsTheGridAndTheBoundSeal)
+{
+    BackpackController *panel = Load();
+    ASSERT_NE(panel, nullptr);
+    Step(60); // past the opening animation
+    Platform::Canvas::ForceUpdateCanvases();
+    const QImage picture = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
+    ASSERT_FALSE(picture.isNull());
+    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
+    EXPECT_TRUE(picture.save(
+        QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("inventory_loaded.png")));
+
+    ScreenObject *grid = panel->backpackItemContainer.Get();
+    const QRectF area = Platform::RectUtility::ScreenRect(grid);
+    const QRectF first = Platform::RectUtility::ScreenRect(ButtonFor(grid, "1"));
+    const QRectF second = Platform::RectUtility::ScreenRect(ButtonFor(grid, "2"));
+    const double scale = Platform::RectUtility::ScaleFactor(grid);
+    EXPECT_NEAR(first.left() - area.left(), panel->containerPadding * scale, 1);
+    EXPECT_NEAR(area.bottom() - first.bottom(), panel->containerPadding * scale, 1);
+    EXPECT_GE(first.width(), panel->minButtonWidth * scale - 1);
+    EXPECT_NEAR(second.left() - first.right(), panel->spacing * scale, 1);
+
+    // Screen rectangles count from the bottom, pictures from the top.
+    const auto reddish = [&](ScreenObject *button) {
+        const QRectF seal
+            = Platform::RectUtility::ScreenRect(button->FindInDescendants("BindIcon"));
+        // A corner of the seal, clear of its glyph.
+        const QColor c(
+            picture.pixel(int(seal.left() + 3), int(picture.height() - seal.bottom() + 3)));
+        return c.red() > 120 && c.green() < 80;
+    };
+    EXPECT_TRUE(reddish(ButtonFor(grid, "2")));
+    EXPECT_FALSE(reddish(ButtonFor(grid, "1")));
 }
 
 struct LabelCase
