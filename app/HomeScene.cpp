@@ -19,6 +19,7 @@
 #include "text/MainPlay.h"
 #include "text/SafeAreaPanelManager.h"
 #include "widgets/CardTemplates.h"
+#include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
@@ -316,7 +317,8 @@ void Build()
         popups->AddToCatalogue(CardTemplates::PopupNames() + ChatTemplates::PopupNames()
                                + DialogTemplates::PopupNames()
                                + PanelTemplates_Settings::PopupNames()
-                               + InventoryTemplates::PopupNames());
+                               + InventoryTemplates::PopupNames()
+                               + CharacterInfoTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 

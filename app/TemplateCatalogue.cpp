@@ -20,6 +20,7 @@
 #include "popups/PopupTemplates.h"
 #include "text/LogManager.h"
 #include "widgets/CardTemplates.h"
+#include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
@@ -83,12 +84,14 @@ void RegisterAll()
         root.GetComponent<PopupManger>()->AddToCatalogue(
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
-            + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames());
+            + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
+            + CharacterInfoTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
     ChatTemplates::RegisterAll();
     CardTemplates::RegisterAll();
+    CharacterInfoTemplates::RegisterAll();
     PanelTemplates_Settings::RegisterAll();
     InventoryTemplates::RegisterAll();
 }

@@ -18,9 +18,11 @@
 #include "net/handlers/Handler200.h"
 #include "net/handlers/Handler405.h"
 #include "net/handlers/Handlerbeibao_system.h"
+#include "net/handlers/Handlerday_quest.h"
 #include "net/handlers/Handlerfight_end.h"
 #include "net/handlers/Handlerfight_start.h"
 #include "net/handlers/Handlerman_base_info.h"
+#include "net/handlers/Handlermyscore.h"
 #include "net/handlers/Handlerremove_world_object_button.h"
 #include "net/handlers/Handlerupdate_obj_data.h"
 #include "net/handlers/Handlerworld_object_button.h"
@@ -47,9 +49,11 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handler200),
         MUD_HANDLER(Handler405),
         MUD_HANDLER(Handlerbeibao_system),
+        MUD_HANDLER(Handlerday_quest),
         MUD_HANDLER(Handlerfight_end),
         MUD_HANDLER(Handlerfight_start),
         MUD_HANDLER(Handlerman_base_info),
+        MUD_HANDLER(Handlermyscore),
         MUD_HANDLER(Handlerremove_world_object_button),
         MUD_HANDLER(Handlerupdate_obj_data),
         MUD_HANDLER(Handlerworld_object_button),

@@ -1,0 +1,306 @@
+#include "widgets/CharacterInfoTemplates.h"
+
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/AutoHeightBackground.h"
+#include "popups/ContentPanelController.h"
+#include "popups/PopupTemplates.h"
+#include "widgets/CharacterInfoPanel.h"
+
+namespace CharacterInfoTemplates {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddLabel;
+using PopupTemplates::AddRect;
+
+constexpr double kNavHeight = 80;
+constexpr double kCommandRowHeight = 160; // two rows of command buttons
+constexpr double kLogHeight = 320;
+
+const QColor kSectionFill(22, 24, 28, 230);
+
+struct ScrollView
+{
+    ScreenObject *viewport = nullptr;
+    ScreenObject *content = nullptr;
+    Platform::ScrollRect *scroll = nullptr;
+};
+
+// A vertical scroll view filling `parent` whose content hangs from the top and grows with what
+// it holds.
+ScrollView AddScrollView(ScreenObject *parent, const QString &name, double spacing)
+{
+    ScreenObject *viewport = AddRect(parent, name, QPointF(0, 0), QPointF(1, 1));
+    AddImage(viewport, QColor(0, 0, 0, 1), true); // catches drags between entries
+    viewport->AddComponent<Platform::RectMask2D>();
+    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
+    Platform::RectTransform &c = content->rect;
+    c.anchorMin = QPointF(0, 1);
+    c.anchorMax = QPointF(1, 1);
+    c.pivot = QPointF(0.5, 1);
+    c.sizeDelta = QSizeF(0, 0);
+    auto *column = content->AddComponent<Platform::VerticalLayoutGroup>();
+    column->spacing = spacing;
+    column->childControlWidth = true;
+    column->childForceExpandWidth = true;
+    column->childControlHeight = false;
+    column->childForceExpandHeight = false;
+    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    scroll->SetContent(content);
+    return {viewport, content, scroll};
+}
+
+Platform::Button *NavButton(ScreenObject *row, const QString &type, CharacterInfoPanel *panel)
+{
+    ScreenObject *object = ScreenObject::Create(type, row);
+    Platform::Button *button = PopupTemplates::AddButton(object, type, 28);
+    button->onClick.AddListener([self = panel->RefAs<CharacterInfoPanel>(), type] {
+        if (CharacterInfoPanel *target = self.Get()) {
+            target->OnNavigationButtonClicked(type);
+        }
+    });
+    return button;
+}
+
+Platform::Toggle *DayQuestToggle(ScreenObject *row)
+{
+    ScreenObject *object = ScreenObject::Create(QStringLiteral("DayQuestToggle"), row);
+    AddImage(object, PopupTemplates::kGold, true);
+    AddImage(AddRect(object,
+                     QStringLiteral("Face"),
+                     QPointF(0, 0),
+                     QPointF(1, 1),
+                     QPointF(3, 3),
+                     QPointF(-3, -3)),
+             PopupTemplates::kPanelLight,
+             false);
+    Platform::Image *mark = AddImage(AddRect(object,
+                                             QStringLiteral("Checkmark"),
+                                             QPointF(0, 0),
+                                             QPointF(1, 1),
+                                             QPointF(3, 3),
+                                             QPointF(-3, -3)),
+                                     QColor(162, 48, 38, 170),
+                                     false);
+    Platform::RichTextLabel *label
+        = AddLabel(AddRect(object, QStringLiteral("Label"), QPointF(0, 0), QPointF(1, 1)),
+                   QString::fromUtf8(kDayQuestLabel),
+                   28,
+                   PopupTemplates::kParchment);
+    label->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    auto *toggle = object->AddComponent<Platform::Toggle>();
+    toggle->SetGraphic(mark);
+    toggle->SetIsOnWithoutNotify(false);
+    return toggle;
+}
+
+void BuildAttributeFace(ScreenObject *face, CharacterInfoPanel *panel)
+{
+    ScreenObject *sections = AddRect(face,
+                                     QStringLiteral("Sections"),
+                                     QPointF(0, 0),
+                                     QPointF(1, 1),
+                                     QPointF(0, kCommandRowHeight + kLogHeight + 24),
+                                     QPointF(0, 0));
+    ScrollView sectionView = AddScrollView(sections, QStringLiteral("Scroll"), 16);
+
+    ScreenObject *commands = AddRect(face,
+                                     QStringLiteral("Commands"),
+                                     QPointF(0, 0),
+                                     QPointF(1, 0),
+                                     QPointF(0, kLogHeight + 12),
+                                     QPointF(0, kLogHeight + 12 + kCommandRowHeight));
+    auto *grid = commands->AddComponent<Platform::GridLayoutGroup>();
+    grid->cellSize = QSizeF(220, 70);
+    grid->spacing = QSizeF(12, 12);
+
+    ScreenObject *log = AddRect(face,
+                                QStringLiteral("InfoPanel"),
+                                QPointF(0, 0),
+                                QPointF(1, 0),
+                                QPointF(0, 0),
+                                QPointF(0, kLogHeight));
+    AddImage(log, PopupTemplates::kInk, false);
+    ScrollView logView = AddScrollView(log, QStringLiteral("Scroll"), 0);
+    ScreenObject *lines = ScreenObject::Create(QStringLiteral("InfoText"), logView.content);
+    Platform::RichTextLabel *infoText = AddLabel(lines, QString(), 26, PopupTemplates::kParchment);
+    infoText->SetAlignment(Platform::TextAnchor::UpperLeft);
+    // The log's one label takes its text's height, so the view scrolls over all of it.
+    lines->AddComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+
+    panel->contentContainer = sectionView.content->Ref();
+    panel->buttonContainer = commands->Ref();
+    panel->infoPanel = log->Ref();
+    panel->infoText = infoText->RefAs<Platform::RichTextLabel>();
+    panel->infoScrollRect = logView.scroll->RefAs<Platform::ScrollRect>();
+}
+
+void BuildActivityFace(ScreenObject *face, CharacterInfoPanel *panel)
+{
+    ScreenObject *listArea = AddRect(face,
+                                     QStringLiteral("ActivityList"),
+                                     QPointF(0, 0),
+                                     QPointF(0, 1),
+                                     QPointF(0, 0),
+                                     QPointF(300, 0));
+    ScrollView list = AddScrollView(listArea, QStringLiteral("Scroll"), 12);
+
+    ScreenObject *detailArea = AddRect(face,
+                                       QStringLiteral("ActivityDetail"),
+                                       QPointF(0, 0),
+                                       QPointF(1, 1),
+                                       QPointF(324, 110),
+                                       QPointF(0, 0));
+    AddImage(detailArea, kSectionFill, false);
+    Platform::RichTextLabel *detail = AddLabel(AddRect(detailArea,
+                                                       QStringLiteral("Text"),
+                                                       QPointF(0, 0),
+                                                       QPointF(1, 1),
+                                                       QPointF(24, 24),
+                                                       QPointF(-24, -24)),
+                                               QString(),
+                                               30,
+                                               PopupTemplates::kParchment);
+    detail->SetAlignment(Platform::TextAnchor::UpperLeft);
+    detail->SetLineSpacing(6);
+
+    ScreenObject *confirmObject = AddRect(face,
+                                          QStringLiteral("ConfirmButton"),
+                                          QPointF(1, 0),
+                                          QPointF(1, 0),
+                                          QPointF(-300, 0),
+                                          QPointF(0, 90));
+    Platform::Button *confirm = PopupTemplates::AddButton(confirmObject, QString(), 32);
+
+    panel->activityListContainer = list.content->Ref();
+    panel->activityDetailText = detail->RefAs<Platform::RichTextLabel>();
+    panel->confirmButton = confirm->RefAs<Platform::Button>();
+    panel->confirmButtonText = confirmObject->GetComponentInChildren<Platform::RichTextLabel>()
+                                   ->RefAs<Platform::RichTextLabel>();
+}
+
+} // namespace
+
+void BuildCharacterInfoPanel(ScreenObject &root)
+{
+    ScreenObject *content = PopupTemplates::BuildPopupFrame(root,
+                                                            QString::fromUtf8(kCharacterInfoPanel),
+                                                            QSizeF(1020, 1640));
+    auto *panel = root.AddComponent<CharacterInfoPanel>();
+
+    ScreenObject *nav = AddRect(content,
+                                QStringLiteral("Navigation"),
+                                QPointF(0, 1),
+                                QPointF(1, 1),
+                                QPointF(0, -kNavHeight),
+                                QPointF(0, 0));
+    auto *row = nav->AddComponent<Platform::HorizontalLayoutGroup>();
+    row->spacing = 8;
+    row->childControlWidth = true;
+    row->childForceExpandWidth = true;
+    row->childControlHeight = true;
+    row->childForceExpandHeight = true;
+    for (const char *type : {"人物属性", "江湖阅历", "健康状态", "奇经八脉", "随身功能"}) {
+        NavButton(nav, QString::fromUtf8(type), panel);
+    }
+    Platform::Toggle *toggle = DayQuestToggle(nav);
+
+    ScreenObject *attribute = AddRect(content,
+                                      QStringLiteral("AttributePanel"),
+                                      QPointF(0, 0),
+                                      QPointF(1, 1),
+                                      QPointF(0, 0),
+                                      QPointF(0, -kNavHeight - 16));
+    ScreenObject *activity = AddRect(content,
+                                     QStringLiteral("ActivityPanel"),
+                                     QPointF(0, 0),
+                                     QPointF(1, 1),
+                                     QPointF(0, 0),
+                                     QPointF(0, -kNavHeight - 16));
+    BuildAttributeFace(attribute, panel);
+    BuildActivityFace(activity, panel);
+    activity->SetActive(false);
+
+    panel->contentPanelPrefab = QString::fromLatin1(kSectionPanel);
+    panel->buttonPrefab = QString::fromLatin1(kButton);
+    panel->dayQuestToggle = toggle->RefAs<Platform::Toggle>();
+    panel->attributePanel = attribute->Ref();
+    panel->activityPanel = activity->Ref();
+}
+
+void BuildSectionPanel(ScreenObject &root)
+{
+    root.rect.anchorMin = QPointF(0, 1);
+    root.rect.anchorMax = QPointF(1, 1);
+    root.rect.pivot = QPointF(0.5, 1);
+    root.rect.sizeDelta = QSizeF(0, 120);
+    // The background is the section itself: it takes the body's height, the title sits in its
+    // upper padding.
+    AddImage(&root, kSectionFill, false);
+    ScreenObject *rule = AddRect(&root,
+                                 QStringLiteral("Rule"),
+                                 QPointF(0, 1),
+                                 QPointF(1, 1),
+                                 QPointF(0, -3),
+                                 QPointF(0, 0));
+    AddImage(rule, PopupTemplates::kGold, false);
+    ScreenObject *titleObject = AddRect(&root,
+                                        QStringLiteral("Title"),
+                                        QPointF(0, 1),
+                                        QPointF(1, 1),
+                                        QPointF(24, -60),
+                                        QPointF(-24, -6));
+    Platform::RichTextLabel *title = AddLabel(titleObject, QString(), 32, PopupTemplates::kGold);
+    title->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
+    ScreenObject *bodyObject = ScreenObject::Create(QStringLiteral("Body"), &root);
+    Platform::RichTextLabel *body = AddLabel(bodyObject, QString(), 28, PopupTemplates::kParchment);
+    body->SetAlignment(Platform::TextAnchor::UpperLeft);
+    body->SetLineSpacing(4);
+
+    auto *fit = root.AddComponent<Utils::AutoHeightBackground>();
+    fit->verticalPadding = 64;
+    fit->horizontalPadding = 24;
+    fit->textComponent = body->RefAs<Platform::RichTextLabel>();
+    auto *controller = root.AddComponent<Utils::ContentPanelController>();
+    controller->titleText = title->RefAs<Platform::RichTextLabel>();
+    controller->contentText = body->RefAs<Platform::RichTextLabel>();
+    controller->contentBackground = root.Ref();
+}
+
+void BuildButton(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(220, 70);
+    PopupTemplates::AddButton(&root, QString(), 28);
+}
+
+QStringList PopupNames()
+{
+    return {QString::fromUtf8(kCharacterInfoPanel)};
+}
+
+void RegisterAll()
+{
+    Platform::Templates::Register(QString::fromUtf8(kCharacterInfoPanel), &BuildCharacterInfoPanel);
+    Platform::Templates::Register(QString::fromLatin1(kSectionPanel), &BuildSectionPanel);
+    Platform::Templates::Register(QString::fromLatin1(kButton), &BuildButton);
+}
+
+} // namespace CharacterInfoTemplates
