@@ -4,6 +4,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
@@ -122,10 +123,13 @@ void BuildBackpackPanel(ScreenObject &root)
     rect.anchorMin = QPointF(0, 1);
     rect.anchorMax = QPointF(1, 1);
     rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(-24, 2400);
-    rect.anchoredPosition = QPointF(0, -8);
+    rect.sizeDelta = QSizeF(-24, 0);
+    rect.anchoredPosition = QPointF(0, 0);
     scroll->SetContent(text);
     Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    // As tall as its lines, so the bottom of the scroll view is the newest line.
+    text->AddComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }

@@ -4,6 +4,7 @@
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "text/LogManager.h"
@@ -386,6 +387,16 @@ TEST_F(InventoryTest, MessageLogKeepsTheNewestHundredLines)
     Serve(QStringLiteral("你打开了背包。"));
     ASSERT_EQ(panel->logQueue.size(), 1u);
     EXPECT_TRUE(panel->infoText->text().contains("你打开了背包。"));
+    // A short log stays in sight at the top of its view, however far it scrolled down.
+    const auto viewAndContent = [&] {
+        Step(60);
+        Platform::Canvas::ForceUpdateCanvases();
+        return std::pair{Platform::RectUtility::ScreenRect(panel->infoScrollRect->gameObject()),
+                         Platform::RectUtility::ScreenRect(panel->infoText->gameObject())};
+    };
+    const auto [shortView, shortContent] = viewAndContent();
+    EXPECT_NEAR(shortContent.bottom(), shortView.bottom(), 2); // screen rectangles count upwards
+    EXPECT_GT(shortContent.height(), 20);
     for (int i = 1; i <= 100; ++i) {
         panel->AddInfoText(QStringLiteral("第%1行").arg(i));
     }
@@ -396,6 +407,12 @@ TEST_F(InventoryTest, MessageLogKeepsTheNewestHundredLines)
     EXPECT_FALSE(panel->isDirty);
     EXPECT_FALSE(panel->infoText->text().contains("你打开了背包。"));
     EXPECT_TRUE(panel->infoText->text().contains("第100行"));
+
+    // A long one is scrolled so its newest line sits at the bottom of the view.
+    const auto [view, content] = viewAndContent();
+    EXPECT_NEAR(panel->infoScrollRect->verticalNormalizedPosition(), 0, 1e-6);
+    EXPECT_GT(content.height(), view.height());
+    EXPECT_NEAR(content.top(), view.top(), 2);
 }
 
 // The picture: item buttons laid out from the grid's upper left inside its padding, at least the
