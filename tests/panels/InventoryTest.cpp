@@ -452,6 +452,18 @@ TEST_F(InventoryTest, ThePictureShowsTheGridAndTheBoundSeal)
     EXPECT_FALSE(reddish(ButtonFor(grid, "1")));
 }
 
+// A change sent right behind the full load, in the same read, lands on the loaded items.
+TEST_F(InventoryTest, ChangeRightBehindTheLoadKeepsItsOrder)
+{
+    Serve(FullLoad(Sample()) + "\r\n"
+          + Update(
+              {{"unique_id", "3"}, {"amount", 6}, {"inv_type", "beibao"}, {"classify", "防具"}}));
+    BackpackController *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Labels(panel->backpackItemContainer.Get()),
+              (QStringList{"金创药 x3", "玄铁剑", "布衣 x6"}));
+}
+
 struct LabelCase
 {
     const char *name;
