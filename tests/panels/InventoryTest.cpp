@@ -464,6 +464,35 @@ TEST_F(InventoryTest, ChangeRightBehindTheLoadKeepsItsOrder)
               (QStringList{"金创药 x3", "玄铁剑", "布衣 x6"}));
 }
 
+// More categories than the panel is wide: the row scrolls sideways to the last one.
+TEST_F(InventoryTest, LongCategoryRowScrollsSideways)
+{
+    QJsonArray items;
+    for (int i = 0; i < 12; ++i) {
+        items.append(
+            Item(QString::number(i), "物品", 1, "beibao", QStringLiteral("类别%1").arg(i)));
+    }
+    BackpackController *panel = Load(items);
+    ASSERT_NE(panel, nullptr);
+    Step(60);
+    Platform::Canvas::ForceUpdateCanvases();
+    ScreenObject *row = panel->categoryToggleContainer.Get();
+    auto *scroll = row->Parent()->GetComponent<Platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const QRectF view = Platform::RectUtility::ScreenRect(row->Parent());
+    ScreenObject *last = panel->activeCategoryToggles.back()->gameObject();
+    EXPECT_GT(Platform::RectUtility::ScreenRect(last).left(), view.right());
+
+    scroll->SetHorizontalNormalizedPosition(1);
+    Platform::Canvas::ForceUpdateCanvases();
+    const QRectF shown = Platform::RectUtility::ScreenRect(last);
+    EXPECT_LE(shown.right(), view.right() + 1);
+    EXPECT_GE(shown.left(), view.left());
+    Tap(last);
+    EXPECT_TRUE(panel->activeCategoryToggles.back()->isOn());
+    EXPECT_EQ(Labels(panel->backpackItemContainer.Get()), QStringList{"物品"});
+}
+
 struct LabelCase
 {
     const char *name;
