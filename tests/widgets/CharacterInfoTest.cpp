@@ -301,7 +301,7 @@ TEST_F(CharacterInfoPanelTest, GameTextWhileOpenGoesToThePanelLog)
     EXPECT_NEAR(panel->infoScrollRect->verticalNormalizedPosition(), 0.0, 1e-6);
 }
 
-TEST_F(CharacterInfoPanelTest, PictureOfTheAttributeFace)
+TEST_F(CharacterInfoPanelTest, PicturesOfBothFaces)
 {
     Feed(FourSections());
     CharacterInfoPanel *panel = Panel();
@@ -314,5 +314,19 @@ TEST_F(CharacterInfoPanelTest, PictureOfTheAttributeFace)
     if (qEnvironmentVariableIsSet("MUD_SCREENSHOT_DIR")) {
         picture.save(QDir(qEnvironmentVariable("MUD_SCREENSHOT_DIR"))
                          .filePath(QStringLiteral("character_info.png")));
+    }
+
+    Feed(Activities("day_quest",
+                    {Activity("除狼",
+                              "北门外野狼伤人，去\x1b[1;31m城外树林\x1b[0m除掉它。",
+                              "\x1b[1;32m前往\x1b[0m",
+                              "goto shulin"),
+                     Activity("练功", "到扬威武馆找教头切磋一番。", "前往", "goto wuguan")}));
+    Step(2);
+    const QImage activities = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
+    EXPECT_NE(activities, picture);
+    if (qEnvironmentVariableIsSet("MUD_SCREENSHOT_DIR")) {
+        activities.save(QDir(qEnvironmentVariable("MUD_SCREENSHOT_DIR"))
+                            .filePath(QStringLiteral("character_info_activities.png")));
     }
 }
