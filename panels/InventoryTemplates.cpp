@@ -45,9 +45,8 @@ ScreenObject *TopStrip(ScreenObject *parent, const QString &name, double top, do
                    QPointF(0, -top));
 }
 
-// A grid area between the fractions `bottom` and `top` of the content's height, with a caption
-// above its items; returns the container that receives the item buttons.
-ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
+// A framed area between the fractions `bottom` and `top` of the content's height.
+ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, double top)
 {
     ScreenObject *area = AddRect(content,
                                  name,
@@ -58,6 +57,32 @@ ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom
     AddImage(area, kGridGround, true);
     area->AddComponent<Platform::RectMask2D>();
     return area;
+}
+
+// A vertical scroll view over `area` whose content spans its width and grows with what it holds.
+Platform::ScrollRect *AddVerticalScroll(ScreenObject *area, const QString &contentName)
+{
+    auto *scroll = area->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    ScreenObject *content = ScreenObject::Create(contentName, area);
+    Platform::RectTransform &rect = content->rect;
+    rect.anchorMin = QPointF(0, 1);
+    rect.anchorMax = QPointF(1, 1);
+    rect.pivot = QPointF(0.5, 1);
+    rect.sizeDelta = QSizeF(0, 0);
+    rect.anchoredPosition = QPointF(0, 0);
+    scroll->SetContent(content);
+    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    return scroll;
+}
+
+// A grid area; returns the container that receives the item buttons.
+ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
+{
+    return AddVerticalScroll(Area(content, name, bottom, top), QStringLiteral("Items"))->content();
 }
 
 } // namespace
@@ -130,23 +155,11 @@ void BuildBackpackPanel(ScreenObject &root)
     panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);
     panel->storageItemButtonPrefab = QString::fromLatin1(kStorageItemButton);
 
-    ScreenObject *log = GridArea(grids, QStringLiteral("InfoLog"), 0, 0.2);
-    auto *scroll = log->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *text = ScreenObject::Create(QStringLiteral("InfoText"), log);
-    Platform::RectTransform &rect = text->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(-24, 0);
-    rect.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(text);
+    ScreenObject *log = Area(grids, QStringLiteral("InfoLog"), 0, 0.2);
+    Platform::ScrollRect *scroll = AddVerticalScroll(log, QStringLiteral("InfoText"));
+    ScreenObject *text = scroll->content();
+    text->rect.sizeDelta = QSizeF(-24, 0); // clear of the frame at the sides
     Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
-    // As tall as its lines, so the bottom of the scroll view is the newest line.
-    text->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }

@@ -493,6 +493,34 @@ TEST_F(InventoryTest, LongCategoryRowScrollsSideways)
     EXPECT_EQ(Labels(panel->backpackItemContainer.Get()), QStringList{"物品"});
 }
 
+// More items than the grid's view holds: the grid grows and scrolls down to the last one.
+TEST_F(InventoryTest, LongGridScrollsDown)
+{
+    QJsonArray items;
+    for (int i = 0; i < 40; ++i) {
+        items.append(
+            Item(QString::number(i), QStringLiteral("石子%1").arg(i), 1, "beibao", "杂物"));
+    }
+    BackpackController *panel = Load(items);
+    ASSERT_NE(panel, nullptr);
+    Step(60);
+    Platform::Canvas::ForceUpdateCanvases();
+    ScreenObject *grid = panel->backpackItemContainer.Get();
+    auto *scroll = grid->Parent()->GetComponent<Platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const QRectF view = Platform::RectUtility::ScreenRect(grid->Parent());
+    ScreenObject *last = ButtonFor(grid, "39");
+    ASSERT_NE(last, nullptr);
+    EXPECT_LT(Platform::RectUtility::ScreenRect(last).top(), view.top()); // below the view
+    EXPECT_EQ(Labels(grid).size(), 40);
+
+    scroll->SetVerticalNormalizedPosition(0);
+    Platform::Canvas::ForceUpdateCanvases();
+    const QRectF shown = Platform::RectUtility::ScreenRect(last);
+    EXPECT_GE(shown.top(), view.top());
+    EXPECT_LE(shown.bottom(), view.bottom());
+}
+
 struct LabelCase
 {
     const char *name;
