@@ -5,6 +5,7 @@
 #include "net/SocketManager.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillTemplates.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -314,11 +315,11 @@ void Build()
                                   ? PopupManger::Instance()
                                   : Platform::Engine::Current().FindComponent<PopupManger>(
                                       Platform::IncludeInactive::Yes)) {
-        popups->AddToCatalogue(CardTemplates::PopupNames() + ChatTemplates::PopupNames()
-                               + DialogTemplates::PopupNames()
-                               + PanelTemplates_Settings::PopupNames()
-                               + InventoryTemplates::PopupNames()
-                               + CharacterInfoTemplates::PopupNames());
+        popups->AddToCatalogue(
+            CardTemplates::PopupNames() + ChatTemplates::PopupNames()
+            + DialogTemplates::PopupNames() + PanelTemplates_Settings::PopupNames()
+            + InventoryTemplates::PopupNames() + CharacterInfoTemplates::PopupNames()
+            + SkillTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 

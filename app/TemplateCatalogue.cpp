@@ -12,6 +12,7 @@
 #include "net/SocketManager.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "popups/DialogTemplates.h"
@@ -85,7 +86,7 @@ void RegisterAll()
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
-            + CharacterInfoTemplates::PopupNames());
+            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
@@ -93,6 +94,7 @@ void RegisterAll()
     CardTemplates::RegisterAll();
     CharacterInfoTemplates::RegisterAll();
     PanelTemplates_Settings::RegisterAll();
+    SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
 }
 

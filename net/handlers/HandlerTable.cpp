@@ -24,6 +24,7 @@
 #include "net/handlers/Handlerman_base_info.h"
 #include "net/handlers/Handlermyscore.h"
 #include "net/handlers/Handlerremove_world_object_button.h"
+#include "net/handlers/Handlerskills_popup.h"
 #include "net/handlers/Handlerupdate_obj_data.h"
 #include "net/handlers/Handlerworld_object_button.h"
 #include "net/handlers/Handler导航弹窗.h"
@@ -55,6 +56,7 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handlerman_base_info),
         MUD_HANDLER(Handlermyscore),
         MUD_HANDLER(Handlerremove_world_object_button),
+        MUD_HANDLER(Handlerskills_popup),
         MUD_HANDLER(Handlerupdate_obj_data),
         MUD_HANDLER(Handlerworld_object_button),
         MUD_HANDLER(Handler导航弹窗),

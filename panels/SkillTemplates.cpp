@@ -1,0 +1,213 @@
+#include "panels/SkillTemplates.h"
+
+#include "panels/SkillPageManager.h"
+#include "platform/engine/ScreenObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/ToggleGroup.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/PopupTemplates.h"
+
+namespace SkillTemplates {
+namespace {
+
+using Platform::ScreenObject;
+using PopupTemplates::AddImage;
+using PopupTemplates::AddLabel;
+using PopupTemplates::AddRect;
+
+const QColor kSelected(168, 138, 84, 130);
+const QColor kEdge(120, 98, 60);
+
+ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 0),
+                   QPointF(1, 1),
+                   QPointF(inset, inset),
+                   QPointF(-inset, -inset));
+}
+
+// A band of the content between `top` and `bottom`, measured down from the content's top.
+ScreenObject *Band(ScreenObject *content, const QString &name, double top, double bottom)
+{
+    return AddRect(content,
+                   name,
+                   QPointF(0, 1),
+                   QPointF(1, 1),
+                   QPointF(0, -bottom),
+                   QPointF(0, -top));
+}
+
+template <class Group> Group *Row(ScreenObject *object, double spacing)
+{
+    auto *row = object->AddComponent<Group>();
+    row->spacing = spacing;
+    row->childControlWidth = false;
+    row->childControlHeight = false;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    return row;
+}
+
+// A toggle face: frame, ground, and the check mark shown while on.
+Platform::Toggle *ToggleFace(ScreenObject &root)
+{
+    AddImage(&root, kEdge, true);
+    AddImage(Fill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    Platform::Image *mark = AddImage(Fill(&root, QStringLiteral("Checkmark"), 2), kSelected, false);
+    auto *toggle = root.AddComponent<Platform::Toggle>();
+    toggle->SetGraphic(mark);
+    return toggle;
+}
+
+} // namespace
+
+void BuildSkillPanel(ScreenObject &root)
+{
+    ScreenObject *content
+        = PopupTemplates::BuildPopupFrame(root, QString::fromUtf8(kSkillPanel), QSizeF(1000, 1500));
+    auto *panel = root.AddComponent<SkillPageManager>();
+    panel->navigationTogglePrefab = QString::fromLatin1(kNavigationToggle);
+    panel->skillTogglePrefab = QString::fromLatin1(kSkillToggle);
+    panel->skillButtonPrefab = QString::fromLatin1(kSkillButton);
+
+    ScreenObject *navigation = Band(content, QStringLiteral("Navigation"), 10, 90);
+    Row<Platform::HorizontalLayoutGroup>(navigation, 10)->childAlignment
+        = Platform::TextAnchor::MiddleLeft;
+    auto *navigationGroup = navigation->AddComponent<Platform::ToggleGroup>();
+    // A page may stand for none of the toggles; then all stay off.
+    navigationGroup->allowSwitchOff = true;
+    panel->navigationPanel = navigation->Ref();
+    panel->navigationToggleGroup = navigationGroup->RefAs<Platform::ToggleGroup>();
+
+    ScreenObject *title = Band(content, QStringLiteral("Title"), 100, 160);
+    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, PopupTemplates::kGold);
+    titleLabel->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    panel->titleText = titleLabel->RefAs<Platform::RichTextLabel>();
+
+    ScreenObject *middle = Band(content, QStringLiteral("Middle"), 170, 900);
+    ScreenObject *list = AddRect(middle,
+                                 QStringLiteral("SkillContent"),
+                                 QPointF(0, 0),
+                                 QPointF(0.55, 1),
+                                 QPointF(10, 0),
+                                 QPointF(-5, 0));
+    Row<Platform::VerticalLayoutGroup>(list, 8);
+    auto *skillGroup = list->AddComponent<Platform::ToggleGroup>();
+    skillGroup->allowSwitchOff = false;
+    panel->skillContentPanel = list->Ref();
+    panel->skillToggleGroup = skillGroup->RefAs<Platform::ToggleGroup>();
+
+    ScreenObject *desc = AddRect(middle,
+                                 QStringLiteral("Description"),
+                                 QPointF(0.55, 0),
+                                 QPointF(1, 1),
+                                 QPointF(5, 0),
+                                 QPointF(-10, 0));
+    AddImage(desc, PopupTemplates::kPanelLight, false);
+    Platform::RichTextLabel *descLabel = AddLabel(Fill(desc, QStringLiteral("Text"), 12),
+                                                  QString(),
+                                                  30,
+                                                  PopupTemplates::kParchment);
+    panel->descText = descLabel->RefAs<Platform::RichTextLabel>();
+
+    ScreenObject *buttons = Band(content, QStringLiteral("ButtonArea"), 910, 990);
+    Row<Platform::HorizontalLayoutGroup>(buttons, 12)->childAlignment
+        = Platform::TextAnchor::MiddleCenter;
+    panel->buttonArea = buttons->Ref();
+
+    ScreenObject *pageRow = Band(content, QStringLiteral("PageButtonRow"), 1000, 1080);
+    ScreenObject *pageButton = AddRect(pageRow,
+                                       QStringLiteral("PageButton"),
+                                       QPointF(0.5, 0),
+                                       QPointF(0.5, 1),
+                                       QPointF(-130, 0),
+                                       QPointF(130, 0));
+    panel->closeButtonPrefab = PopupTemplates::AddButton(pageButton, QStringLiteral("返回"), 32)
+                                   ->RefAs<Platform::Button>();
+    // Shown by the first page that offers it.
+    pageButton->SetActive(false);
+
+    ScreenObject *log = Band(content, QStringLiteral("InfoLog"), 1090, 1330);
+    AddImage(log, PopupTemplates::kInk, false);
+    auto *scroll = log->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    ScreenObject *text = ScreenObject::Create(QStringLiteral("InfoText"), log);
+    Platform::RectTransform &rect = text->rect;
+    rect.anchorMin = QPointF(0, 1);
+    rect.anchorMax = QPointF(1, 1);
+    rect.pivot = QPointF(0.5, 1);
+    rect.sizeDelta = QSizeF(-24, 2400);
+    rect.anchoredPosition = QPointF(0, -8);
+    scroll->SetContent(text);
+    panel->infoText = AddLabel(text, QString(), 28, PopupTemplates::kParchment)
+                          ->RefAs<Platform::RichTextLabel>();
+    panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
+}
+
+void BuildNavigationToggle(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(170, 70);
+    ToggleFace(root);
+    AddLabel(Fill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment)
+        ->SetAlignment(Platform::TextAnchor::MiddleCenter);
+}
+
+void BuildSkillToggle(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(520, 76);
+    AddImage(&root, kEdge, true);
+    // The first child holds the entry's three texts, over its ground and check mark.
+    ScreenObject *texts = Fill(&root, QStringLiteral("Texts"), 2);
+    AddImage(texts, PopupTemplates::kPanelLight, false);
+    Platform::Image *mark = AddImage(Fill(texts, QStringLiteral("Checkmark")), kSelected, false);
+    struct Column
+    {
+        const char *name;
+        double from, to;
+    };
+    for (const Column &c :
+         {Column{"Name", 0, 0.5}, Column{"Level Point", 0.5, 0.75}, Column{"Progress", 0.75, 1}}) {
+        ScreenObject *cell = AddRect(texts,
+                                     QString::fromLatin1(c.name),
+                                     QPointF(c.from, 0),
+                                     QPointF(c.to, 1),
+                                     QPointF(10, 0),
+                                     QPointF(-4, 0));
+        AddLabel(cell, QString(), 28, PopupTemplates::kParchment)
+            ->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
+    }
+    auto *toggle = root.AddComponent<Platform::Toggle>();
+    toggle->SetGraphic(mark);
+}
+
+void BuildSkillButton(ScreenObject &root)
+{
+    root.rect.sizeDelta = QSizeF(180, 72);
+    PopupTemplates::AddButton(&root, QString(), 30);
+}
+
+void RegisterAll()
+{
+    Platform::Templates::Register(QString::fromUtf8(kSkillPanel), BuildSkillPanel);
+    Platform::Templates::Register(QString::fromLatin1(kNavigationToggle), BuildNavigationToggle);
+    Platform::Templates::Register(QString::fromLatin1(kSkillToggle), BuildSkillToggle);
+    Platform::Templates::Register(QString::fromLatin1(kSkillButton), BuildSkillButton);
+}
+
+QStringList PopupNames()
+{
+    return {QString::fromUtf8(kSkillPanel)};
+}
+
+} // namespace SkillTemplates

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+namespace Platform {
+class ScreenObject;
+}
+
+// The skill popup's template, named as the popup, and the rows it makes for each page.
+namespace SkillTemplates {
+
+inline constexpr const char *kSkillPanel = "技能";
+inline constexpr const char *kNavigationToggle = "SkillNavigationToggle";
+inline constexpr const char *kSkillToggle = "SkillEntryToggle";
+inline constexpr const char *kSkillButton = "SkillActionButton";
+
+void RegisterAll();
+// The skill popup, for the popup registry's catalogue.
+[[nodiscard]] QStringList PopupNames();
+
+void BuildSkillPanel(Platform::ScreenObject &root);
+void BuildNavigationToggle(Platform::ScreenObject &root);
+void BuildSkillToggle(Platform::ScreenObject &root);
+void BuildSkillButton(Platform::ScreenObject &root);
+
+} // namespace SkillTemplates
