@@ -147,11 +147,14 @@ void BuildSkillPanel(ScreenObject &root)
     rect.anchorMin = QPointF(0, 1);
     rect.anchorMax = QPointF(1, 1);
     rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(-24, 2400);
+    rect.sizeDelta = QSizeF(-24, 0);
     rect.anchoredPosition = QPointF(0, -8);
     scroll->SetContent(text);
-    panel->infoText = AddLabel(text, QString(), 28, PopupTemplates::kParchment)
-                          ->RefAs<Platform::RichTextLabel>();
+    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    // The text grows with its lines, so scrolling to the bottom shows the newest.
+    text->AddComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }
 

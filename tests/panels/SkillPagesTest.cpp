@@ -3,6 +3,7 @@
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "text/LogManager.h"
 #include "widgets/MainNavigationBar.h"
@@ -310,6 +311,12 @@ TEST_F(SkillPagesTest, GameTextFillsTheBoundedLog)
     EXPECT_EQ(int(panel->logQueue.size()), 100);
     EXPECT_FALSE(Text(panel->infoText).contains(QStringLiteral("line 4\n")));
     EXPECT_TRUE(Text(panel->infoText).startsWith(QStringLiteral("line 5\n")));
+    // The log follows its newest line: its text outgrows the view and rests at the bottom.
+    Step(2);
+    Platform::ScrollRect *scroll = panel->infoScrollRect.Get();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->content()->rect.sizeDelta.height(), 100 * 28.0);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0, 1e-3);
 
     if (const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR"); !dir.isEmpty()) {
         Serve(Page("skills special", TwoSkills()));
