@@ -34,6 +34,7 @@ namespace {
 using Platform::ScreenObject;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
+using PopupTemplates::AddFill;
 using PopupTemplates::kCinnabar;
 using PopupTemplates::kGold;
 using PopupTemplates::kInk;
@@ -61,16 +62,6 @@ Place(ScreenObject *parent, const QString &name, double x, double y, double w, d
     return object;
 }
 
-ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
-{
-    return PopupTemplates::AddRect(parent,
-                                   name,
-                                   QPointF(0, 0),
-                                   QPointF(1, 1),
-                                   QPointF(inset, inset),
-                                   QPointF(-inset, -inset));
-}
-
 Platform::RichTextLabel *Text(ScreenObject *object,
                               const QString &text,
                               double size,
@@ -96,14 +87,14 @@ Platform::InputField *MakeInput(ScreenObject *parent,
 {
     ScreenObject *object = Place(parent, name, x, y, w, h);
     PopupTemplates::AddImage(object, kGoldDeep, true);
-    ScreenObject *well = Fill(object, QStringLiteral("Well"), 2);
+    ScreenObject *well = AddFill(object, QStringLiteral("Well"), 2);
     PopupTemplates::AddImage(well, kFieldFill, false);
-    ScreenObject *textObject = Fill(object, QStringLiteral("Text"));
+    ScreenObject *textObject = AddFill(object, QStringLiteral("Text"));
     Platform::RichTextLabel *typed = Text(textObject, QString(), 40, kParchment);
     typed->SetMargins({28, 0, 28, 0});
     typed->SetEnableWordWrapping(false);
     typed->SetRichText(false);
-    ScreenObject *hintObject = Fill(object, QStringLiteral("Placeholder"));
+    ScreenObject *hintObject = AddFill(object, QStringLiteral("Placeholder"));
     Platform::RichTextLabel *hint = Text(hintObject, placeholder, 36, kMuted);
     hint->SetMargins({28, 0, 28, 0});
     auto *input = object->AddComponent<Platform::InputField>();
@@ -136,9 +127,9 @@ Platform::Button *PrimaryButton(ScreenObject *parent,
 {
     ScreenObject *object = Place(parent, name, x, y, w, h);
     PopupTemplates::AddImage(object, kGold, true);
-    ScreenObject *inner = Fill(object, QStringLiteral("Inner"), 4);
+    ScreenObject *inner = AddFill(object, QStringLiteral("Inner"), 4);
     PopupTemplates::AddImage(inner, QColor(150, 118, 66, 255), false);
-    Text(Fill(object, QStringLiteral("Label")), label, 46, QColor(24, 20, 16), Align::Center);
+    Text(AddFill(object, QStringLiteral("Label")), label, 46, QColor(24, 20, 16), Align::Center);
     return object->AddComponent<Platform::Button>();
 }
 
@@ -160,9 +151,9 @@ Platform::Button *SecondaryButton(ScreenObject *parent,
 Platform::Toggle *MakeChip(ScreenObject *object, const QString &label, double fontSize)
 {
     PopupTemplates::AddImage(object, kGoldDeep, true);
-    ScreenObject *face = Fill(object, QStringLiteral("Face"), 2);
+    ScreenObject *face = AddFill(object, QStringLiteral("Face"), 2);
     PopupTemplates::AddImage(face, kPanelLight, false);
-    ScreenObject *check = Fill(object, QStringLiteral("Checkmark"), 2);
+    ScreenObject *check = AddFill(object, QStringLiteral("Checkmark"), 2);
     Platform::Image *mark = PopupTemplates::AddImage(check, QColor(168, 138, 84, 120), false);
     ScreenObject *edge = PopupTemplates::AddRect(check,
                                                  QStringLiteral("Edge"),
@@ -171,7 +162,7 @@ Platform::Toggle *MakeChip(ScreenObject *object, const QString &label, double fo
                                                  QPointF(0, 0),
                                                  QPointF(0, 6));
     PopupTemplates::AddImage(edge, kGold, false);
-    Text(Fill(object, QStringLiteral("Label")), label, fontSize, kParchment, Align::Center);
+    Text(AddFill(object, QStringLiteral("Label")), label, fontSize, kParchment, Align::Center);
     auto *toggle = object->AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     return toggle;
@@ -270,7 +261,7 @@ void BuildLogin(ScreenObject &root)
     Text(title, QStringLiteral("江湖行"), 150, kGold, Align::Center);
     ScreenObject *seal = Place(&root, QStringLiteral("Seal"), 800, 200, 96, 96);
     PopupTemplates::AddImage(seal, kCinnabar, false);
-    Text(Fill(seal, QStringLiteral("Text")), QStringLiteral("侠"), 60, kParchment, Align::Center);
+    Text(AddFill(seal, QStringLiteral("Text")), QStringLiteral("侠"), 60, kParchment, Align::Center);
     Text(Place(&root, QStringLiteral("Subtitle"), 0, 400, W, 70),
          QStringLiteral("一剑霜寒十四州"),
          44,
@@ -283,7 +274,7 @@ void BuildLogin(ScreenObject &root)
     constexpr double PX = 90, PY = 600, PW = 900, PH = 760;
     ScreenObject *frame = Place(&root, QStringLiteral("Panel"), PX, PY, PW, PH);
     PopupTemplates::AddImage(frame, kGoldDeep, true);
-    ScreenObject *panel = Fill(frame, QStringLiteral("Face"), 3);
+    ScreenObject *panel = AddFill(frame, QStringLiteral("Face"), 3);
     PopupTemplates::AddImage(panel, kPanel, false);
 
     FieldLabel(frame, QStringLiteral("UserLabel"), QStringLiteral("账号"), 60, 70, 160, 120);
@@ -445,7 +436,7 @@ void BuildVerify(ScreenObject &root)
     // Content is 940 x 1440; the notice is sized to its sixteen lines at this width.
     ScreenObject *noticeFrame = Place(content, QStringLiteral("Notice"), 0, 0, 940, 900);
     PopupTemplates::AddImage(noticeFrame, QColor(40, 36, 30, 235), false);
-    Platform::RichTextLabel *notice = Text(Fill(noticeFrame, QStringLiteral("Text")),
+    Platform::RichTextLabel *notice = Text(AddFill(noticeFrame, QStringLiteral("Text")),
                                            QString(),
                                            31,
                                            kParchment,
@@ -502,7 +493,7 @@ void BuildServerButton(ScreenObject &root)
     }
     ScreenObject *active = Place(&root, QStringLiteral("Active"), 36, 55, 60, 60);
     PopupTemplates::AddImage(active, kCinnabar, false);
-    Text(Fill(active, QStringLiteral("Mark")), QStringLiteral("选"), 34, kParchment, Align::Center);
+    Text(AddFill(active, QStringLiteral("Mark")), QStringLiteral("选"), 34, kParchment, Align::Center);
     // The caption takes the toggle's tint, so a server that cannot be entered reads greyed out.
     if (auto *label = root.FindChild(QStringLiteral("Label"))) {
         toggle->SetTargetGraphic(label->GetComponent<Platform::RichTextLabel>());
@@ -562,7 +553,7 @@ void BuildCreateCharacter(ScreenObject &root)
 
     ScreenObject *bar = Place(&root, QStringLiteral("TitleBar"), 0, 0, W, 150);
     PopupTemplates::AddImage(bar, kPanelLight, false);
-    Text(Fill(bar, QStringLiteral("Title")), QStringLiteral("创建角色"), 60, kGold, Align::Center);
+    Text(AddFill(bar, QStringLiteral("Title")), QStringLiteral("创建角色"), 60, kGold, Align::Center);
     ScreenObject *barRule = Place(&root, QStringLiteral("TitleRule"), 0, 150, W, 3);
     PopupTemplates::AddImage(barRule, kGold, false);
 

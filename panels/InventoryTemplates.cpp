@@ -18,32 +18,13 @@ namespace InventoryTemplates {
 namespace {
 
 using Platform::ScreenObject;
+using PopupTemplates::AddFill;
 using PopupTemplates::AddImage;
 using PopupTemplates::AddLabel;
 using PopupTemplates::AddRect;
+using PopupTemplates::AddTopStrip;
 
 const QColor kGridGround(10, 11, 13, 200);
-
-ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 0),
-                   QPointF(1, 1),
-                   QPointF(inset, inset),
-                   QPointF(-inset, -inset));
-}
-
-// A strip of `height` hanging `top` below the parent's top edge.
-ScreenObject *TopStrip(ScreenObject *parent, const QString &name, double top, double height)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 1),
-                   QPointF(1, 1),
-                   QPointF(0, -top - height),
-                   QPointF(0, -top));
-}
 
 // A framed area between the fractions `bottom` and `top` of the content's height.
 ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, double top)
@@ -95,7 +76,7 @@ void BuildBackpackPanel(ScreenObject &root)
     auto *panel = root.AddComponent<BackpackController>();
 
     // The category row scrolls sideways once the toggles outgrow the panel's width.
-    ScreenObject *strip = TopStrip(content, QStringLiteral("CategoryStrip"), 0, 76);
+    ScreenObject *strip = AddTopStrip(content, QStringLiteral("CategoryStrip"), 0, 76);
     AddImage(strip, QColor(0, 0, 0, 1), true); // catches the drags between toggles
     strip->AddComponent<Platform::RectMask2D>();
     auto *rowScroll = strip->AddComponent<Platform::ScrollRect>();
@@ -125,7 +106,7 @@ void BuildBackpackPanel(ScreenObject &root)
     panel->categoryToggleContainer = categories->Ref();
     panel->togglePrefab = QString::fromLatin1(kCategoryToggle);
 
-    ScreenObject *switches = TopStrip(content, QStringLiteral("Switches"), 88, 80);
+    ScreenObject *switches = AddTopStrip(content, QStringLiteral("Switches"), 88, 80);
     ScreenObject *backpack = AddRect(switches,
                                      QStringLiteral("BackpackButton"),
                                      QPointF(0, 0),
@@ -175,13 +156,13 @@ void BuildItemButton(ScreenObject &root)
                                  QPointF(-34, -34),
                                  QPointF(-4, -4));
     AddImage(bind, PopupTemplates::kCinnabar, false);
-    Platform::RichTextLabel *seal = AddLabel(Fill(bind, QStringLiteral("Label")),
+    Platform::RichTextLabel *seal = AddLabel(AddFill(bind, QStringLiteral("Label")),
                                              QStringLiteral("绑"),
                                              20,
                                              PopupTemplates::kParchment);
     seal->SetAlignment(Platform::TextAnchor::MiddleCenter);
     bind->SetActive(false);
-    ScreenObject *selected = Fill(&root, QStringLiteral("SelectedIcon"), 2);
+    ScreenObject *selected = AddFill(&root, QStringLiteral("SelectedIcon"), 2);
     AddImage(selected, QColor(168, 138, 84, 90), false);
     selected->SetActive(false);
 }
@@ -190,11 +171,11 @@ void BuildCategoryToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(150, 68);
     AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(Fill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    ScreenObject *check = Fill(&root, QStringLiteral("Checkmark"), 2);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
     Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130), false);
     Platform::RichTextLabel *label
-        = AddLabel(Fill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment);
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);

@@ -18,6 +18,7 @@ namespace SkillTemplates {
 namespace {
 
 using Platform::ScreenObject;
+using PopupTemplates::AddFill;
 using PopupTemplates::AddImage;
 using PopupTemplates::AddLabel;
 using PopupTemplates::AddRect;
@@ -25,25 +26,10 @@ using PopupTemplates::AddRect;
 const QColor kSelected(168, 138, 84, 130);
 const QColor kEdge(120, 98, 60);
 
-ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 0),
-                   QPointF(1, 1),
-                   QPointF(inset, inset),
-                   QPointF(-inset, -inset));
-}
-
 // A band of the content between `top` and `bottom`, measured down from the content's top.
 ScreenObject *Band(ScreenObject *content, const QString &name, double top, double bottom)
 {
-    return AddRect(content,
-                   name,
-                   QPointF(0, 1),
-                   QPointF(1, 1),
-                   QPointF(0, -bottom),
-                   QPointF(0, -top));
+    return PopupTemplates::AddTopStrip(content, name, top, bottom - top);
 }
 
 template <class Group> Group *Row(ScreenObject *object, double spacing)
@@ -61,8 +47,9 @@ template <class Group> Group *Row(ScreenObject *object, double spacing)
 Platform::Toggle *ToggleFace(ScreenObject &root)
 {
     AddImage(&root, kEdge, true);
-    AddImage(Fill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    Platform::Image *mark = AddImage(Fill(&root, QStringLiteral("Checkmark"), 2), kSelected, false);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    Platform::Image *mark
+        = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected, false);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     return toggle;
@@ -113,7 +100,7 @@ void BuildSkillPanel(ScreenObject &root)
                                  QPointF(5, 0),
                                  QPointF(-10, 0));
     AddImage(desc, PopupTemplates::kPanelLight, false);
-    Platform::RichTextLabel *descLabel = AddLabel(Fill(desc, QStringLiteral("Text"), 12),
+    Platform::RichTextLabel *descLabel = AddLabel(AddFill(desc, QStringLiteral("Text"), 12),
                                                   QString(),
                                                   30,
                                                   PopupTemplates::kParchment);
@@ -162,7 +149,7 @@ void BuildNavigationToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(170, 70);
     ToggleFace(root);
-    AddLabel(Fill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment)
+    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment)
         ->SetAlignment(Platform::TextAnchor::MiddleCenter);
 }
 
@@ -171,9 +158,9 @@ void BuildSkillToggle(ScreenObject &root)
     root.rect.sizeDelta = QSizeF(520, 76);
     AddImage(&root, kEdge, true);
     // The first child holds the entry's three texts, over its ground and check mark.
-    ScreenObject *texts = Fill(&root, QStringLiteral("Texts"), 2);
+    ScreenObject *texts = AddFill(&root, QStringLiteral("Texts"), 2);
     AddImage(texts, PopupTemplates::kPanelLight, false);
-    Platform::Image *mark = AddImage(Fill(texts, QStringLiteral("Checkmark")), kSelected, false);
+    Platform::Image *mark = AddImage(AddFill(texts, QStringLiteral("Checkmark")), kSelected, false);
     struct Column
     {
         const char *name;

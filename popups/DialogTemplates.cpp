@@ -20,35 +20,16 @@ namespace DialogTemplates {
 namespace {
 
 using Platform::ScreenObject;
+using PopupTemplates::AddFill;
 using PopupTemplates::AddImage;
 using PopupTemplates::AddLabel;
 using PopupTemplates::AddRect;
-
-ScreenObject *Fill(ScreenObject *parent, const QString &name, double inset = 0)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 0),
-                   QPointF(1, 1),
-                   QPointF(inset, inset),
-                   QPointF(-inset, -inset));
-}
-
-// A strip of `height` along the top (from `top` down) of `parent`, inset at the sides.
-ScreenObject *TopStrip(ScreenObject *parent, const QString &name, double top, double height)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 1),
-                   QPointF(1, 1),
-                   QPointF(0, -top - height),
-                   QPointF(0, -top));
-}
+using PopupTemplates::AddTopStrip;
 
 // A framing layer that the dialog's own layout leaves alone.
 ScreenObject *Backing(ScreenObject *parent, const QString &name, double inset, const QColor &color)
 {
-    ScreenObject *object = Fill(parent, name, inset);
+    ScreenObject *object = AddFill(parent, name, inset);
     AddImage(object, color, false);
     object->AddComponent<Platform::LayoutElement>()->ignoreLayout = true;
     object->SetAsFirstSibling();
@@ -76,10 +57,10 @@ void BuildNavigationDialog(ScreenObject &root)
         corner->SetActive(false);
     }
     // Content is 920 x 1020: tabs on top, the grid, the closing row at the foot.
-    ScreenObject *tabs = TopStrip(content, QStringLiteral("Tabs"), 0, 80);
+    ScreenObject *tabs = AddTopStrip(content, QStringLiteral("Tabs"), 0, 80);
     Row(tabs, 12, Platform::TextAnchor::MiddleLeft, true);
     tabs->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
-    ScreenObject *rule = TopStrip(content, QStringLiteral("TabRule"), 92, 2);
+    ScreenObject *rule = AddTopStrip(content, QStringLiteral("TabRule"), 92, 2);
     AddImage(rule, QColor(168, 138, 84, 120), false);
     ScreenObject *grid = AddRect(content,
                                  QStringLiteral("Grid"),
@@ -112,8 +93,8 @@ void BuildNavigationTab(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(200, 80);
     AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(Fill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    ScreenObject *check = Fill(&root, QStringLiteral("Checkmark"), 2);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
     Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110), false);
     ScreenObject *edge = AddRect(check,
                                  QStringLiteral("Edge"),
@@ -123,7 +104,7 @@ void BuildNavigationTab(ScreenObject &root)
                                  QPointF(0, 6));
     AddImage(edge, PopupTemplates::kGold, false);
     Platform::RichTextLabel *label
-        = AddLabel(Fill(&root, QStringLiteral("Label")), QString(), 32, PopupTemplates::kParchment);
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 32, PopupTemplates::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -166,11 +147,11 @@ void BuildQuickDialog(ScreenObject &root)
 
     ScreenObject *inputObject = ScreenObject::Create(QStringLiteral("InputField"), panel);
     AddImage(inputObject, PopupTemplates::kInk, true);
-    ScreenObject *area = Fill(inputObject, QStringLiteral("TextArea"), 14);
+    ScreenObject *area = AddFill(inputObject, QStringLiteral("TextArea"), 14);
     Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, PopupTemplates::kParchment);
     typed->SetRichText(false);
     typed->SetAlignment(Platform::TextAnchor::MiddleLeft);
-    ScreenObject *hint = Fill(inputObject, QStringLiteral("Placeholder"), 14);
+    ScreenObject *hint = AddFill(inputObject, QStringLiteral("Placeholder"), 14);
     Platform::RichTextLabel *placeholder
         = AddLabel(hint, QString(), 30, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.5f));
     placeholder->SetAlignment(Platform::TextAnchor::MiddleLeft);

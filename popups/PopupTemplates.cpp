@@ -32,6 +32,27 @@ Platform::ScreenObject *AddRect(Platform::ScreenObject *parent,
     return object;
 }
 
+Platform::ScreenObject *AddFill(Platform::ScreenObject *parent, const QString &name, double inset)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 0),
+                   QPointF(1, 1),
+                   QPointF(inset, inset),
+                   QPointF(-inset, -inset));
+}
+
+Platform::ScreenObject *
+AddTopStrip(Platform::ScreenObject *parent, const QString &name, double top, double height)
+{
+    return AddRect(parent,
+                   name,
+                   QPointF(0, 1),
+                   QPointF(1, 1),
+                   QPointF(0, -top - height),
+                   QPointF(0, -top));
+}
+
 Platform::Image *AddImage(Platform::ScreenObject *object, const QColor &color, bool catchesHits)
 {
     auto *image = object->AddComponent<Platform::Image>();

@@ -50,6 +50,12 @@ Platform::ScreenObject *AddRect(Platform::ScreenObject *parent,
                                 QPointF anchorMax,
                                 QPointF offsetMin = QPointF(0, 0),
                                 QPointF offsetMax = QPointF(0, 0));
+// A child filling `parent`, inset by `inset` on every side.
+Platform::ScreenObject *
+AddFill(Platform::ScreenObject *parent, const QString &name, double inset = 0);
+// A full-width strip `height` tall whose top edge lies `top` below the parent's top edge.
+Platform::ScreenObject *
+AddTopStrip(Platform::ScreenObject *parent, const QString &name, double top, double height);
 Platform::Image *AddImage(Platform::ScreenObject *object, const QColor &color, bool catchesHits);
 Platform::RichTextLabel *
 AddLabel(Platform::ScreenObject *object, const QString &text, double fontSize, const QColor &color);
