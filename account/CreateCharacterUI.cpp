@@ -46,6 +46,31 @@ void DestroyChildren(Platform::ScreenObject *parent)
     }
 }
 
+// One choice of a group from its template: named, captioned, off, and in `group`; nullptr when
+// the template holds no toggle.
+Platform::Toggle *AddChoiceToggle(const QString &prefab,
+                                  Platform::ScreenObject *content,
+                                  const QString &name,
+                                  const QString &caption,
+                                  Platform::ToggleGroup *group)
+{
+    Platform::ScreenObject *object = Platform::Templates::Instantiate(prefab, content);
+    auto *toggle
+        = object ? object->GetComponentInChildren<Platform::Toggle>(Platform::IncludeInactive::Yes)
+                 : nullptr;
+    if (!toggle) {
+        return nullptr;
+    }
+    object->SetName(name);
+    if (auto *text
+        = object->GetComponentInChildren<Platform::RichTextLabel>(Platform::IncludeInactive::Yes)) {
+        text->SetText(caption);
+    }
+    toggle->SetIsOnWithoutNotify(false);
+    toggle->SetGroup(group);
+    return toggle;
+}
+
 } // namespace
 
 const std::vector<CreateCharacterUI::Talent> &CreateCharacterUI::Talents()
@@ -237,23 +262,16 @@ void CreateCharacterUI::SetUpTalents()
     Platform::WeakRef<CreateCharacterUI> self = RefAs<CreateCharacterUI>();
     Platform::Toggle *first = nullptr;
     for (const Talent &talent : Talents()) {
-        Platform::ScreenObject *object
-            = Platform::Templates::Instantiate(talentTogglePrefab, content);
-        auto *toggle
-            = object
-                  ? object->GetComponentInChildren<Platform::Toggle>(Platform::IncludeInactive::Yes)
-                  : nullptr;
+        const QString label = QString::fromUtf8(talent.label);
+        Platform::Toggle *toggle
+            = AddChoiceToggle(talentTogglePrefab,
+                              content,
+                              QStringLiteral("Talent_") + QString::fromLatin1(talent.id),
+                              label,
+                              talentToggleGroup.Get());
         if (!toggle) {
             continue;
         }
-        const QString label = QString::fromUtf8(talent.label);
-        object->SetName(QStringLiteral("Talent_") + QString::fromLatin1(talent.id));
-        if (auto *text = object->GetComponentInChildren<Platform::RichTextLabel>(
-                Platform::IncludeInactive::Yes)) {
-            text->SetText(label);
-        }
-        toggle->SetIsOnWithoutNotify(false);
-        toggle->SetGroup(talentToggleGroup.Get());
         toggle->onValueChanged.AddListener(
             [self, label, id = QString::fromLatin1(talent.id)](bool on) {
                 if (CreateCharacterUI *ui = self.Get(); ui && on) {
@@ -282,22 +300,16 @@ void CreateCharacterUI::SetUpStyles()
     Platform::Toggle *first = nullptr;
     int index = 0;
     for (const QString &style : NoviceStyles()) {
-        Platform::ScreenObject *object
-            = Platform::Templates::Instantiate(noviceTogglePrefab, content);
-        auto *toggle
-            = object
-                  ? object->GetComponentInChildren<Platform::Toggle>(Platform::IncludeInactive::Yes)
-                  : nullptr;
+        Platform::Toggle *toggle
+            = AddChoiceToggle(noviceTogglePrefab,
+                              content,
+                              QStringLiteral("Style_") + QString::number(index + 1),
+                              style,
+                              noviceStyleGroup.Get());
         if (!toggle) {
             continue;
         }
-        object->SetName(QStringLiteral("Style_") + QString::number(++index));
-        if (auto *text = object->GetComponentInChildren<Platform::RichTextLabel>(
-                Platform::IncludeInactive::Yes)) {
-            text->SetText(style);
-        }
-        toggle->SetIsOnWithoutNotify(false);
-        toggle->SetGroup(noviceStyleGroup.Get());
+        ++index;
         if (!first) {
             first = toggle;
         }
