@@ -99,7 +99,7 @@ void Handler0::ApplyText(const QString &text)
     const QString rich = CustomTagProcessor::PreprocessCustomTags(text);
     if (LogTypeManager *channels = LogTypeManager::Instance()) {
         channels->AddNormalLog(rich);
-        const bool inFight = Platform::PreferenceStore::GetInt(QStringLiteral("IsInFight"), 0) != 0;
+        const bool inFight = Platform::PreferenceStore::GetInt(QString::fromLatin1(HandlerContext::IN_FIGHT_KEY), 0) != 0;
         channels->AddTypeLog(rich,
                              inFight ? LogTypeManager::LogType::Battle
                                      : LogTypeManager::LogType::System);

@@ -15,6 +15,8 @@ public:
     HandlerContext() = delete;
 
     static constexpr const char *PLAY_SCENE = "HomeScene";
+    // The preference that tells the text handler a fight is on (1) or not (0).
+    static constexpr const char *IN_FIGHT_KEY = "IsInFight";
 
     // Whether the active scene is the play scene.
     [[nodiscard]] static bool InPlayScene();

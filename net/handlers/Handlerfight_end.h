@@ -10,8 +10,6 @@ namespace Manager::Factories::Handlers {
 class Handlerfight_end final : public WaitForTargetHandler<LogManager>
 {
 public:
-    static constexpr const char *IN_FIGHT_KEY = "IsInFight";
-
     Handlerfight_end();
 
 protected:

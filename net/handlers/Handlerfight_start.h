@@ -10,8 +10,6 @@ namespace Manager::Factories::Handlers {
 class Handlerfight_start final : public WaitForTargetHandler<LogManager>
 {
 public:
-    static constexpr const char *IN_FIGHT_KEY = "IsInFight";
-
     Handlerfight_start();
 
 protected:
