@@ -3,6 +3,7 @@
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
 #include "panels/SkillTemplates.h"
@@ -284,6 +285,7 @@ Platform::FrameTask ConnectThenPlay(QString host, int port)
     if (!socket) {
         socket = ScreenObject::Create(QStringLiteral("SocketManager"))
                      ->AddComponent<Manager::SocketManager>();
+        socket->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
     }
     bool connected = false;
     co_await socket->ConnectToServerCoroutine(host, port, [&connected](bool ok) {

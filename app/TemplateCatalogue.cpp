@@ -8,7 +8,7 @@
 #include "device/ForegroundServiceController.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
@@ -57,7 +57,9 @@ void RegisterAll()
         root.AddComponent<MainThreadDispatcher>();
     });
     Platform::Templates::Register(kSocketManager, [](Platform::ScreenObject &root) {
-        root.AddComponent<Manager::SocketManager>();
+        // The connection hands its lines to the handler registry, which it cannot see itself.
+        root.AddComponent<Manager::SocketManager>()->dispatch
+            = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
     });
     Platform::Templates::Register(ImageDownloadManager::TEMPLATE_NAME, BuildImageDownloadManager);
     // The device services: the tuning, and the foreground service that keeps the connection

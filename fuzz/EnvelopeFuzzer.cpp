@@ -1,8 +1,8 @@
 // A line through envelope parsing and dispatch: the dispatcher never lets an exception out, and
 // the envelope agrees with what Qt's JSON reader alone makes of the line.
-#include "net/IMessageHandler.h"
+#include "net/handlers/IMessageHandler.h"
 #include "net/MessageEnvelope.h"
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/HandlerTable.h"
 
 #include <cmath>

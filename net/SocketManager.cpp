@@ -2,9 +2,9 @@
 
 #include "launcher/LogUtils.h"
 #include "net/LineFramer.h"
-#include "net/MessageHandlerFactory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ExceptionText.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/net/TcpClient.h"
 
@@ -97,6 +97,7 @@ Platform::FrameTask SocketManager::ConnectToServerCoroutine(QString serverIp,
                                                    // it
         _networkStream = client;
         isConnected = true;
+        s_reportedNoConnection = false;
         LogUtils::LogFormat(QStringLiteral("Successfully connected to server at {0}:{1}"),
                             serverIp,
                             port);
@@ -173,9 +174,30 @@ void SocketManager::Update()
 
 bool SocketManager::ProcessMessage(const QString &line)
 {
-    Factories::MessageHandlerFactory &factory
-        = handlerFactory ? *handlerFactory : Factories::MessageHandlerFactory::Instance();
-    return factory.Dispatch(line) != Factories::MessageHandlerFactory::DispatchResult::NoCode;
+    if (!dispatch) {
+        if (!_reportedNoDispatch) {
+            _reportedNoDispatch = true;
+            Platform::Log::Error(QStringLiteral("[SocketManager] No dispatch set: received lines are dropped"));
+        }
+        return true;
+    }
+    return dispatch(line);
+}
+
+bool SocketManager::SendCommand(const QString &command)
+{
+    SocketManager *socket = Instance();
+    if (!socket || !socket->IsConnected()) {
+        if (!s_reportedNoConnection) {
+            s_reportedNoConnection = true;
+            LogUtils::LogWarning(QStringLiteral("[SocketManager] No game connection: commands are "
+                                                "dropped until one opens (first: ")
+                                 + command + QLatin1Char(')'));
+        }
+        return false;
+    }
+    socket->Send(command);
+    return true;
 }
 
 void SocketManager::Send(const QString &message)

@@ -15,13 +15,10 @@ class TcpClient;
 
 namespace Manager {
 
-namespace Factories {
-class MessageHandlerFactory;
-}
-
 // The one connection to the game server: connects with a time limit, reads at most one buffer
-// per frame, cuts the stream into lines at CR LF and hands each line to the handler registry in
-// the next frame; writes command lines as UTF-8. Survives scene loads.
+// per frame, cuts the stream into lines at CR LF and hands each line to `dispatch` in the next
+// frame; writes command lines as UTF-8. Survives scene loads. The connection knows nothing of
+// the handlers: whoever creates it (the composition root, a test) gives it its dispatch.
 class SocketManager final : public Platform::Component
 {
 public:
@@ -35,6 +32,10 @@ public:
     [[nodiscard]] Platform::FrameTask
     ConnectToServerCoroutine(QString serverIp, int port, std::function<void(bool)> onComplete);
 
+    // A player's command on the game connection, the one way screens send: false, and one log
+    // line until a connection opens again, when there is no open connection to send it on.
+    static bool SendCommand(const QString &command);
+
     // One command line: the message and CR LF.
     void Send(const QString &message);
     // The message as it is, with no line end added.
@@ -42,8 +43,11 @@ public:
 
     [[nodiscard]] bool IsConnected() const { return isConnected; }
 
-    // One received line to its handler. False when the line could not be dispatched at all (a
-    // JSON object without "code"); the lines behind it then wait for the next frame.
+    // Where a received line goes. It returns false when the line could not be dispatched at all
+    // (a JSON object without "code"); the lines behind it then wait for the next frame.
+    using LineDispatch = std::function<bool(const QString &line)>;
+
+    // One received line to `dispatch`; without one the line is dropped with one error.
     bool ProcessMessage(const QString &line);
 
     // The log form of an outgoing message: the password and token of a log-in line masked.
@@ -55,8 +59,7 @@ public:
     std::deque<QString> messageQueue; // received lines waiting for the next frame
     QString serverIp;                 // host of the last attempt
     int port = 0;                     // port of the last attempt
-    // The registry lines go to; nullptr means the process's own.
-    Factories::MessageHandlerFactory *handlerFactory = nullptr;
+    LineDispatch dispatch;            // set by the creator; empty drops every line
 
 protected:
     void Awake() override;
@@ -70,8 +73,10 @@ private:
     std::shared_ptr<Platform::TcpClient> _networkStream; // the open connection; null before one
     Platform::TaskHandle _receiveTask;
     bool isConnected = false;
+    bool _reportedNoDispatch = false;
 
     static inline SocketManager *s_instance = nullptr;
+    static inline bool s_reportedNoConnection = false; // since the last connection opened
 };
 
 } // namespace Manager

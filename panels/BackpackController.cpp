@@ -174,7 +174,6 @@ void BackpackController::Start()
             toggle->onValueChanged.AddListener([this](bool) { RefreshSelectionState(); });
         }
     }
-    logQueue.clear();
 }
 
 void BackpackController::OnDestroy()
@@ -587,39 +586,10 @@ void BackpackController::UpdateItemAmount(const QString &jsonData)
 
 void BackpackController::AddInfoText(const QString &text)
 {
-    if (text.isEmpty()) {
-        return;
-    }
-    logQueue.push_back(text);
-    while (int(logQueue.size()) > maxLogLines) {
-        logQueue.pop_front();
-    }
-    isDirty = true;
+    log.Add(text);
 }
 
 void BackpackController::Update()
 {
-    const double now = Platform::Engine::Current().time();
-    if (!isDirty || now - lastUpdateTime < updateInterval) {
-        return;
-    }
-    QString all;
-    for (const QString &line : logQueue) {
-        all += line + QLatin1Char('\n');
-    }
-    if (Platform::RichTextLabel *label = infoText.Get()) {
-        label->SetText(all);
-    }
-    lastUpdateTime = now;
-    isDirty = false;
-    (void)StartTask(ScrollToBottom());
-}
-
-Platform::FrameTask BackpackController::ScrollToBottom()
-{
-    co_await Platform::NextFrame{};
-    Platform::Canvas::ForceUpdateCanvases();
-    if (Platform::ScrollRect *scroll = infoScrollRect.Get()) {
-        scroll->SetVerticalNormalizedPosition(0);
-    }
+    log.Update(*this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/handlers/IInfoTextPanel.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
 #include "panels/BackpackItem.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
@@ -27,7 +28,7 @@ class ToggleGroup;
 // buttons filtered by one row of category toggles, plus a log of the game text that arrives
 // while it is open. Buttons and toggles come from pools so a refresh never creates objects.
 class BackpackController final : public Platform::Component,
-                                 public Manager::Factories::Handlers::IInfoTextPanel
+                                 public IInfoTextPanel
 {
 public:
     static constexpr const char *POPUP_KEY = "背包";
@@ -72,11 +73,6 @@ public:
     float buttonHeight = 80;
     float containerPadding = 20;
     float spacing = 20;
-    qint32 maxLogLines = 100;
-    std::deque<QString> logQueue;
-    bool isDirty = false;
-    float updateInterval = 0.1f; // seconds
-    double lastUpdateTime = 0;
 
     // Scene settings.
     Platform::WeakRef<Platform::ToggleGroup> categoryToggleGroup;
@@ -90,6 +86,7 @@ public:
     Platform::WeakRef<Platform::Button> storageButton;
     Platform::WeakRef<Platform::RichTextLabel> infoText;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
+    PanelLog log{PanelLog::Form::Bounded, infoText, infoScrollRect}; // the newest 100 lines
     Platform::WeakRef<Platform::Toggle> backpackSelectAllToggle;
     Platform::WeakRef<Platform::Toggle> storageSelectAllToggle;
     Platform::WeakRef<Platform::ScreenObject> commandPanel; // shown while anything is selected

@@ -175,9 +175,7 @@ void SettingsPanel::OnQuitGameClicked()
     }
     _quitting = true;
     LogUtils::Log(QStringLiteral("Quitting game..."));
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(QStringLiteral("quit"));
-    }
+    Manager::SocketManager::SendCommand(QStringLiteral("quit"));
     Platform::ScreenObject *timer = Platform::ScreenObject::Create(QStringLiteral("QuitTimer"));
     timer->DontDestroyOnLoad();
     (void)timer->StartTask(EndApplicationAfter(QUIT_DELAY));

@@ -241,51 +241,15 @@ int SkillPageManager::GetSkillTabIndex() const
 
 void SkillPageManager::ExecuteCommand(const QString &cmd)
 {
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(cmd);
-    } else {
-        LogUtils::LogError(QStringLiteral("No connection to send: ") + cmd);
-    }
+    Manager::SocketManager::SendCommand(cmd);
 }
 
 void SkillPageManager::AddInfoText(const QString &text)
 {
-    if (text.isEmpty()) {
-        return;
-    }
-    logQueue.push_back(text);
-    while (int(logQueue.size()) > maxLogLines) {
-        logQueue.pop_front();
-    }
-    isDirty = true;
+    log.Add(text);
 }
 
 void SkillPageManager::Update()
 {
-    const auto now = float(Platform::Engine::Current().time());
-    if (!isDirty || now - lastUpdateTime < updateInterval) {
-        return;
-    }
-    QString all;
-    for (const QString &line : logQueue) {
-        all += line + QLatin1Char('\n');
-    }
-    if (Platform::RichTextLabel *label = infoText.Get()) {
-        label->SetText(all);
-    }
-    lastUpdateTime = now;
-    isDirty = false;
-    if (MainThreadDispatcher *dispatcher = MainThreadDispatcher::Instance()) {
-        (void)dispatcher->StartTask(ScrollToBottom());
-    }
-}
-
-Platform::FrameTask SkillPageManager::ScrollToBottom()
-{
-    Platform::WeakRef<Platform::ScrollRect> scroll = infoScrollRect;
-    co_await Platform::NextFrame{};
-    Platform::Canvas::ForceUpdateCanvases();
-    if (Platform::ScrollRect *rect = scroll.Get()) {
-        rect->SetVerticalNormalizedPosition(0);
-    }
+    log.Update(*this);
 }

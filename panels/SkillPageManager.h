@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/handlers/IInfoTextPanel.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
 #include "panels/SkillPageData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
@@ -23,7 +24,7 @@ class ToggleGroup;
 // of the game text that arrives while it is open. Every control sends a command; the server
 // answers with the next page, which replaces this one in place.
 class SkillPageManager final : public Platform::Component,
-                               public Manager::Factories::Handlers::IInfoTextPanel
+                               public IInfoTextPanel
 {
 public:
     static constexpr const char *POPUP_KEY = "技能";
@@ -42,11 +43,6 @@ public:
     QString cmd;
     QString currentSelectedCmd;
     bool isInitializing = false;
-    qint32 maxLogLines = 100;
-    std::deque<QString> logQueue;
-    bool isDirty = false;
-    float lastUpdateTime = 0;
-    float updateInterval = 0.1f; // seconds
 
     // Scene settings.
     Platform::WeakRef<Platform::ScreenObject> navigationPanel;
@@ -61,6 +57,7 @@ public:
     Platform::WeakRef<Platform::ToggleGroup> skillToggleGroup;
     Platform::WeakRef<Platform::RichTextLabel> infoText;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
+    PanelLog log{PanelLog::Form::Bounded, infoText, infoScrollRect}; // the newest 100 lines
     Platform::WeakRef<Platform::Button> closeButtonPrefab;
 
 protected:
@@ -71,5 +68,4 @@ private:
     // An empty label keeps the button's own; `closes` closes the popup after sending.
     void BindPageButton(const QString &label, bool closes);
     [[nodiscard]] Platform::FrameTask SelectFirstSkill();
-    [[nodiscard]] Platform::FrameTask ScrollToBottom();
 };

@@ -240,13 +240,7 @@ void DialogPrefabController::OnButton(const ButtonData &data)
     if (data.Command.isEmpty()) {
         return;
     }
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(data.Command);
-    } else {
-        LogUtils::LogError(QStringLiteral("[") + gameObject()->Name()
-                               + QStringLiteral("] No connection to send: ") + data.Command,
-                           gameObject());
-    }
+    Manager::SocketManager::SendCommand(data.Command);
 }
 
 Platform::FrameTask DialogPrefabController::FitPanel(int fill, int buttons, bool showInput)

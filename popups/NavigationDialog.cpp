@@ -101,12 +101,7 @@ void NavigationDialog::ParseNavigationData(const QString &json)
 void NavigationDialog::SendCommand(const QString &command)
 {
     LogUtils::Log(QStringLiteral("Sending command: ") + command, gameObject());
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(command);
-    } else {
-        LogUtils::LogError(QStringLiteral("[NavigationDialog] No connection to send: ") + command,
-                           gameObject());
-    }
+    Manager::SocketManager::SendCommand(command);
 }
 
 Platform::FrameTask NavigationDialog::Build(QString json, int build)

@@ -25,12 +25,7 @@ void ClickableTextHandler::OnPointerClick(Platform::PointerEventData &eventData)
         return;
     }
     LogUtils::Log(QStringLiteral("Clicked underlined command: ") + *link);
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(*link);
-    } else {
-        LogUtils::LogError(QStringLiteral("[ClickableTextHandler] No game connection for: ")
-                           + *link);
-    }
+    Manager::SocketManager::SendCommand(*link);
     if (PopupManger *popups = PopupManger::Instance();
         popups && popups->IsPopupOpen(CARD_DIALOG_KEY)) {
         popups->ClosePopupByKey(CARD_DIALOG_KEY);

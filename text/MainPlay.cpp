@@ -50,9 +50,7 @@ Platform::FrameTask MainPlay::SendDelayedLook()
 {
     co_await Platform::NextFrame{};
     LogUtils::Log(QStringLiteral("Sending delayed look command"), gameObject());
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(QStringLiteral("look"));
-    }
+    Manager::SocketManager::SendCommand(QStringLiteral("look"));
 }
 
 Platform::ScreenObject *MainPlay::OpenPopupInMainPlan(const QString &name)

@@ -413,25 +413,14 @@ void CharacterInfoPanel::OnConfirm()
 
 void CharacterInfoPanel::AddInfoText(const QString &text)
 {
-    Platform::RichTextLabel *label = infoText.Get();
-    if (!label) {
-        return;
-    }
-    label->SetText(label->text() + text + QLatin1Char('\n'));
-    Platform::Canvas::ForceUpdateCanvases();
-    if (Platform::ScrollRect *scroll = infoScrollRect.Get()) {
-        scroll->SetVerticalNormalizedPosition(0);
+    if (log.Add(text)) {
         LogUtils::Log(QStringLiteral("[CharacterInfoPanel] Scrolled to bottom"));
     }
 }
 
 void CharacterInfoPanel::SendCommand(const QString &command)
 {
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(command);
-    } else {
-        LogUtils::LogError(QStringLiteral("[CharacterInfoPanel] No connection for: ") + command);
-    }
+    Manager::SocketManager::SendCommand(command);
 }
 
 void CharacterInfoPanel::Describe(QJsonObject &out) const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "net/handlers/IInfoTextPanel.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
@@ -26,7 +27,7 @@ class ContentPanelController;
 // the section shown and a log of the game text while it is open, and the daily activities with
 // their description and a confirm button.
 class CharacterInfoPanel final : public Platform::Component,
-                                 public Manager::Factories::Handlers::IInfoTextPanel
+                                 public IInfoTextPanel
 {
 public:
     static constexpr const char *POPUP_KEY = "人物";
@@ -74,6 +75,7 @@ public:
     Platform::WeakRef<Platform::ScreenObject> infoPanel;
     Platform::WeakRef<Platform::RichTextLabel> infoText;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
+    PanelLog log{PanelLog::Form::Appending, infoText, infoScrollRect};
     Platform::WeakRef<Platform::Toggle> dayQuestToggle;
     Platform::WeakRef<Platform::ScreenObject> attributePanel;
     Platform::WeakRef<Platform::ScreenObject> activityPanel;

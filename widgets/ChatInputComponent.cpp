@@ -21,15 +21,6 @@
 
 namespace {
 
-void SendCommand(const QString &command)
-{
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(command);
-    } else {
-        LogUtils::LogError(QStringLiteral("[ChatInputComponent] no connection to send ") + command);
-    }
-}
-
 void SetCaption(const Platform::WeakRef<Platform::RichTextLabel> &label, const QString &text)
 {
     if (Platform::RichTextLabel *live = label.Get()) {
@@ -77,7 +68,7 @@ void ChatInputComponent::Start()
         button->onClick.AddListener([this] { ToggleSkillPanel(); });
     }
     if (Platform::Button *button = assembleSkillButton.Get()) {
-        button->onClick.AddListener([] { SendCommand(QStringLiteral("zhaoshi")); });
+        button->onClick.AddListener([] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
     }
     if (Platform::Button *button = assembleAutoSkillButton.Get()) {
         button->onClick.AddListener([] {
@@ -107,7 +98,7 @@ void ChatInputComponent::SendChatMessage()
         return;
     }
     LogUtils::Log(QStringLiteral("发送聊天消息: ") + text);
-    SendCommand(QStringLiteral("chat ") + text);
+    Manager::SocketManager::SendCommand(QStringLiteral("chat ") + text);
     input->SetText(QString());
     input->ActivateInputField();
 }
@@ -207,7 +198,7 @@ void ChatInputComponent::CreateSkillButton(const Assets::Scripts::Main::SkillDat
         const QString command = skill.command;
         button->onClick.AddListener([command] {
             LogUtils::Log(QStringLiteral("发送招式命令: ") + command);
-            SendCommand(command);
+            Manager::SocketManager::SendCommand(command);
         });
     } catch (...) {
         LogUtils::LogError(QStringLiteral("创建招式按钮时发生错误: ")

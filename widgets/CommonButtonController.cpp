@@ -5,20 +5,6 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/Button.h"
 
-namespace {
-
-void SendCommand(const QString &command)
-{
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(command);
-    } else {
-        LogUtils::LogError(QStringLiteral("[CommonButtonController] No game connection for: ")
-                           + command);
-    }
-}
-
-} // namespace
-
 void CommonButtonController::Awake()
 {
     if (Platform::Button *orders = button.Get()) {
@@ -37,7 +23,7 @@ void CommonButtonController::Awake()
         if (auto *mapTap
             = map->GetComponentInChildren<Platform::Button>(Platform::IncludeInactive::Yes)) {
             // The map listener lives as long as the button; it holds nothing of this object.
-            mapTap->onClick.AddListener([] { SendCommand(QString::fromLatin1(MAP_COMMAND)); });
+            mapTap->onClick.AddListener([] { Manager::SocketManager::SendCommand(QString::fromLatin1(MAP_COMMAND)); });
         }
     }
 }
@@ -58,5 +44,5 @@ void CommonButtonController::OnOrderClicked()
         return;
     }
     LogUtils::Log(QStringLiteral("[CommonButtonController] Sending common_order: ") + orderValue);
-    SendCommand(QString::fromLatin1(COMMON_ORDER_COMMAND));
+    Manager::SocketManager::SendCommand(QString::fromLatin1(COMMON_ORDER_COMMAND));
 }

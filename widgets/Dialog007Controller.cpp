@@ -251,12 +251,7 @@ void Dialog007Controller::OnSendClicked()
     }
     LogUtils::Log(QStringLiteral("Input content: ") + typed);
     sendCmd.replace(QLatin1String(TEXT_MARK), typed);
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(sendCmd);
-    } else {
-        LogUtils::LogError(QStringLiteral("[Dialog007Controller] No game connection for: ")
-                           + sendCmd);
-    }
+    Manager::SocketManager::SendCommand(sendCmd);
     Close();
 }
 

@@ -135,12 +135,7 @@ void MainNavigationBar::RunTabAction(const QString &command)
     if (command.isEmpty()) {
         return;
     }
-    Manager::SocketManager *socket = Manager::SocketManager::Instance();
-    if (!socket) {
-        LogUtils::LogError(QStringLiteral("MainNavigationBar: no connection to send ") + command);
-        return;
-    }
-    socket->Send(command);
+    Manager::SocketManager::SendCommand(command);
 }
 
 void MainNavigationBar::SelectTab(int index)

@@ -1,8 +1,6 @@
 #include "widgets/MainStatusBar.h"
 
 #include "launcher/LogUtils.h"
-#include "net/MessageHandlerFactory.h"
-#include "net/handlers/Handler012.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/Button.h"
@@ -100,11 +98,13 @@ void MainStatusBar::Awake()
         _avatarListener = button->onClick.AddListener([this] { OnAvatarClicked(); });
     }
     // Status lines that arrived before the bar existed are waiting in the status handler.
-    auto *status = dynamic_cast<Manager::Factories::Handlers::Handler012 *>(
-        Manager::Factories::MessageHandlerFactory::Instance().GetHandler(QStringLiteral("012")));
-    if (status) {
-        status->OnMainStatusBarInitialized();
-    }
+    Initialized().Invoke();
+}
+
+Platform::UIEvent<> &MainStatusBar::Initialized()
+{
+    static Platform::UIEvent<> event;
+    return event;
 }
 
 void MainStatusBar::OnDestroy()

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "platform/ui/UIEvent.h"
 
 #include <QImage>
 #include <QString>
@@ -41,6 +42,8 @@ public:
     [[nodiscard]] static MainStatusBar *Instance();
     // The recorded live bar or nullptr, without searching or logging.
     [[nodiscard]] static MainStatusBar *Live() { return instance; }
+    // Raised when a bar becomes the live one, so status lines held back for it can apply.
+    [[nodiscard]] static Platform::UIEvent<> &Initialized();
 
     // Scene settings.
     StatusBar hpBar;

@@ -266,13 +266,7 @@ void MapNavigator::UpdateButtonText(const QString &direction, const QString &lab
 
 void MapNavigator::SendCommand(const MapButton &button)
 {
-    Manager::SocketManager *socket = Manager::SocketManager::Instance();
-    if (!socket) {
-        LogUtils::LogError(QStringLiteral("MapNavigator: no connection to send ")
-                           + button.cachedCommand);
-        return;
-    }
-    socket->Send(button.cachedCommand);
+    Manager::SocketManager::SendCommand(button.cachedCommand);
 }
 
 void MapNavigator::Describe(QJsonObject &out) const

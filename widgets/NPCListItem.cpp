@@ -161,13 +161,7 @@ void NPCListItem::OnPointerClick(Platform::PointerEventData &eventData)
     }
     LogUtils::Log(QStringLiteral("点击了NPC：") + currentData->name + QStringLiteral("（ID：")
                   + currentData->cmd + QStringLiteral("）"));
-    Manager::SocketManager *socket = Manager::SocketManager::Instance();
-    if (!socket) {
-        LogUtils::LogError(QStringLiteral("NPCListItem: no connection to send ")
-                           + currentData->cmd);
-        return;
-    }
-    socket->Send(currentData->cmd);
+    Manager::SocketManager::SendCommand(currentData->cmd);
 }
 
 void NPCListItem::Describe(QJsonObject &out) const

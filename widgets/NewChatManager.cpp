@@ -73,11 +73,7 @@ void NewChatManager::SendChatMessage()
     }
     // Sent as typed: the panel does not trim.
     const QString text = input->text();
-    if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
-        socket->Send(QStringLiteral("chat ") + text);
-    } else {
-        LogUtils::LogError(QStringLiteral("[NewChatManager] no connection to send the chat line"));
-    }
+    Manager::SocketManager::SendCommand(QStringLiteral("chat ") + text);
     input->SetText(QString());
     CopyFromChatManager();
     Platform::Canvas::ForceUpdateCanvases();

@@ -6,6 +6,7 @@
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/Handler0.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -82,6 +83,8 @@ struct PlayWorld
                 ->AddComponent<MainThreadDispatcher>();
             socket = Platform::ScreenObject::Create("SocketManager")
                          ->AddComponent<Manager::SocketManager>();
+
+            socket->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
         }
         Platform::EventSystem::Ensure();
         engine->RegisterScene("HomeScene", [] {

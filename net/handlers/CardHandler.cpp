@@ -77,12 +77,7 @@ Dialog007Controller &CardHandler::Take()
 Dialog007Controller::Action CardHandler::SendAndClose(QString command)
 {
     return [command] {
-        if (SocketManager *socket = SocketManager::Instance()) {
-            socket->Send(command);
-        } else {
-            LogUtils::LogError(QStringLiteral("[Dialog007Controller] No game connection for: ")
-                               + command);
-        }
+        SocketManager::SendCommand(command);
         CloseCard();
     };
 }

@@ -3,7 +3,7 @@
 #include "launcher/LogUtils.h"
 #include "launcher/MainThreadDispatcher.h"
 #include "net/handlers/HandlerContext.h"
-#include "net/handlers/IInfoTextPanel.h"
+#include "popups/IInfoTextPanel.h"
 #include "net/handlers/TargetWait.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"

@@ -35,14 +35,40 @@ QString AfterColon(const QString &section)
 
 } // namespace
 
+Handler012::Handler012() : ImmediateHandler(QStringLiteral("012"))
+{
+    _initializedListener
+        = MainStatusBar::Initialized().AddListener([this] { OnMainStatusBarInitialized(); });
+}
+
+Handler012::~Handler012()
+{
+    MainStatusBar::Initialized().RemoveListener(_initializedListener);
+}
+
 void Handler012::Act(const QString &msg, const QString &envelope)
 {
     Q_UNUSED(msg);
     if (!isMainStatusBarInitialized || !MainStatusBar::Live()) {
         messageQueue.push_back(envelope);
+        if (messageQueue.size() > MAX_QUEUED) {
+            messageQueue.pop_front();
+        }
         return;
     }
     ProcessMessage(envelope);
+}
+
+void Handler012::Reset()
+{
+    virtualHp = currentHp = maxHp = 0;
+    virtualForce = currentForce = maxForce = 0;
+    virtualSpirit = currentSpirit = maxSpirit = 0;
+    virtualEnergy = currentEnergy = maxEnergy = 0;
+    availablePotential = maxPotential = 0;
+    playerName.clear();
+    messageQueue.clear();
+    isMainStatusBarInitialized = false;
 }
 
 void Handler012::OnMainStatusBarInitialized()
@@ -86,6 +112,9 @@ void Handler012::ProcessMessage(const QString &envelope)
     MainStatusBar *bar = MainStatusBar::Live();
     if (!bar) {
         messageQueue.push_back(envelope);
+        if (messageQueue.size() > MAX_QUEUED) {
+            messageQueue.pop_front();
+        }
         return;
     }
     const QString text

@@ -14,7 +14,13 @@ namespace Manager::Factories::Handlers {
 class Handler012 final : public ImmediateHandler
 {
 public:
-    Handler012() : ImmediateHandler(QStringLiteral("012")) {}
+    Handler012();
+    ~Handler012() override;
+    Handler012(const Handler012 &) = delete;
+    Handler012 &operator=(const Handler012 &) = delete;
+
+    // Envelopes kept while no bar exists: the newest ones, as only the last values show.
+    static constexpr std::size_t MAX_QUEUED = 64;
 
     // The last values seen; a value that does not parse keeps the previous one.
     int virtualHp = 0;
@@ -35,6 +41,8 @@ public:
     std::deque<QString> messageQueue; // envelopes that came before the status bar
     bool isMainStatusBarInitialized = false;
 
+    // Back to the state of a new process: no values, nothing queued, no bar.
+    void Reset();
     // Called by the status bar once it exists: every queued envelope is applied, oldest first.
     void OnMainStatusBarInitialized();
     // Applies one envelope to the status bar now; throws on a malformed potential section.
@@ -53,6 +61,8 @@ private:
     };
     // Reads "label:current/virtual/max#..." into the three values; throws when it cannot split.
     static void ReadTriple(const QString &section, Triple which, int *current, int *virt, int *max);
+
+    int _initializedListener = 0;
 };
 
 } // namespace Manager::Factories::Handlers

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/IMessageHandler.h"
+#include "net/handlers/IMessageHandler.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
 

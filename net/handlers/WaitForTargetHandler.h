@@ -1,7 +1,7 @@
 #pragma once
 
 #include "launcher/LogUtils.h"
-#include "net/IMessageHandler.h"
+#include "net/handlers/IMessageHandler.h"
 #include "net/handlers/HandlerContext.h"
 #include "net/handlers/TargetWait.h"
 

@@ -1,6 +1,7 @@
 #include "EntryScene.h"
 #include "account/CreateCharacterUI.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -32,6 +33,8 @@ protected:
             Engine::ConstructionScope construct;
             socket = Platform::ScreenObject::Create("SocketManager")
                          ->AddComponent<Manager::SocketManager>();
+
+            socket->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
         }
         TestSupport::StepFrames(engine, 1);
         Platform::ScreenObject *popup = scene.manager->OpenPopupWithoutBackground(

@@ -3,6 +3,7 @@
 #include "EntryScene.h"
 #include "ScriptedHttpServer.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
 #include "support/TestSupport.h"
@@ -59,7 +60,9 @@ protected:
     {
         {
             Engine::ConstructionScope construct;
-            Platform::ScreenObject::Create("SocketManager")->AddComponent<Manager::SocketManager>();
+            Platform::ScreenObject::Create("SocketManager")
+                ->AddComponent<Manager::SocketManager>()
+                ->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
         }
         ServerSelect *screen
             = scene.Open(engine, AccountTemplates::kServerSelect)->GetComponent<ServerSelect>();
@@ -183,7 +186,9 @@ TEST_F(ServerList, FailedFetchesShowTheirToast)
         EntryScene scene(server.Port());
         {
             Engine::ConstructionScope construct;
-            Platform::ScreenObject::Create("SocketManager")->AddComponent<Manager::SocketManager>();
+            Platform::ScreenObject::Create("SocketManager")
+                ->AddComponent<Manager::SocketManager>()
+                ->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
         }
         auto *screen
             = scene.Open(local, AccountTemplates::kServerSelect)->GetComponent<ServerSelect>();

@@ -3,7 +3,7 @@
 #include "DebugLog.h"
 #include "FramingCases.h"
 #include "net/LineFramer.h"
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/HandlerTable.h"
 #include "platform/net/TcpClient.h"
 #include "support/TestSupport.h"
@@ -350,7 +350,7 @@ TEST_F(Connection, QueuedLinesReachTheirHandlersInTheNextFrame)
     const HandlerTable::Entry entries[]
         = {{"Handler0", &HandlerTable::Make<Keeper>}, {"Handler003", &HandlerTable::Make<Keeper>}};
     MessageHandlerFactory factory(entries);
-    manager->handlerFactory = &factory;
+    manager->dispatch = factory.LineDispatch();
     ConnectToServer();
 
     Deliver("first\r\n\x1b"

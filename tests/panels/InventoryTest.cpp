@@ -385,7 +385,7 @@ TEST_F(InventoryTest, MessageLogKeepsTheNewestHundredLines)
     BackpackController *panel = Load();
     ASSERT_NE(panel, nullptr);
     Serve(QStringLiteral("你打开了背包。"));
-    ASSERT_EQ(panel->logQueue.size(), 1u);
+    ASSERT_EQ(panel->log.lines().size(), 1u);
     EXPECT_TRUE(panel->infoText->text().contains("你打开了背包。"));
     // A short log stays in sight at the top of its view, however far it scrolled down.
     const auto viewAndContent = [&] {
@@ -401,10 +401,10 @@ TEST_F(InventoryTest, MessageLogKeepsTheNewestHundredLines)
         panel->AddInfoText(QStringLiteral("第%1行").arg(i));
     }
     panel->AddInfoText(QString());
-    EXPECT_EQ(panel->logQueue.size(), 100u);
-    EXPECT_EQ(panel->logQueue.front(), "第1行");
+    EXPECT_EQ(panel->log.lines().size(), 100u);
+    EXPECT_EQ(panel->log.lines().front(), "第1行");
     Step(10);
-    EXPECT_FALSE(panel->isDirty);
+    EXPECT_FALSE(panel->log.pending());
     EXPECT_FALSE(panel->infoText->text().contains("你打开了背包。"));
     EXPECT_TRUE(panel->infoText->text().contains("第100行"));
 

@@ -308,7 +308,7 @@ TEST_F(SkillPagesTest, GameTextFillsTheBoundedLog)
         TestSupport::PumpAndStep(*engine);
         return Text(panel->infoText).contains(QStringLiteral("line 104"));
     })) << Text(panel->infoText).toStdString();
-    EXPECT_EQ(int(panel->logQueue.size()), 100);
+    EXPECT_EQ(int(panel->log.lines().size()), 100);
     EXPECT_FALSE(Text(panel->infoText).contains(QStringLiteral("line 4\n")));
     EXPECT_TRUE(Text(panel->infoText).startsWith(QStringLiteral("line 5\n")));
     // The log follows its newest line: its text outgrows the view and rests at the bottom.

@@ -1,6 +1,7 @@
 #include "LogFixture.h"
 #include "net/DebugLog.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/Handler0.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/RectUtility.h"
@@ -49,6 +50,8 @@ protected:
             popups->popupPrefabsList.push_back(
                 {QStringLiteral("007"), QStringLiteral("CardForTest")});
             socket = Platform::ScreenObject::Create("SocketManager")->AddComponent<SocketManager>();
+
+            socket->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
         }
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         std::optional<bool> connected;

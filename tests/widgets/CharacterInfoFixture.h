@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichTextLabel.h"

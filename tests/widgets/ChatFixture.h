@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"

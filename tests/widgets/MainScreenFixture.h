@@ -4,6 +4,7 @@
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -72,6 +73,8 @@ protected:
             dispatcher->DontDestroyOnLoad();
             socket = Platform::ScreenObject::Create("SocketManager")
                          ->AddComponent<Manager::SocketManager>();
+
+            socket->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
             socket->gameObject()->DontDestroyOnLoad();
             Platform::Templates::Instantiate(PopupTemplates::kPopupManager)->DontDestroyOnLoad();
         }

@@ -1,13 +1,12 @@
 #include "HandlerScene.h"
-#include "net/MessageHandlerFactory.h"
-#include "net/handlers/IInfoTextPanel.h"
+#include "net/handlers/MessageHandlerFactory.h"
+#include "popups/IInfoTextPanel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 using Manager::Factories::MessageHandlerFactory;
 using Manager::Factories::Handlers::Handler0;
-using Manager::Factories::Handlers::IInfoTextPanel;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "HandlerScene.h"
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/ui/RichTextLabel.h"
 #include "popups/Toast.h"
 

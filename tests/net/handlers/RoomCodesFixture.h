@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/Handler012.h"
 #include "widgets/MainScreenFixture.h"
 
@@ -18,7 +18,7 @@ protected:
         status = dynamic_cast<Manager::Factories::Handlers::Handler012 *>(
             Registry().GetHandler(QStringLiteral("012")));
         ASSERT_NE(status, nullptr);
-        *status = Manager::Factories::Handlers::Handler012(); // the handler lives for the process
+        status->Reset(); // the handler lives for the process
     }
 
     // Which widgets the play scene is built with.

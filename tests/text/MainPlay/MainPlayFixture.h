@@ -3,6 +3,7 @@
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
 #include "net/SocketManager.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -35,6 +36,8 @@ protected:
         launcher->_gameConfig = config;
         socket = Platform::ScreenObject::Create("SocketManager")
                      ->AddComponent<Manager::SocketManager>();
+
+        socket->dispatch = Manager::Factories::MessageHandlerFactory::Instance().LineDispatch();
     }
     void TearDown() override
     {

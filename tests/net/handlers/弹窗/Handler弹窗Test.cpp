@@ -1,4 +1,4 @@
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/Handler弹窗1.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/InputField.h"

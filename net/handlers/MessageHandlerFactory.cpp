@@ -1,4 +1,4 @@
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 
 #include "launcher/LogUtils.h"
 #include "net/MessageEnvelope.h"
@@ -37,6 +37,11 @@ MessageHandlerFactory &MessageHandlerFactory::Instance()
     // Never destroyed: handlers may hold screens' references that are gone at process exit.
     static MessageHandlerFactory *instance = new MessageHandlerFactory(HandlerTable::Entries());
     return *instance;
+}
+
+std::function<bool(const QString &line)> MessageHandlerFactory::LineDispatch()
+{
+    return [this](const QString &line) { return Dispatch(line) != DispatchResult::NoCode; };
 }
 
 QString MessageHandlerFactory::CodeOf(const QString &typeName)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "net/IMessageHandler.h"
+#include "net/handlers/IMessageHandler.h"
 #include "net/handlers/HandlerTable.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -41,6 +42,10 @@ public:
 
     // Turns one received line into its envelope and hands it to the code's handler.
     DispatchResult Dispatch(const QString &line) const;
+
+    // What the game connection calls with each received line: this registry's Dispatch, false
+    // only for a line that has no code. The registry must outlive the connection using it.
+    [[nodiscard]] std::function<bool(const QString &line)> LineDispatch();
 
     // "Handler002" gives "002": every "Handler" in the type name removed.
     [[nodiscard]] static QString CodeOf(const QString &typeName);

@@ -1,6 +1,6 @@
-#include "net/MessageHandlerFactory.h"
+#include "net/handlers/MessageHandlerFactory.h"
 
-#include "DebugLog.h"
+#include "tests/net/DebugLog.h"
 #include "net/MessageEnvelope.h"
 #include "net/handlers/HandlerTable.h"
 
