@@ -7,7 +7,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/PopupManger.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <vector>
 

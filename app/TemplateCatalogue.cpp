@@ -19,7 +19,7 @@
 #include "popups/ImageDownloadManager.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"

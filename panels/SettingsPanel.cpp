@@ -13,9 +13,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "popups/PopupManger.h"
-#include "text/LogManager.h"
-#include "text/MainPlay.h"
-#include "text/SafeAreaPanelManager.h"
+#include "logview/LogManager.h"
+#include "logview/MainPlay.h"
+#include "popups/SafeAreaPanelManager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "text/ClickableTextHandler.h"
+#include "logview/ClickableTextHandler.h"
 #include "widgets/CommonButtonController.h"
 #include "widgets/Dialog007Controller.h"
 

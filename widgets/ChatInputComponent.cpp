@@ -11,7 +11,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichTextLabel.h"
 #include "text/AnsiToRichTextConverter.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <exception>
 #include <stdexcept>

@@ -11,7 +11,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "text/ClickableTextHandler.h"
+#include "logview/ClickableTextHandler.h"
 #include "widgets/ChatInputComponent.h"
 #include "widgets/ChatManager.h"
 #include "widgets/HistoryChatManager.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "text/CustomTagProcessor.h"
-#include "text/LogManager.h"
-#include "text/LogTypeManager.h"
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

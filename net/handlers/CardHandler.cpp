@@ -2,7 +2,7 @@
 
 #include "net/SocketManager.h"
 #include "platform/engine/ScreenObject.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <stdexcept>
 

@@ -10,8 +10,8 @@
 #include "platform/storage/PreferenceStore.h"
 #include "popups/PopupManger.h"
 #include "text/CustomTagProcessor.h"
-#include "text/LogManager.h"
-#include "text/LogTypeManager.h"
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 
 namespace Manager::Factories::Handlers {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/handlers/WaitForTargetHandler.h"
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 
 namespace Manager::Factories::Handlers {
 

@@ -6,7 +6,7 @@
 #include "panels/SkillPageManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "popups/PopupManger.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <exception>
 

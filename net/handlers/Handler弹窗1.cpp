@@ -7,7 +7,7 @@
 #include "popups/DialogPrefabController.h"
 #include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <stdexcept>
 

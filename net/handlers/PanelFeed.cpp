@@ -5,7 +5,7 @@
 #include "net/handlers/HandlerContext.h"
 #include "platform/engine/ScreenObject.h"
 #include "popups/PopupManger.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <stdexcept>
 

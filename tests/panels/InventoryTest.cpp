@@ -7,7 +7,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 #include "widgets/MainScreenFixture.h"
 
 #include <QDir>

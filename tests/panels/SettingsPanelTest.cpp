@@ -6,8 +6,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
-#include "text/LogManager.h"
-#include "text/SafeAreaPanelManager.h"
+#include "logview/LogManager.h"
+#include "popups/SafeAreaPanelManager.h"
 #include "widgets/MainScreenFixture.h"
 
 #include <optional>

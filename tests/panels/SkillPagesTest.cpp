@@ -5,7 +5,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 #include "widgets/MainNavigationBar.h"
 #include "widgets/MainScreenFixture.h"
 

@@ -2,7 +2,7 @@
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectUtility.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 namespace {
 

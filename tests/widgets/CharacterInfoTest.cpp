@@ -6,7 +6,7 @@
 #include "popups/ContentPanelController.h"
 #include "text/AnsiToRichTextConverter.h"
 #include "text/CustomTagProcessor.h"
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 
 #include <QDir>
 #include <QImage>

@@ -18,7 +18,7 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "support/TestSupport.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 #include "widgets/MainNavigationBar.h"
 #include "widgets/MainStatusBar.h"
 #include "widgets/MapNavigator.h"

@@ -1,5 +1,5 @@
 #include "CardFixture.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 namespace {
 

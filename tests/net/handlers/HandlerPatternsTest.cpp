@@ -1,7 +1,7 @@
 #include "HandlerScene.h"
 #include "net/handlers/OpenPanelHandler.h"
 #include "net/handlers/WaitForTargetHandler.h"
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -13,8 +13,8 @@
 #include "popups/Popup.h"
 #include "popups/PopupTestScene.h"
 #include "support/TestSupport.h"
-#include "text/LogManager.h"
-#include "text/LogTypeManager.h"
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 
 #include <gtest/gtest.h>
 #include <memory>

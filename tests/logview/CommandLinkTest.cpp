@@ -8,8 +8,8 @@
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "text/MultiLinkTextHandler.h"
-#include "text/NewMultipleLinkButton.h"
+#include "logview/MultiLinkTextHandler.h"
+#include "logview/NewMultipleLinkButton.h"
 
 #include <optional>
 

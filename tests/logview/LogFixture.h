@@ -11,8 +11,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollRect.h"
 #include "support/TestSupport.h"
-#include "text/LogManager.h"
-#include "text/LogTypeManager.h"
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "text/ClickableTextHandler.h"
+#include "logview/ClickableTextHandler.h"
 
 #include "launcher/LogUtils.h"
 #include "net/SocketManager.h"

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 
 #include <array>
 #include <deque>

@@ -12,8 +12,8 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "support/TestSupport.h"
-#include "text/MainPlay.h"
-#include "text/SafeAreaPanelManager.h"
+#include "logview/MainPlay.h"
+#include "popups/SafeAreaPanelManager.h"
 
 #include <gtest/gtest.h>
 #include <map>

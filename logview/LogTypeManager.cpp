@@ -1,4 +1,4 @@
-#include "text/LogTypeManager.h"
+#include "logview/LogTypeManager.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

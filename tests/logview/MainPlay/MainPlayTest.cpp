@@ -1,4 +1,4 @@
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include "MainPlayFixture.h"
 #include "app/HomeScene.h"
@@ -7,7 +7,7 @@
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "text/SafeAreaPanelManager.h"
+#include "popups/SafeAreaPanelManager.h"
 
 #include <map>
 #include <vector>

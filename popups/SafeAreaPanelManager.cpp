@@ -1,4 +1,4 @@
-#include "text/SafeAreaPanelManager.h"
+#include "popups/SafeAreaPanelManager.h"
 
 #include "launcher/LogUtils.h"
 #include "platform/engine/Engine.h"

@@ -1,4 +1,4 @@
-#include "text/MultiLinkTextHandler.h"
+#include "logview/MultiLinkTextHandler.h"
 
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"

@@ -1,4 +1,4 @@
-#include "text/MainPlay.h"
+#include "logview/MainPlay.h"
 
 #include "launcher/LogUtils.h"
 #include "net/SocketManager.h"

@@ -1,4 +1,4 @@
-#include "text/LogManager.h"
+#include "logview/LogManager.h"
 
 #include "launcher/LogUtils.h"
 #include "platform/engine/Engine.h"
@@ -12,8 +12,8 @@
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
-#include "text/ClickableTextHandler.h"
-#include "text/LogTypeManager.h"
+#include "logview/ClickableTextHandler.h"
+#include "logview/LogTypeManager.h"
 
 #include <algorithm>
 

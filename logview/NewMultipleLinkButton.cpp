@@ -1,4 +1,4 @@
-#include "text/NewMultipleLinkButton.h"
+#include "logview/NewMultipleLinkButton.h"
 
 #include "launcher/LogUtils.h"
 #include "platform/engine/ScreenObject.h"
