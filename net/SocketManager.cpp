@@ -102,6 +102,7 @@ Platform::FrameTask SocketManager::ConnectToServerCoroutine(QString serverIp,
                             serverIp,
                             port);
         _receiveTask = StartTask(ReceiveTask(client));
+        Opened().Invoke();
         complete(true);
         break;
     case Platform::TcpClient::State::Connecting:
@@ -119,6 +120,18 @@ Platform::FrameTask SocketManager::ConnectToServerCoroutine(QString serverIp,
         complete(false);
         break;
     }
+}
+
+Platform::UIEvent<> &SocketManager::Opened()
+{
+    static Platform::UIEvent<> event;
+    return event;
+}
+
+Platform::UIEvent<const QString &> &SocketManager::Closed()
+{
+    static Platform::UIEvent<const QString &> event;
+    return event;
 }
 
 Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClient> client)
@@ -149,12 +162,14 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
                     QStringLiteral("[SocketManager] Connection to {0}:{1} closed: {2}"),
                     {serverIp, QString::number(port), client->ErrorText()}));
                 isConnected = false;
+                Closed().Invoke(client->ErrorText());
                 co_return;
             }
         } catch (...) {
-            LogUtils::LogError(QStringLiteral("Error receiving data: ")
-                               + Platform::ExceptionText(std::current_exception()));
+            const QString why = Platform::ExceptionText(std::current_exception());
+            LogUtils::LogError(QStringLiteral("Error receiving data: ") + why);
             isConnected = false;
+            Closed().Invoke(why);
             co_return;
         }
         co_await Platform::NextFrame{};

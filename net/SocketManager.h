@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
+#include "platform/ui/UIEvent.h"
 
 #include <deque>
 #include <functional>
@@ -42,6 +43,12 @@ public:
     void SendMessageToServer(const QString &message);
 
     [[nodiscard]] bool IsConnected() const { return isConnected; }
+
+    // Raised when a connection to the game server opens, and when an open one ends (closed by
+    // the peer or failed; `why` is the technical reason). State tied to one connection, such as
+    // a fight, starts over on these.
+    static Platform::UIEvent<> &Opened();
+    static Platform::UIEvent<const QString &> &Closed();
 
     // Where a received line goes. It returns false when the line could not be dispatched at all
     // (a JSON object without "code"); the lines behind it then wait for the next frame.

@@ -332,6 +332,35 @@ TEST_F(Connection, PeerCloseClearsConnectedAfterTheLastLine)
     EXPECT_EQ(log.Count("Socket is not connected."), 1);
 }
 
+// A player's command without a connection is logged once until a connection opens; the opened and
+// closed events bracket the connection, each raised once.
+TEST_F(Connection, CommandsWithoutAConnectionAreReportedOnceAndTheEventsBracketIt)
+{
+    int opened = 0;
+    QStringList closed;
+    const int openedHandle = SocketManager::Opened().AddListener([&] { ++opened; });
+    const int closedHandle =
+        SocketManager::Closed().AddListener([&](const QString &why) { closed << why; });
+    const QString unsent = QStringLiteral("[SocketManager] No game connection");
+    EXPECT_FALSE(SocketManager::SendCommand("look"));
+
+    ConnectToServer();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(SocketManager::SendCommand("look"));
+    EXPECT_EQ(PeerReceives(6), "look\r\n");
+    peer->disconnectFromHost();
+    ASSERT_TRUE(TestSupport::StepUntil(engine, [&] { return !manager->IsConnected(); }));
+    TestSupport::StepFrames(engine, 3);
+    EXPECT_EQ(closed.size(), 1);
+    const int before = log.CountStartingWith(unsent);
+    EXPECT_FALSE(SocketManager::SendCommand("west"));
+    EXPECT_FALSE(SocketManager::SendCommand("north"));
+    EXPECT_EQ(log.CountStartingWith(unsent) - before, 1) << "once until a connection opens";
+    EXPECT_EQ(opened, 1);
+    SocketManager::Opened().RemoveListener(openedHandle);
+    SocketManager::Closed().RemoveListener(closedHandle);
+}
+
 // What dispatched lines reach, in order.
 std::vector<QString> &Handled()
 {
