@@ -147,6 +147,25 @@ Platform::UIEvent<const QString &> &SocketManager::LineReceived()
     return event;
 }
 
+QString SocketManager::CloseReasonText(CloseReason reason)
+{
+    switch (reason) {
+    case CloseReason::PeerClosed:
+        return QStringLiteral("服务器断开了连接，或网络已中断");
+    case CloseReason::ReadError:
+        return QStringLiteral("接收服务器数据时出错");
+    case CloseReason::WriteError:
+        return QStringLiteral("指令发不出去，网络可能已中断");
+    case CloseReason::Silence:
+        return QStringLiteral("服务器长时间没有回应");
+    case CloseReason::ClientClosed:
+        return QStringLiteral("已断开与服务器的连接");
+    case CloseReason::None:
+        break;
+    }
+    return QStringLiteral("与服务器的连接中断了");
+}
+
 void SocketManager::Disconnect()
 {
     if (_networkStream) {

@@ -76,6 +76,8 @@ public:
     static Platform::UIEvent<const QString &> &LineReceived();
 
     [[nodiscard]] CloseReason lastCloseReason() const { return _lastCloseReason; }
+    // The kind of ending in a player's words.
+    [[nodiscard]] static QString CloseReasonText(CloseReason reason);
 
     // Where a received line goes. It returns false when the line could not be dispatched at all
     // (a JSON object without "code"); the lines behind it then wait for the next frame.
