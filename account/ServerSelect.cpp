@@ -5,14 +5,13 @@
 #include "account/BackToLogin.h"
 #include "account/GameLoginLine.h"
 #include "launcher/LogUtils.h"
-#include "net/MessageEnvelope.h"
+#include "net/LoginAnswer.h"
 #include "net/SocketManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/WebRequest.h"
-#include "platform/richtext/RichTextParser.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -21,9 +20,6 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "popups/PopupManger.h"
-#include "text/CustomTagProcessor.h"
-
-#include <QJsonDocument>
 
 namespace UI::Example {
 
@@ -447,24 +443,22 @@ void ServerSelect::OnLine(const QString &line)
     if (_phase != Phase::AwaitingAnswer) {
         return;
     }
-    const auto envelope = Manager::Factories::MessageEnvelope::FromLine(line);
-    if (!envelope.hasCode) {
-        return;
-    }
-    const QString msg = QJsonDocument::fromJson(envelope.json.toUtf8())
-                            .object()
-                            .value(QStringLiteral("msg"))
-                            .toString();
-    if (envelope.code == QLatin1String("200")
-        && (msg == QStringLiteral("登录成功") || msg == QStringLiteral("建立角色"))) {
+    const Manager::LoginAnswer answer = Manager::LoginAnswer::FromLine(line);
+    switch (answer.kind) {
+    case Manager::LoginAnswer::Kind::Entered:
         _answer = Answer::Entered;
-    } else if (envelope.code == QLatin1String("405") && _answer == Answer::None) {
-        _answer = Answer::Refused;
-        _refusal = msg;
-    } else if (envelope.code == QLatin1String("0") && !msg.isEmpty()) {
-        _serverText = Platform::RichTextParser::PlainText(
-                          CustomTagProcessor::PreprocessCustomTags(msg))
-                          .trimmed();
+        break;
+    case Manager::LoginAnswer::Kind::Refused:
+        if (_answer == Answer::None) {
+            _answer = Answer::Refused;
+            _refusal = answer.text;
+        }
+        break;
+    case Manager::LoginAnswer::Kind::Text:
+        _serverText = answer.text;
+        break;
+    case Manager::LoginAnswer::Kind::Other:
+        break;
     }
 }
 
