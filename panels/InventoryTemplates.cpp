@@ -3,6 +3,7 @@
 #include "panels/BackpackController.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -18,11 +19,12 @@ namespace InventoryTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 const QColor kGridGround(10, 11, 13, 200);
 
@@ -31,11 +33,11 @@ ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, do
 {
     ScreenObject *area = AddRect(content,
                                  name,
-                                 QPointF(0, bottom),
-                                 QPointF(1, top),
-                                 QPointF(0, 6),
-                                 QPointF(0, -6));
-    AddImage(area, kGridGround, true);
+                                 {.anchorMin = QPointF(0, bottom),
+                                  .anchorMax = QPointF(1, top),
+                                  .offsetMin = QPointF(0, 6),
+                                  .offsetMax = QPointF(0, -6)});
+    AddImage(area, kGridGround, Hits::Catch);
     area->AddComponent<Platform::RectMask2D>();
     return area;
 }
@@ -77,7 +79,7 @@ void BuildBackpackPanel(ScreenObject &root)
 
     // The category row scrolls sideways once the toggles outgrow the panel's width.
     ScreenObject *strip = AddTopStrip(content, QStringLiteral("CategoryStrip"), 0, 76);
-    AddImage(strip, QColor(0, 0, 0, 1), true); // catches the drags between toggles
+    AddImage(strip, QColor(0, 0, 0, 1), Hits::Catch); // catches the drags between toggles
     strip->AddComponent<Platform::RectMask2D>();
     auto *rowScroll = strip->AddComponent<Platform::ScrollRect>();
     rowScroll->vertical = false;
@@ -109,28 +111,18 @@ void BuildBackpackPanel(ScreenObject &root)
     ScreenObject *switches = AddTopStrip(content, QStringLiteral("Switches"), 88, 80);
     ScreenObject *backpack = AddRect(switches,
                                      QStringLiteral("BackpackButton"),
-                                     QPointF(0, 0),
-                                     QPointF(0.5, 1),
-                                     QPointF(0, 0),
-                                     QPointF(-10, 0));
+                                     {.anchorMax = QPointF(0.5, 1), .offsetMax = QPointF(-10, 0)});
     panel->backpackButton = PopupTemplates::AddButton(backpack, QStringLiteral("背包"), 32)
                                 ->RefAs<Platform::Button>();
     ScreenObject *storage = AddRect(switches,
                                     QStringLiteral("StorageButton"),
-                                    QPointF(0.5, 0),
-                                    QPointF(1, 1),
-                                    QPointF(10, 0),
-                                    QPointF(0, 0));
+                                    {.anchorMin = QPointF(0.5, 0), .offsetMin = QPointF(10, 0)});
     panel->storageButton
         = PopupTemplates::AddButton(storage, QStringLiteral("仓库"), 32)->RefAs<Platform::Button>();
 
     // Below the two rows: the backpack's grid, storage's grid, then the message log.
-    ScreenObject *grids = AddRect(content,
-                                  QStringLiteral("Grids"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(0, 0),
-                                  QPointF(0, -180));
+    ScreenObject *grids
+        = AddRect(content, QStringLiteral("Grids"), {.offsetMax = QPointF(0, -180)});
     panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.52, 1)->Ref();
     panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0.2, 0.52)->Ref();
     panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);
@@ -149,13 +141,11 @@ void BuildItemButton(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(180, 80);
     PopupTemplates::AddButton(&root, QString(), BackpackController::TEXT_FONT_SIZE);
-    ScreenObject *bind = AddRect(&root,
-                                 QStringLiteral("BindIcon"),
-                                 QPointF(1, 1),
-                                 QPointF(1, 1),
-                                 QPointF(-34, -34),
-                                 QPointF(-4, -4));
-    AddImage(bind, PopupTemplates::kCinnabar, false);
+    ScreenObject *bind = AddRect(
+        &root,
+        QStringLiteral("BindIcon"),
+        {.anchorMin = QPointF(1, 1), .offsetMin = QPointF(-34, -34), .offsetMax = QPointF(-4, -4)});
+    AddImage(bind, PopupTemplates::kCinnabar);
     Platform::RichTextLabel *seal = AddLabel(AddFill(bind, QStringLiteral("Label")),
                                              QStringLiteral("绑"),
                                              20,
@@ -163,19 +153,21 @@ void BuildItemButton(ScreenObject &root)
     seal->SetAlignment(Platform::TextAnchor::MiddleCenter);
     bind->SetActive(false);
     ScreenObject *selected = AddFill(&root, QStringLiteral("SelectedIcon"), 2);
-    AddImage(selected, QColor(168, 138, 84, 90), false);
+    AddImage(selected, QColor(168, 138, 84, 90));
     selected->SetActive(false);
 }
 
 void BuildCategoryToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(150, 68);
-    AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    AddImage(&root, QColor(120, 98, 60), Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130), false);
-    Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130));
+    Platform::RichTextLabel *label = AddLabel(AddFill(&root, QStringLiteral("Label")),
+                                              QString(),
+                                              30,
+                                              PopupTemplates::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);

@@ -3,6 +3,7 @@
 #include "panels/SkillPageManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -18,10 +19,11 @@ namespace SkillTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 
 const QColor kSelected(168, 138, 84, 130);
 const QColor kEdge(120, 98, 60);
@@ -29,7 +31,7 @@ const QColor kEdge(120, 98, 60);
 // A band of the content between `top` and `bottom`, measured down from the content's top.
 ScreenObject *Band(ScreenObject *content, const QString &name, double top, double bottom)
 {
-    return PopupTemplates::AddTopStrip(content, name, top, bottom - top);
+    return Platform::Build::AddTopStrip(content, name, top, bottom - top);
 }
 
 template <class Group> Group *Row(ScreenObject *object, double spacing)
@@ -46,10 +48,9 @@ template <class Group> Group *Row(ScreenObject *object, double spacing)
 // A toggle face: frame, ground, and the check mark shown while on.
 Platform::Toggle *ToggleFace(ScreenObject &root)
 {
-    AddImage(&root, kEdge, true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    Platform::Image *mark
-        = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected, false);
+    AddImage(&root, kEdge, Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight);
+    Platform::Image *mark = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     return toggle;
@@ -81,25 +82,21 @@ void BuildSkillPanel(ScreenObject &root)
     panel->titleText = titleLabel->RefAs<Platform::RichTextLabel>();
 
     ScreenObject *middle = Band(content, QStringLiteral("Middle"), 170, 900);
-    ScreenObject *list = AddRect(middle,
-                                 QStringLiteral("SkillContent"),
-                                 QPointF(0, 0),
-                                 QPointF(0.55, 1),
-                                 QPointF(10, 0),
-                                 QPointF(-5, 0));
+    ScreenObject *list = AddRect(
+        middle,
+        QStringLiteral("SkillContent"),
+        {.anchorMax = QPointF(0.55, 1), .offsetMin = QPointF(10, 0), .offsetMax = QPointF(-5, 0)});
     Row<Platform::VerticalLayoutGroup>(list, 8);
     auto *skillGroup = list->AddComponent<Platform::ToggleGroup>();
     skillGroup->allowSwitchOff = false;
     panel->skillContentPanel = list->Ref();
     panel->skillToggleGroup = skillGroup->RefAs<Platform::ToggleGroup>();
 
-    ScreenObject *desc = AddRect(middle,
-                                 QStringLiteral("Description"),
-                                 QPointF(0.55, 0),
-                                 QPointF(1, 1),
-                                 QPointF(5, 0),
-                                 QPointF(-10, 0));
-    AddImage(desc, PopupTemplates::kPanelLight, false);
+    ScreenObject *desc = AddRect(
+        middle,
+        QStringLiteral("Description"),
+        {.anchorMin = QPointF(0.55, 0), .offsetMin = QPointF(5, 0), .offsetMax = QPointF(-10, 0)});
+    AddImage(desc, PopupTemplates::kPanelLight);
     Platform::RichTextLabel *descLabel = AddLabel(AddFill(desc, QStringLiteral("Text"), 12),
                                                   QString(),
                                                   30,
@@ -114,17 +111,17 @@ void BuildSkillPanel(ScreenObject &root)
     ScreenObject *pageRow = Band(content, QStringLiteral("PageButtonRow"), 1000, 1080);
     ScreenObject *pageButton = AddRect(pageRow,
                                        QStringLiteral("PageButton"),
-                                       QPointF(0.5, 0),
-                                       QPointF(0.5, 1),
-                                       QPointF(-130, 0),
-                                       QPointF(130, 0));
+                                       {.anchorMin = QPointF(0.5, 0),
+                                        .anchorMax = QPointF(0.5, 1),
+                                        .offsetMin = QPointF(-130, 0),
+                                        .offsetMax = QPointF(130, 0)});
     panel->closeButtonPrefab = PopupTemplates::AddButton(pageButton, QStringLiteral("返回"), 32)
                                    ->RefAs<Platform::Button>();
     // Shown by the first page that offers it.
     pageButton->SetActive(false);
 
     ScreenObject *log = Band(content, QStringLiteral("InfoLog"), 1090, 1330);
-    AddImage(log, PopupTemplates::kInk, false);
+    AddImage(log, PopupTemplates::kInk);
     auto *scroll = log->AddComponent<Platform::ScrollRect>();
     scroll->horizontal = false;
     scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
@@ -156,11 +153,11 @@ void BuildNavigationToggle(ScreenObject &root)
 void BuildSkillToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(520, 76);
-    AddImage(&root, kEdge, true);
+    AddImage(&root, kEdge, Hits::Catch);
     // The first child holds the entry's three texts, over its ground and check mark.
     ScreenObject *texts = AddFill(&root, QStringLiteral("Texts"), 2);
-    AddImage(texts, PopupTemplates::kPanelLight, false);
-    Platform::Image *mark = AddImage(AddFill(texts, QStringLiteral("Checkmark")), kSelected, false);
+    AddImage(texts, PopupTemplates::kPanelLight);
+    Platform::Image *mark = AddImage(AddFill(texts, QStringLiteral("Checkmark")), kSelected);
     struct Column
     {
         const char *name;
@@ -170,10 +167,10 @@ void BuildSkillToggle(ScreenObject &root)
          {Column{"Name", 0, 0.5}, Column{"Level Point", 0.5, 0.75}, Column{"Progress", 0.75, 1}}) {
         ScreenObject *cell = AddRect(texts,
                                      QString::fromLatin1(c.name),
-                                     QPointF(c.from, 0),
-                                     QPointF(c.to, 1),
-                                     QPointF(10, 0),
-                                     QPointF(-4, 0));
+                                     {.anchorMin = QPointF(c.from, 0),
+                                      .anchorMax = QPointF(c.to, 1),
+                                      .offsetMin = QPointF(10, 0),
+                                      .offsetMax = QPointF(-4, 0)});
         AddLabel(cell, QString(), 28, PopupTemplates::kParchment)
             ->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     }

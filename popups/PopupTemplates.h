@@ -42,24 +42,7 @@ Platform::ScreenObject *BuildPopupFrame(Platform::ScreenObject &root,
 // The manager with the toast template and the frame registered.
 void BuildPopupManager(Platform::ScreenObject &root);
 
-// A child stretched over `parent` inset by `inset` (left, top, right, bottom), or with the given
-// anchors when `anchorMin`/`anchorMax` differ.
-Platform::ScreenObject *AddRect(Platform::ScreenObject *parent,
-                                const QString &name,
-                                QPointF anchorMin,
-                                QPointF anchorMax,
-                                QPointF offsetMin = QPointF(0, 0),
-                                QPointF offsetMax = QPointF(0, 0));
-// A child filling `parent`, inset by `inset` on every side.
-Platform::ScreenObject *
-AddFill(Platform::ScreenObject *parent, const QString &name, double inset = 0);
-// A full-width strip `height` tall whose top edge lies `top` below the parent's top edge.
-Platform::ScreenObject *
-AddTopStrip(Platform::ScreenObject *parent, const QString &name, double top, double height);
-Platform::Image *AddImage(Platform::ScreenObject *object, const QColor &color, bool catchesHits);
-Platform::RichTextLabel *
-AddLabel(Platform::ScreenObject *object, const QString &text, double fontSize, const QColor &color);
-// A framed button with a centred label.
+// A framed button with a centred label, in the game's colours.
 Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label, double fontSize);
 
 } // namespace PopupTemplates
