@@ -19,6 +19,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 
@@ -35,18 +36,18 @@ namespace {
 using Platform::ScreenObject;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
+using Palette::kCinnabar;
+using Palette::kGold;
+using Palette::kInk;
+using Palette::kPanel;
+using Palette::kPanelLight;
+using Palette::kParchment;
 using Platform::Build::AddFill;
-using PopupTemplates::kCinnabar;
-using PopupTemplates::kGold;
-using PopupTemplates::kInk;
-using PopupTemplates::kPanel;
-using PopupTemplates::kPanelLight;
-using PopupTemplates::kParchment;
 
-const QColor kMuted{150, 140, 120, 255};  // hints and secondary text
-const QColor kFieldFill{22, 24, 28, 245}; // input wells
-const QColor kGoldDeep{120, 96, 56, 255}; // pressed gold, rules
-const QColor kMist{60, 64, 72, 90};       // ink-wash mountains
+using Palette::kFieldFill;
+using Palette::kGoldDeep;
+using Palette::kMuted;
+const QColor kMist{60, 64, 72, 90}; // ink-wash mountains
 const QColor kMistNear{40, 43, 50, 160};
 
 // A rectangle measured from the parent's top-left corner, y downwards: what a designer reads
@@ -155,7 +156,7 @@ Platform::Toggle *MakeChip(ScreenObject *object, const QString &label, double fo
     ScreenObject *face = AddFill(object, QStringLiteral("Face"), 2);
     Platform::Build::AddImage(face, kPanelLight);
     ScreenObject *check = AddFill(object, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = Platform::Build::AddImage(check, QColor(168, 138, 84, 120));
+    Platform::Image *mark = Platform::Build::AddImage(check, Palette::kGoldDim);
     ScreenObject *edge
         = Platform::Build::AddRect(check,
                                    QStringLiteral("Edge"),

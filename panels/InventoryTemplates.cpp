@@ -13,6 +13,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace InventoryTemplates {
@@ -42,30 +43,13 @@ ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, do
     return area;
 }
 
-// A vertical scroll view over `area` whose content spans its width and grows with what it holds.
-Platform::ScrollRect *AddVerticalScroll(ScreenObject *area, const QString &contentName)
-{
-    auto *scroll = area->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(contentName, area);
-    Platform::RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(0, 0);
-    rect.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
-    return scroll;
-}
-
 // A grid area; returns the container that receives the item buttons.
 ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
 {
-    return AddVerticalScroll(Area(content, name, bottom, top), QStringLiteral("Items"))->content();
+    return Platform::Build::AddVerticalScroll(Area(content, name, bottom, top),
+                                              QStringLiteral("Items"),
+                                              {.fitContentHeight = true})
+        ->content();
 }
 
 } // namespace
@@ -129,10 +113,12 @@ void BuildBackpackPanel(ScreenObject &root)
     panel->storageItemButtonPrefab = QString::fromLatin1(kStorageItemButton);
 
     ScreenObject *log = Area(grids, QStringLiteral("InfoLog"), 0, 0.2);
-    Platform::ScrollRect *scroll = AddVerticalScroll(log, QStringLiteral("InfoText"));
-    ScreenObject *text = scroll->content();
-    text->rect.sizeDelta = QSizeF(-24, 0); // clear of the frame at the sides
-    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    // The text keeps clear of the frame at the sides.
+    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(
+        log,
+        QStringLiteral("InfoText"),
+        {.fitContentHeight = true, .contentSizeDelta = QSizeF(-24, 0)});
+    Platform::RichTextLabel *info = AddLabel(scroll->content(), QString(), 28, Palette::kParchment);
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }
@@ -145,11 +131,11 @@ void BuildItemButton(ScreenObject &root)
         &root,
         QStringLiteral("BindIcon"),
         {.anchorMin = QPointF(1, 1), .offsetMin = QPointF(-34, -34), .offsetMax = QPointF(-4, -4)});
-    AddImage(bind, PopupTemplates::kCinnabar);
+    AddImage(bind, Palette::kCinnabar);
     Platform::RichTextLabel *seal = AddLabel(AddFill(bind, QStringLiteral("Label")),
                                              QStringLiteral("绑"),
                                              20,
-                                             PopupTemplates::kParchment);
+                                             Palette::kParchment);
     seal->SetAlignment(Platform::TextAnchor::MiddleCenter);
     bind->SetActive(false);
     ScreenObject *selected = AddFill(&root, QStringLiteral("SelectedIcon"), 2);
@@ -161,13 +147,11 @@ void BuildCategoryToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(150, 68);
     AddImage(&root, QColor(120, 98, 60), Hits::Catch);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
     Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130));
-    Platform::RichTextLabel *label = AddLabel(AddFill(&root, QStringLiteral("Label")),
-                                              QString(),
-                                              30,
-                                              PopupTemplates::kParchment);
+    Platform::RichTextLabel *label
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);

@@ -9,6 +9,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace PanelTemplates_Settings {
@@ -21,7 +22,7 @@ using Platform::Build::AddRect;
 using Platform::Build::Hits;
 
 const QColor kTrack(10, 11, 13, 255);
-const QColor kGoldDeep(120, 96, 56, 255);
+using Palette::kGoldDeep;
 
 constexpr double kRowHeight = 120;
 constexpr double kPad = 40;
@@ -43,7 +44,7 @@ void Caption(ScreenObject *row, const QString &text)
         = AddRect(row,
                   QStringLiteral("Caption"),
                   {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(kCaptionWidth, 0)});
-    Platform::RichTextLabel *label = AddLabel(object, text, 36, PopupTemplates::kParchment);
+    Platform::RichTextLabel *label = AddLabel(object, text, 36, Palette::kParchment);
     label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
 }
 
@@ -61,7 +62,7 @@ Platform::Slider *AddSlider(ScreenObject *row, double minValue, double maxValue)
     AddImage(fill, kGoldDeep);
     ScreenObject *handle = AddRect(track, QStringLiteral("Handle"));
     handle->rect.sizeDelta = QSizeF(36, 30);
-    AddImage(handle, PopupTemplates::kGold);
+    AddImage(handle, Palette::kGold);
     auto *slider = track->AddComponent<Platform::Slider>();
     slider->SetFillRect(fill);
     slider->SetHandleRect(handle);
@@ -79,7 +80,7 @@ Platform::Toggle *AddCheckBox(ScreenObject *row)
                                  .anchorMax = QPointF(0, 0.5),
                                  .offsetMin = QPointF(kCaptionWidth, -36),
                                  .offsetMax = QPointF(kCaptionWidth + 72, 36)});
-    AddImage(box, PopupTemplates::kGold, Hits::Catch);
+    AddImage(box, Palette::kGold, Hits::Catch);
     ScreenObject *face = AddRect(box,
                                  QStringLiteral("Face"),
                                  {.offsetMin = QPointF(4, 4), .offsetMax = QPointF(-4, -4)});
@@ -87,7 +88,7 @@ Platform::Toggle *AddCheckBox(ScreenObject *row)
     ScreenObject *check = AddRect(box,
                                   QStringLiteral("Checkmark"),
                                   {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
-    Platform::Image *mark = AddImage(check, PopupTemplates::kGold);
+    Platform::Image *mark = AddImage(check, Palette::kGold);
     auto *toggle = box->AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     return toggle;

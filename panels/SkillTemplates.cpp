@@ -13,6 +13,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace SkillTemplates {
@@ -49,7 +50,7 @@ template <class Group> Group *Row(ScreenObject *object, double spacing)
 Platform::Toggle *ToggleFace(ScreenObject &root)
 {
     AddImage(&root, kEdge, Hits::Catch);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     Platform::Image *mark = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -77,7 +78,7 @@ void BuildSkillPanel(ScreenObject &root)
     panel->navigationToggleGroup = navigationGroup->RefAs<Platform::ToggleGroup>();
 
     ScreenObject *title = Band(content, QStringLiteral("Title"), 100, 160);
-    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, PopupTemplates::kGold);
+    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, Palette::kGold);
     titleLabel->SetAlignment(Platform::TextAnchor::MiddleCenter);
     panel->titleText = titleLabel->RefAs<Platform::RichTextLabel>();
 
@@ -96,11 +97,9 @@ void BuildSkillPanel(ScreenObject &root)
         middle,
         QStringLiteral("Description"),
         {.anchorMin = QPointF(0.55, 0), .offsetMin = QPointF(5, 0), .offsetMax = QPointF(-10, 0)});
-    AddImage(desc, PopupTemplates::kPanelLight);
-    Platform::RichTextLabel *descLabel = AddLabel(AddFill(desc, QStringLiteral("Text"), 12),
-                                                  QString(),
-                                                  30,
-                                                  PopupTemplates::kParchment);
+    AddImage(desc, Palette::kPanelLight);
+    Platform::RichTextLabel *descLabel
+        = AddLabel(AddFill(desc, QStringLiteral("Text"), 12), QString(), 30, Palette::kParchment);
     panel->descText = descLabel->RefAs<Platform::RichTextLabel>();
 
     ScreenObject *buttons = Band(content, QStringLiteral("ButtonArea"), 910, 990);
@@ -121,23 +120,15 @@ void BuildSkillPanel(ScreenObject &root)
     pageButton->SetActive(false);
 
     ScreenObject *log = Band(content, QStringLiteral("InfoLog"), 1090, 1330);
-    AddImage(log, PopupTemplates::kInk);
-    auto *scroll = log->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *text = ScreenObject::Create(QStringLiteral("InfoText"), log);
-    Platform::RectTransform &rect = text->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(-24, 0);
-    rect.anchoredPosition = QPointF(0, -8);
-    scroll->SetContent(text);
-    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    AddImage(log, Palette::kInk);
     // The text grows with its lines, so scrolling to the bottom shows the newest.
-    text->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(log,
+                                             QStringLiteral("InfoText"),
+                                             {.fitContentHeight = true,
+                                              .contentSizeDelta = QSizeF(-24, 0),
+                                              .contentPosition = QPointF(0, -8)});
+    Platform::RichTextLabel *info = AddLabel(scroll->content(), QString(), 28, Palette::kParchment);
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }
@@ -146,7 +137,7 @@ void BuildNavigationToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(170, 70);
     ToggleFace(root);
-    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment)
+    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment)
         ->SetAlignment(Platform::TextAnchor::MiddleCenter);
 }
 
@@ -156,7 +147,7 @@ void BuildSkillToggle(ScreenObject &root)
     AddImage(&root, kEdge, Hits::Catch);
     // The first child holds the entry's three texts, over its ground and check mark.
     ScreenObject *texts = AddFill(&root, QStringLiteral("Texts"), 2);
-    AddImage(texts, PopupTemplates::kPanelLight);
+    AddImage(texts, Palette::kPanelLight);
     Platform::Image *mark = AddImage(AddFill(texts, QStringLiteral("Checkmark")), kSelected);
     struct Column
     {
@@ -171,7 +162,7 @@ void BuildSkillToggle(ScreenObject &root)
                                       .anchorMax = QPointF(c.to, 1),
                                       .offsetMin = QPointF(10, 0),
                                       .offsetMax = QPointF(-4, 0)});
-        AddLabel(cell, QString(), 28, PopupTemplates::kParchment)
+        AddLabel(cell, QString(), 28, Palette::kParchment)
             ->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     }
     auto *toggle = root.AddComponent<Platform::Toggle>();

@@ -14,6 +14,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/NavigationDialog.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 
@@ -63,7 +64,7 @@ void BuildNavigationDialog(ScreenObject &root)
     Row(tabs, 12, Platform::TextAnchor::MiddleLeft, true);
     tabs->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
     ScreenObject *rule = AddTopStrip(content, QStringLiteral("TabRule"), 92, 2);
-    AddImage(rule, QColor(168, 138, 84, 120));
+    AddImage(rule, Palette::kGoldDim);
     ScreenObject *grid = AddRect(content,
                                  QStringLiteral("Grid"),
                                  {.offsetMin = QPointF(0, 120), .offsetMax = QPointF(0, -112)});
@@ -89,17 +90,15 @@ void BuildNavigationTab(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(200, 80);
     AddImage(&root, QColor(120, 98, 60), Hits::Catch);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
     Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110));
     ScreenObject *edge = AddRect(check,
                                  QStringLiteral("Edge"),
                                  {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 6)});
-    AddImage(edge, PopupTemplates::kGold);
-    Platform::RichTextLabel *label = AddLabel(AddFill(&root, QStringLiteral("Label")),
-                                              QString(),
-                                              32,
-                                              PopupTemplates::kParchment);
+    AddImage(edge, Palette::kGold);
+    Platform::RichTextLabel *label
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 32, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -132,18 +131,18 @@ void BuildQuickDialog(ScreenObject &root)
     panel->rect.anchorMin = panel->rect.anchorMax = QPointF(0.5, 0.5);
     panel->rect.pivot = QPointF(0.5, 0.5);
     panel->rect.sizeDelta = QSizeF(860, 300);
-    AddImage(panel, PopupTemplates::kGold, Hits::Catch);
+    AddImage(panel, Palette::kGold, Hits::Catch);
     Backing(panel, QStringLiteral("Face"), 3, QColor(30, 32, 37));
 
     ScreenObject *text = ScreenObject::Create(QStringLiteral("ContentText"), panel);
-    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, PopupTemplates::kParchment);
+    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, Palette::kParchment);
     message->SetAlignment(Platform::TextAnchor::UpperLeft);
     message->SetLineSpacing(6);
 
     ScreenObject *inputObject = ScreenObject::Create(QStringLiteral("InputField"), panel);
-    AddImage(inputObject, PopupTemplates::kInk, Hits::Catch);
+    AddImage(inputObject, Palette::kInk, Hits::Catch);
     ScreenObject *area = AddFill(inputObject, QStringLiteral("TextArea"), 14);
-    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, PopupTemplates::kParchment);
+    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, Palette::kParchment);
     typed->SetRichText(false);
     typed->SetAlignment(Platform::TextAnchor::MiddleLeft);
     ScreenObject *hint = AddFill(inputObject, QStringLiteral("Placeholder"), 14);

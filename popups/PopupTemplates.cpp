@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/Toast.h"
@@ -21,10 +22,11 @@ using Platform::Build::Hits;
 
 Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label, double fontSize)
 {
-    return Platform::Build::AddButton(object,
-                                      label,
-                                      fontSize,
-                                      {.frame = kGold, .face = kPanelLight, .caption = kParchment});
+    return Platform::Build::AddButton(
+        object,
+        label,
+        fontSize,
+        {.frame = Palette::kGold, .face = Palette::kPanelLight, .caption = Palette::kParchment});
 }
 
 void BuildToast(Platform::ScreenObject &root)
@@ -35,7 +37,8 @@ void BuildToast(Platform::ScreenObject &root)
     r.sizeDelta = QSizeF(780, 120);
     r.anchoredPosition = QPointF(0, -360);
     // A toast only tells; taps go through to the game below.
-    AddImage(&root, QColor(kGold.red(), kGold.green(), kGold.blue(), 200));
+    AddImage(&root,
+             QColor(Palette::kGold.red(), Palette::kGold.green(), Palette::kGold.blue(), 200));
     Platform::ScreenObject *body
         = AddRect(&root,
                   QStringLiteral("Body"),
@@ -45,7 +48,7 @@ void BuildToast(Platform::ScreenObject &root)
         = AddRect(&root,
                   QStringLiteral("Message"),
                   {.offsetMin = QPointF(28, 10), .offsetMax = QPointF(-28, -10)});
-    Platform::RichTextLabel *label = AddLabel(text, QString(), 34, kParchment);
+    Platform::RichTextLabel *label = AddLabel(text, QString(), 34, Palette::kParchment);
     label->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
     label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     auto *group = root.AddComponent<Platform::CanvasGroup>();
@@ -64,37 +67,39 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
     r.pivot = QPointF(0.5, 0.5);
     r.sizeDelta = size;
     r.anchoredPosition = QPointF(0, 0);
-    AddImage(&root, kGold, Hits::Catch);
+    AddImage(&root, Palette::kGold, Hits::Catch);
     Platform::ScreenObject *window
         = AddRect(&root,
                   QStringLiteral("Window"),
                   {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)});
     // Opaque, so that the gold frame beneath shows only as the border.
-    AddImage(window, QColor(kPanel.red(), kPanel.green(), kPanel.blue()), Hits::Catch);
+    AddImage(window,
+             QColor(Palette::kPanel.red(), Palette::kPanel.green(), Palette::kPanel.blue()),
+             Hits::Catch);
 
     Platform::ScreenObject *bar = AddRect(
         &root,
         QStringLiteral("TitleBar"),
         {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(3, -99), .offsetMax = QPointF(-3, -3)});
-    AddImage(bar, kPanelLight);
+    AddImage(bar, Palette::kPanelLight);
     Platform::ScreenObject *seal = AddRect(bar,
                                            QStringLiteral("Seal"),
                                            {.anchorMin = QPointF(0, 0.5),
                                             .anchorMax = QPointF(0, 0.5),
                                             .offsetMin = QPointF(28, -22),
                                             .offsetMax = QPointF(72, 22)});
-    AddImage(seal, kCinnabar);
+    AddImage(seal, Palette::kCinnabar);
     Platform::ScreenObject *titleObject
         = AddRect(bar,
                   QStringLiteral("Title"),
                   {.offsetMin = QPointF(96, 0), .offsetMax = QPointF(-140, 0)});
-    Platform::RichTextLabel *titleLabel = AddLabel(titleObject, title, 42, kParchment);
+    Platform::RichTextLabel *titleLabel = AddLabel(titleObject, title, 42, Palette::kParchment);
     titleLabel->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     Platform::ScreenObject *rule = AddRect(
         &root,
         QStringLiteral("Rule"),
         {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(3, -101), .offsetMax = QPointF(-3, -99)});
-    AddImage(rule, kGold);
+    AddImage(rule, Palette::kGold);
 
     Platform::ScreenObject *close = AddRect(bar,
                                             QStringLiteral("CloseButton"),

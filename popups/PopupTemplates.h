@@ -20,14 +20,6 @@ inline constexpr const char *kToast = "Toast";
 inline constexpr const char *kPopupFrame = "PopupFrame";
 inline constexpr const char *kPopupManager = "PopupManger";
 
-// The ink-wash palette.
-inline const QColor kInk{16, 18, 22, 255};          // the darkest ground
-inline const QColor kPanel{30, 32, 37, 236};        // panels and windows
-inline const QColor kPanelLight{44, 46, 52, 236};   // raised strips
-inline const QColor kGold{168, 138, 84, 255};       // frames and rules
-inline const QColor kParchment{228, 218, 194, 255}; // body text
-inline const QColor kCinnabar{162, 48, 38, 255};    // seals and warnings
-
 // Registers the toast, the plain frame and the manager templates.
 void RegisterAll();
 

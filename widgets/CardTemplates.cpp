@@ -14,6 +14,7 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
@@ -69,7 +70,7 @@ QImage PaintAvatar(int size)
     ground.setColorAt(0, QColor(70, 60, 50));
     ground.setColorAt(1, QColor(28, 26, 26));
     const double ring = size / 22.0;
-    p.setPen(QPen(PopupTemplates::kGold, ring));
+    p.setPen(QPen(Palette::kGold, ring));
     p.setBrush(ground);
     p.drawEllipse(QRectF(ring, ring, size - 2 * ring, size - 2 * ring));
     p.setClipRegion(
@@ -124,7 +125,7 @@ void BuildCard(ScreenObject &root)
     r.pivot = QPointF(0.5, 0.5);
     r.sizeDelta = QSizeF(kCardWidth, 600);
     r.anchoredPosition = QPointF(0, 80);
-    AddImage(&root, PopupTemplates::kGold, Hits::Catch);
+    AddImage(&root, Palette::kGold, Hits::Catch);
     auto *column = root.AddComponent<Platform::VerticalLayoutGroup>();
     column->padding = {kCardPadding, kCardPadding, kCardPadding + 40, kCardPadding};
     column->spacing = 22;
@@ -146,7 +147,7 @@ void BuildCard(ScreenObject &root)
                                   .anchorMax = QPointF(0, 1),
                                   .offsetMin = QPointF(24, -40),
                                   .offsetMax = QPointF(40, -20)});
-    AddImage(seal, PopupTemplates::kCinnabar);
+    AddImage(seal, Palette::kCinnabar);
     OutOfLayout(seal);
 
     auto *card = root.AddComponent<Dialog007Controller>();
@@ -174,7 +175,7 @@ void BuildCard(ScreenObject &root)
     ScreenObject *nameLine = AddRect(avatarRow,
                                      QStringLiteral("Name"),
                                      {.offsetMin = QPointF(180, 0), .offsetMax = QPointF(-120, 0)});
-    Platform::RichTextLabel *name = AddLabel(nameLine, QString(), 44, PopupTemplates::kParchment);
+    Platform::RichTextLabel *name = AddLabel(nameLine, QString(), 44, Palette::kParchment);
     name->SetVerticalAlignment(VAlign::Middle);
     name->SetEnableWordWrapping(false);
     name->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
@@ -185,8 +186,7 @@ void BuildCard(ScreenObject &root)
 
     // The card's text: links in it are tappable.
     ScreenObject *title = ScreenObject::Create(QStringLiteral("Title"), &root);
-    Platform::RichTextLabel *titleLabel
-        = AddLabel(title, QString(), 36, PopupTemplates::kParchment);
+    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, Palette::kParchment);
     titleLabel->SetAlignment(Platform::TextAnchor::UpperLeft);
     titleLabel->SetLineSpacing(10);
     titleLabel->raycastTarget = true; // taps on its links
@@ -197,7 +197,7 @@ void BuildCard(ScreenObject &root)
     ScreenObject *prompt = ScreenObject::Create(QStringLiteral("Input"), &root);
     Sized(prompt, 96);
     ScreenObject *field = AddRect(prompt, QStringLiteral("Field"), {.offsetMax = QPointF(-200, 0)});
-    AddImage(field, PopupTemplates::kGold, Hits::Catch);
+    AddImage(field, Palette::kGold, Hits::Catch);
     ScreenObject *fieldFace = AddRect(field,
                                       QStringLiteral("Face"),
                                       {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)});
@@ -205,8 +205,7 @@ void BuildCard(ScreenObject &root)
     ScreenObject *typed = AddRect(field,
                                   QStringLiteral("Text"),
                                   {.offsetMin = QPointF(20, 6), .offsetMax = QPointF(-20, -6)});
-    Platform::RichTextLabel *typedLabel
-        = AddLabel(typed, QString(), 34, PopupTemplates::kParchment);
+    Platform::RichTextLabel *typedLabel = AddLabel(typed, QString(), 34, Palette::kParchment);
     typedLabel->SetRichText(false);
     typedLabel->SetEnableWordWrapping(false);
     typedLabel->SetVerticalAlignment(VAlign::Middle);

@@ -15,6 +15,7 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "popups/AutoHeightBackground.h"
 #include "popups/ContentPanelController.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 #include "widgets/CharacterInfoPanel.h"
 
@@ -46,26 +47,17 @@ ScrollView AddScrollView(ScreenObject *parent, const QString &name, double spaci
 {
     ScreenObject *viewport = AddRect(parent, name);
     AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch); // catches drags between entries
-    viewport->AddComponent<Platform::RectMask2D>();
-    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
-    Platform::RectTransform &c = content->rect;
-    c.anchorMin = QPointF(0, 1);
-    c.anchorMax = QPointF(1, 1);
-    c.pivot = QPointF(0.5, 1);
-    c.sizeDelta = QSizeF(0, 0);
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(viewport,
+                                             QStringLiteral("Content"),
+                                             {.mask = true, .fitContentHeight = true});
+    ScreenObject *content = scroll->content();
     auto *column = content->AddComponent<Platform::VerticalLayoutGroup>();
     column->spacing = spacing;
     column->childControlWidth = true;
     column->childForceExpandWidth = true;
     column->childControlHeight = false;
     column->childForceExpandHeight = false;
-    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
-    scroll->SetContent(content);
     return {viewport, content, scroll};
 }
 
@@ -84,11 +76,11 @@ Platform::Button *NavButton(ScreenObject *row, const QString &type, CharacterInf
 Platform::Toggle *DayQuestToggle(ScreenObject *row)
 {
     ScreenObject *object = ScreenObject::Create(QStringLiteral("DayQuestToggle"), row);
-    AddImage(object, PopupTemplates::kGold, Hits::Catch);
+    AddImage(object, Palette::kGold, Hits::Catch);
     AddImage(AddRect(object,
                      QStringLiteral("Face"),
                      {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)}),
-             PopupTemplates::kPanelLight);
+             Palette::kPanelLight);
     Platform::Image *mark
         = AddImage(AddRect(object,
                            QStringLiteral("Checkmark"),
@@ -97,7 +89,7 @@ Platform::Toggle *DayQuestToggle(ScreenObject *row)
     Platform::RichTextLabel *label = AddLabel(AddRect(object, QStringLiteral("Label")),
                                               QString::fromUtf8(kDayQuestLabel),
                                               28,
-                                              PopupTemplates::kParchment);
+                                              Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = object->AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -126,10 +118,10 @@ void BuildAttributeFace(ScreenObject *face, CharacterInfoPanel *panel)
     ScreenObject *log = AddRect(face,
                                 QStringLiteral("InfoPanel"),
                                 {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, kLogHeight)});
-    AddImage(log, PopupTemplates::kInk);
+    AddImage(log, Palette::kInk);
     ScrollView logView = AddScrollView(log, QStringLiteral("Scroll"), 0);
     ScreenObject *lines = ScreenObject::Create(QStringLiteral("InfoText"), logView.content);
-    Platform::RichTextLabel *infoText = AddLabel(lines, QString(), 26, PopupTemplates::kParchment);
+    Platform::RichTextLabel *infoText = AddLabel(lines, QString(), 26, Palette::kParchment);
     infoText->SetAlignment(Platform::TextAnchor::UpperLeft);
     // The log's one label takes its text's height, so the view scrolls over all of it.
     lines->AddComponent<Platform::ContentSizeFitter>()->verticalFit
@@ -158,7 +150,7 @@ void BuildActivityFace(ScreenObject *face, CharacterInfoPanel *panel)
                            {.offsetMin = QPointF(24, 24), .offsetMax = QPointF(-24, -24)}),
                    QString(),
                    30,
-                   PopupTemplates::kParchment);
+                   Palette::kParchment);
     detail->SetAlignment(Platform::TextAnchor::UpperLeft);
     detail->SetLineSpacing(6);
 
@@ -229,15 +221,15 @@ void BuildSectionPanel(ScreenObject &root)
     ScreenObject *rule = AddRect(&root,
                                  QStringLiteral("Rule"),
                                  {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(0, -3)});
-    AddImage(rule, PopupTemplates::kGold);
+    AddImage(rule, Palette::kGold);
     ScreenObject *titleObject = AddRect(
         &root,
         QStringLiteral("Title"),
         {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(24, -60), .offsetMax = QPointF(-24, -6)});
-    Platform::RichTextLabel *title = AddLabel(titleObject, QString(), 32, PopupTemplates::kGold);
+    Platform::RichTextLabel *title = AddLabel(titleObject, QString(), 32, Palette::kGold);
     title->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     ScreenObject *bodyObject = ScreenObject::Create(QStringLiteral("Body"), &root);
-    Platform::RichTextLabel *body = AddLabel(bodyObject, QString(), 28, PopupTemplates::kParchment);
+    Platform::RichTextLabel *body = AddLabel(bodyObject, QString(), 28, Palette::kParchment);
     body->SetAlignment(Platform::TextAnchor::UpperLeft);
     body->SetLineSpacing(4);
 

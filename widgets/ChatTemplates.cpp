@@ -11,6 +11,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
+#include "popups/Palette.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "widgets/ChatInputComponent.h"
@@ -30,8 +31,8 @@ using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
 
 const QColor kListInk(14, 15, 18, 200);
-const QColor kGoldDim(168, 138, 84, 120);
-const QColor kMuted(150, 144, 130, 255);
+using Palette::kGoldDim;
+using Palette::kMuted;
 const QColor kFieldFill(10, 11, 13, 255);
 
 struct ScrollList
@@ -47,20 +48,9 @@ ScrollList AddScrollList(ScreenObject *parent)
     // Nearly clear, but it catches the drags between lines.
     AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch);
     // Lines half scrolled out are cut at the edges instead of drawing over the frame.
-    viewport->AddComponent<Platform::RectMask2D>();
-    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
-    Platform::RectTransform &c = content->rect;
-    c.anchorMin = QPointF(0, 1);
-    c.anchorMax = QPointF(1, 1);
-    c.pivot = QPointF(0.5, 1);
-    c.sizeDelta = QSizeF(0, 0);
-    c.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    return {content, scroll};
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(viewport, QStringLiteral("Content"), {.mask = true});
+    return {scroll->content(), scroll};
 }
 
 // A framed button with its caption, over the given rectangle of `parent`.
@@ -97,8 +87,7 @@ Platform::InputField *AddChatInput(ScreenObject *object, const QString &placehol
                                  {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
     AddImage(well, kFieldFill);
     ScreenObject *textObject = AddRect(object, QStringLiteral("Text"));
-    Platform::RichTextLabel *typed
-        = AddLabel(textObject, QString(), 32, PopupTemplates::kParchment);
+    Platform::RichTextLabel *typed = AddLabel(textObject, QString(), 32, Palette::kParchment);
     typed->SetMargins({18, 0, 18, 0});
     typed->SetEnableWordWrapping(false);
     typed->SetVerticalAlignment(VAlign::Middle);
@@ -134,7 +123,7 @@ ScreenObject *PopupWithList(ScreenObject &root,
 
 void BuildChatMessageItem(ScreenObject &root)
 {
-    Platform::RichTextLabel *label = AddLabel(&root, QString(), 28, PopupTemplates::kParchment);
+    Platform::RichTextLabel *label = AddLabel(&root, QString(), 28, Palette::kParchment);
     label->SetEnableWordWrapping(true);
     label->SetMargins({12, 4, 12, 0});
     label->SetVerticalAlignment(VAlign::Top);
@@ -269,7 +258,7 @@ void BuildChatInputBar(ScreenObject &root)
                                   {.anchorMin = QPointF(0, 1),
                                    .offsetMin = QPointF(0, 4),
                                    .offsetMax = QPointF(0, 4 + kSkillPanelHeight)});
-    AddImage(panel, PopupTemplates::kGold, Hits::Catch);
+    AddImage(panel, Palette::kGold, Hits::Catch);
     ScreenObject *face = AddRect(panel,
                                  QStringLiteral("Face"),
                                  {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});

@@ -10,6 +10,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 #include "widgets/MainNavigationBar.h"
 #include "widgets/MainStatusBar.h"
@@ -34,13 +35,13 @@ using Platform::Build::Hits;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
 
-const QColor kInk(16, 18, 22, 255);
-const QColor kPanelFace(38, 40, 46, 240);
-const QColor kGold(168, 138, 84, 255);
-const QColor kGoldDim(168, 138, 84, 120);
-const QColor kParchment(228, 218, 194, 255);
-const QColor kMuted(150, 144, 130, 255);
-const QColor kCinnabar(162, 48, 38, 255);
+using Palette::kCinnabar;
+using Palette::kGold;
+using Palette::kGoldDim;
+using Palette::kInk;
+using Palette::kMuted;
+using Palette::kPanelFace;
+using Palette::kParchment;
 
 // A fixed-size rectangle hanging from the parent's top-left corner.
 ScreenObject *
@@ -440,17 +441,10 @@ void BuildNPCManager(ScreenObject &root)
                                      {.offsetMin = QPointF(0, 6), .offsetMax = QPointF(0, -58)});
     // The viewport catches drags between rows.
     AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch);
-    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
-    Platform::RectTransform &c = content->rect;
-    c.anchorMin = QPointF(0, 1);
-    c.anchorMax = QPointF(1, 1);
-    c.pivot = QPointF(0.5, 1);
-    c.sizeDelta = QSizeF(0, 0);
-    c.anchoredPosition = QPointF(0, 0);
-    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->SetContent(content);
+    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(viewport,
+                                                                      QStringLiteral("Content"),
+                                                                      {.inertia = true});
+    ScreenObject *content = scroll->content();
 
     auto *people = root.AddComponent<NPCManager>();
     people->npcItemPrefab = QString::fromLatin1(kNPCListItem);
