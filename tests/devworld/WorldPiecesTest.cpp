@@ -1,4 +1,5 @@
 #include "AccountStore.h"
+#include "ConstantTime.h"
 #include "IdentityNumber.h"
 #include "PasswordHasher.h"
 #include "WorldConfig.h"
@@ -57,6 +58,29 @@ TEST(PasswordHasher, VerifiesOnlyTheRightSecretAgainstAWellFormedHash)
         EXPECT_FALSE(
             PasswordHasher::Verify(QStringLiteral("sword123"), QString::fromLatin1(broken)))
             << broken;
+    }
+}
+
+TEST(ConstantTime, EqualOnlyForTheSameBytes)
+{
+    struct Case
+    {
+        QByteArray a;
+        QByteArray b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"0123456789ABCDEF", "0123456789ABCDEF", true},
+        {"0123456789ABCDEF", "1123456789ABCDEF", false}, // first byte
+        {"0123456789ABCDEF", "0123456789ABCDEE", false}, // last byte
+        {"0123456789ABCDEF", "0123456789ABCDE", false},  // a prefix
+        {QByteArray("a\0b", 3), QByteArray("a\0c", 3), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ConstantTime::Equal(c.a, c.b), c.equal)
+            << c.a.constData() << " / " << c.b.constData();
+        EXPECT_EQ(ConstantTime::Equal(c.b, c.a), c.equal);
     }
 }
 
