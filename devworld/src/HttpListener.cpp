@@ -239,6 +239,9 @@ void HttpListener::OnNewConnection()
             idle->start();
             OnReadyRead(socket);
         });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            OnBytesWritten(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             _sessions.erase(socket);
             socket->deleteLater();
@@ -264,6 +267,11 @@ void HttpListener::OnReadyRead(QTcpSocket *socket)
         socket->readAll();
         return;
     }
+    if (session.stalled) {
+        // Left unread: once Qt's read buffer is full the kernel's fills, and then the peer's
+        // own writes stop.
+        return;
+    }
     // Never hold more than one request's worth, however fast the peer writes: a buffer that
     // full always holds a complete request or a refusal.
     const qsizetype cap = _limits.maxHeaderBytes + 4 + _limits.maxBodyBytes;
@@ -274,12 +282,57 @@ void HttpListener::OnReadyRead(QTcpSocket *socket)
             socket->disconnectFromHost();
             return;
         }
+        if (session.stalled) {
+            return;
+        }
     }
+}
+
+void HttpListener::OnBytesWritten(QTcpSocket *socket)
+{
+    const auto found = _sessions.find(socket);
+    if (found == _sessions.end() || !found->second.stalled
+        || socket->bytesToWrite() > _limits.maxPendingOutputBytes) {
+        return;
+    }
+    Session &session = found->second;
+    session.stalled = false;
+    // Requests already buffered first, then whatever waits in the socket.
+    if (!ServeBuffered(socket, session)) {
+        session.closing = true;
+        socket->disconnectFromHost();
+        return;
+    }
+    if (!session.stalled) {
+        OnReadyRead(socket);
+    }
+}
+
+qint64 HttpListener::PendingOutputBytes() const
+{
+    qint64 pending = 0;
+    for (const auto &[socket, session] : _sessions) {
+        pending += socket->bytesToWrite();
+    }
+    return pending;
+}
+
+int HttpListener::StalledConnectionCount() const
+{
+    int stalled = 0;
+    for (const auto &[socket, session] : _sessions) {
+        stalled += session.stalled ? 1 : 0;
+    }
+    return stalled;
 }
 
 bool HttpListener::ServeBuffered(QTcpSocket *socket, Session &session)
 {
     while (true) {
+        if (socket->bytesToWrite() > _limits.maxPendingOutputBytes) {
+            session.stalled = true;
+            return true;
+        }
         if (session.headerEnd < 0) {
             const qsizetype end = session.buffer.indexOf("\r\n\r\n");
             if (end < 0) {

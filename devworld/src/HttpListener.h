@@ -51,6 +51,10 @@ public:
         qsizetype maxBodyBytes = 64 * 1024;
         int maxConnections = 64;   // further connections get 503 and are closed
         int idleTimeoutMs = 30000; // a connection silent this long is closed
+        // Replies written but not yet taken by the peer. Above this the connection is not read
+        // (so no further request is served) until they drain: a peer that sends requests and
+        // never reads the replies cannot make the world hold them all.
+        qint64 maxPendingOutputBytes = 1024 * 1024;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -68,6 +72,10 @@ public:
     [[nodiscard]] quint16 Listen(const QHostAddress &address, quint16 port);
     void Close();
     [[nodiscard]] int ConnectionCount() const { return static_cast<int>(_sessions.size()); }
+    // Reply bytes waiting to be sent, over all connections.
+    [[nodiscard]] qint64 PendingOutputBytes() const;
+    // Connections not being read because their replies have not drained.
+    [[nodiscard]] int StalledConnectionCount() const;
 
 private:
     struct Session
@@ -77,10 +85,13 @@ private:
         qsizetype bodyLength = 0;
         bool continueSent = false;
         bool closing = false;
+        bool stalled = false; // replies over the cap: nothing more is read or served
     };
 
     void OnNewConnection();
     void OnReadyRead(QTcpSocket *socket);
+    // Serves and reads on once a stalled connection's replies have drained below the cap.
+    void OnBytesWritten(QTcpSocket *socket);
     // Serves every complete request in the buffer; false when the connection must close.
     bool ServeBuffered(QTcpSocket *socket, Session &session);
     [[nodiscard]] Reply Dispatch(const Request &request) const;
