@@ -153,6 +153,9 @@ TEST(WorldOptions, ParsesPortsAndRefusesNonsense)
                             "--listen=localhost:80",
                             "--pbkdf2-iterations=0",
                             "--max-line=10",
+                            "--max-peer-connections=0",
+                            "--http-head-timeout=0",
+                            "--http-body-timeout=x",
                             "--unknown",
                             "stray"}) {
         EXPECT_FALSE(

@@ -8,6 +8,8 @@
 #include "WorldLog.h"
 #include "WorldOptions.h"
 
+#include <algorithm>
+
 #include <QTcpSocket>
 
 namespace MudWorld {
@@ -110,9 +112,17 @@ void GameServer::OnNewConnection()
 {
     while (QTcpSocket *socket = _server.nextPendingConnection()) {
         _sessions.removeIf([](const QPointer<GameSession> &session) { return session.isNull(); });
-        if (_sessions.size() >= _options.maxConnections) {
+        const QHostAddress peer = socket->peerAddress();
+        const auto fromPeer = std::count_if(
+            _sessions.cbegin(),
+            _sessions.cend(),
+            [&peer](const QPointer<GameSession> &session) {
+                return session->Peer().isEqual(peer, QHostAddress::ConvertV4MappedToIPv4);
+            });
+        if (_sessions.size() >= _options.maxConnections
+            || fromPeer >= _options.maxPeerConnections) {
             WorldLog::Warning(QStringLiteral("game server: connection limit reached, refusing %1")
-                                  .arg(socket->peerAddress().toString()));
+                                  .arg(peer.toString()));
             socket->write(Envelope::Text(QStringLiteral("服务器人数已满，请稍后再试。")));
             socket->disconnectFromHost();
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

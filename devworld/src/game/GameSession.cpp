@@ -45,7 +45,8 @@ QString Alias(const QString &word)
 } // namespace
 
 GameSession::GameSession(GameServer &server, QTcpSocket *socket, QObject *parent)
-    : QObject(parent), _server(server), _socket(socket), _reader(server.Options().maxLineBytes)
+    : QObject(parent), _server(server), _socket(socket), _peer(socket->peerAddress()),
+      _reader(server.Options().maxLineBytes)
 {
     _socket->setParent(this);
     // The socket keeps at most this much unread; the rest waits in the kernel.

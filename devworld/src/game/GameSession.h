@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ public:
 
     [[nodiscard]] bool IsPlaying() const { return _stage == Stage::Playing; }
     [[nodiscard]] int AccountId() const { return _accountId; }
+    [[nodiscard]] QHostAddress Peer() const { return _peer; }
     [[nodiscard]] QString Room() const { return _player.room; }
     [[nodiscard]] const PlayerState &Player() const { return _player; }
     // Queues one complete line (already ended by CR LF) for the client.
@@ -151,6 +153,7 @@ private:
 
     GameServer &_server;
     QTcpSocket *_socket;
+    QHostAddress _peer; // kept: the socket forgets it once closed
     LineReader _reader;
     Stage _stage = Stage::LoggingIn;
     int _accountId = 0;

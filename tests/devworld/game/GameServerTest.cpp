@@ -517,6 +517,36 @@ TEST_F(GameServerTest, RefusesConnectionsBeyondTheCap)
     EXPECT_EQ(LogIn(later), QStringLiteral("建立角色"));
 }
 
+TEST_F(GameServerTest, OnePeerCannotTakeEveryConnection)
+{
+    WorldOptions limited = options;
+    limited.maxPeerConnections = 2;
+    GameServer capped(*store, config, limited);
+    const quint16 cappedPort = capped.Listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(cappedPort, 0);
+    GameClient first;
+    GameClient second;
+    ASSERT_TRUE(first.Connect(cappedPort));
+    ASSERT_TRUE(second.Connect(cappedPort));
+    ASSERT_TRUE(TestSupport::PumpUntil([&capped] { return capped.ConnectionCount() == 2; }));
+    GameClient third;
+    ASSERT_TRUE(third.Connect(cappedPort));
+    EXPECT_TRUE(third.WaitForDisconnect());
+    EXPECT_EQ(capped.ConnectionCount(), 2);
+
+    // Another address still gets in and logs in.
+    QTcpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    other.connectToHost(QHostAddress::LocalHost, cappedPort);
+    ASSERT_TRUE(other.waitForConnected(5000));
+    other.write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n");
+    QByteArray answer;
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        answer += other.readAll();
+        return answer.contains("建立角色");
+    })) << answer.constData();
+}
+
 // The real binary: an account made over HTTP logs in on the game port and walks.
 TEST(MudworldGame, RegisteredAccountLogsInAndWalks)
 {
