@@ -7,11 +7,11 @@
 #include "GameServer.h"
 #include "GameSessionText.h"
 #include "LoginLine.h"
+#include "LoginThrottle.h"
 #include "WorldConfig.h"
 #include "WorldLog.h"
 #include "WorldOptions.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -169,21 +169,30 @@ void GameSession::OnLoginLine(const QString &line)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     LoginLine::Fields fields;
     const LoginLine::Fault fault = LoginLine::Check(line, _server.Config().loginLine, now, &fields);
+    LoginThrottle &throttle = _server.Store().Throttle();
     QString refusal;
     std::optional<AccountStore::Account> account;
     if (fault != LoginLine::Fault::None) {
         refusal = LoginLine::Describe(fault);
         WorldLog::Warning(QStringLiteral("game: log-in line refused (fault %1)").arg(int(fault)));
-    } else if (!_server.ClaimToken(
-                   QCryptographicHash::hash(line.toUtf8(), QCryptographicHash::Sha256),
-                   now)) {
+    } else if (_server.IsLineUsed(LoginLine::UseKey(fields))) {
         refusal = LoginLine::Describe(LoginLine::Fault::Digest);
-        WorldLog::Warning(QStringLiteral("game: a log-in token was used twice"));
+        WorldLog::Warning(QStringLiteral("game: a log-in line was used twice"));
+    } else if (throttle.IsLocked(fields.username, now * 1000)) {
+        refusal = S("登录失败次数过多，请稍后再试");
+        WorldLog::Warning(QStringLiteral("game: log-in to a locked account refused"));
     } else if (!(account = _server.Store().Authenticate(fields.username, fields.password))) {
+        throttle.RecordFailure(fields.username, now * 1000);
         refusal = S("账号或密码错误");
         WorldLog::Warning(QStringLiteral("game: wrong password for a log-in line"));
-    } else if (!account->verified) {
-        refusal = S("用户未实名认证");
+    } else {
+        // Only a line that proved the password uses up its user name and time: anyone can make
+        // lines with a wrong one.
+        throttle.RecordSuccess(fields.username);
+        _server.UseLine(LoginLine::UseKey(fields), now);
+        if (!account->verified) {
+            refusal = S("用户未实名认证");
+        }
     }
     if (!refusal.isEmpty()) {
         Send(S("405"), refusal);

@@ -88,6 +88,14 @@ LoginLine::Fault LoginLine::Check(const QString &line,
     return Fault::None;
 }
 
+QByteArray LoginLine::UseKey(const Fields &fields)
+{
+    // The separator cannot occur inside a field, so no two pairs give the same key.
+    return QCryptographicHash::hash(
+        (fields.username + kSeparator + QString::number(fields.time)).toUtf8(),
+        QCryptographicHash::Sha256);
+}
+
 QString LoginLine::Describe(Fault fault)
 {
     switch (fault) {
