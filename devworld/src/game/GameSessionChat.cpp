@@ -12,7 +12,7 @@ using namespace SessionText;
 void GameSession::OnLookPlayer(const Command &command)
 {
     Send(S("007"),
-         Esc::Color(S("1;33"), command.rest) + S("$br#一位行走江湖的")
+         Esc::Color(S("1;33"), Esc::PlayerText(command.rest, 16)) + S("$br#一位行走江湖的")
              + Esc::Color(S("36"), S("侠客")) + S("。"));
 }
 

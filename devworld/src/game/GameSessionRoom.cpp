@@ -228,7 +228,7 @@ void GameSession::OnAsk(const Command &command)
     const QStringList &args = command.args;
     if (args.size() >= 3 && args[1] == S("about")) {
         Text(S("你向%1打听有关「%2」的消息。$br#")
-                 .arg(args[0], Esc::PlayerText(args.mid(2).join(S(" ")), 20))
+                 .arg(Esc::PlayerText(args[0], 16), Esc::PlayerText(args.mid(2).join(S(" ")), 20))
              + S("对方想了想，说道：「这个嘛……你去") + Esc::Link(S("goto wuguan"), S("武馆"))
              + S("看看吧。」"));
     } else {
