@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QTcpSocket>
 
 namespace MudWorld {
@@ -91,13 +92,30 @@ QList<GameSession *> GameServer::PlayersIn(const QString &room, const GameSessio
     return players;
 }
 
-void GameServer::TakeOver(int accountId, const GameSession *newSession)
+bool GameServer::TakeOver(int accountId, const GameSession *newSession)
 {
+    bool wasPlaying = false;
     for (const QPointer<GameSession> &session : _sessions) {
         if (session && session != newSession && session->AccountId() == accountId) {
+            wasPlaying = wasPlaying || session->IsPlaying();
             session->Kick(QStringLiteral("你的账号在别处登录，连接已断开。"));
         }
     }
+    return wasPlaying;
+}
+
+void GameServer::NoteInterrupted(int accountId)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    _interrupted.removeIf(
+        [now](const auto &entry) { return now - entry.value() > RESUME_WINDOW_MS; });
+    _interrupted.insert(accountId, now);
+}
+
+bool GameServer::TakeInterrupted(int accountId)
+{
+    const qint64 when = _interrupted.take(accountId);
+    return when != 0 && QDateTime::currentMSecsSinceEpoch() - when <= RESUME_WINDOW_MS;
 }
 
 void GameServer::Broadcast(const QByteArray &line)

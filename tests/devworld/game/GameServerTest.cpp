@@ -10,6 +10,7 @@
 #include "WorldProcess.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -621,6 +622,76 @@ TEST_F(GameServerTest, RefusesConnectionsBeyondTheCap)
         [this] { return server->ConnectionCount() < options.maxConnections; }));
     GameClient later;
     EXPECT_EQ(LogIn(later), QStringLiteral("建立角色"));
+}
+
+// The test control for reconnecting clients: the world cuts a session after some lines, and a
+// fresh log-in continues the character where it was, the room sent without being asked.
+TEST_F(GameServerTest, ACutSessionLogsInAgainAndContinuesWhereItWas)
+{
+    WorldOptions dropping = options;
+    dropping.dropAfterLines = 3; // the log-in line, the character line, one command
+    GameServer world(*store, config, dropping);
+    const quint16 worldPort = world.Listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(worldPort, 0);
+    const auto roomOf = [](const GameClient &client, qsizetype from) {
+        QString room;
+        for (qsizetype i = from; i < client.Lines().size(); ++i) {
+            if (client.Lines()[i].code == QStringLiteral("002")) {
+                room = client.Lines()[i].msg;
+            }
+        }
+        return room;
+    };
+
+    GameClient first;
+    ASSERT_TRUE(first.Connect(worldPort));
+    first.Write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n");
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("200")));
+    first.Command(CharacterLine(QStringLiteral("石破天")));
+    ASSERT_TRUE(first.ReadUntil(
+        [](const GameClient::Line &line) { return line.msg == QStringLiteral("登录成功"); }));
+    first.Command(QStringLiteral("north"));
+    first.Command(QStringLiteral("look")); // sent, never answered
+    ASSERT_TRUE(first.WaitForDisconnect());
+    const QString north = roomOf(first, 0);
+    ASSERT_FALSE(north.isEmpty()) << "the third line was answered before the cut";
+    EXPECT_EQ(std::count_if(
+                  first.Lines().cbegin(),
+                  first.Lines().cend(),
+                  [](const GameClient::Line &line) { return line.code == QStringLiteral("002"); }),
+              1)
+        << "nothing after it";
+
+    // A fresh line (new time, new check string): the same character, in the room it reached.
+    GameClient again;
+    ASSERT_TRUE(again.Connect(worldPort));
+    again.Write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret"), 8).toUtf8() + "\n");
+    QString answer;
+    ASSERT_TRUE(again.ReadUntil([&answer](const GameClient::Line &line) {
+        answer = line.msg;
+        return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+    }));
+    EXPECT_EQ(answer, QStringLiteral("登录成功"));
+    ASSERT_TRUE(again.WaitForCode(QStringLiteral("012")));
+    EXPECT_EQ(roomOf(again, 0), north) << "the room comes without a look";
+    again.Command(QStringLiteral("score"));
+    EXPECT_TRUE(again.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("0") && line.msg.contains(QStringLiteral("石破天"));
+    }));
+}
+
+TEST_F(GameServerTest, AnOrdinaryLogInIsNotSentTheRoom)
+{
+    GameClient first;
+    EnterAsNewCharacter(first, QStringLiteral("阿朱"));
+    first.Command(QStringLiteral("quit"));
+    ASSERT_TRUE(first.WaitForDisconnect());
+    GameClient again;
+    ASSERT_EQ(LogIn(again), QStringLiteral("登录成功"));
+    // The client asks for the room itself; until then the world sends none.
+    again.Command(QStringLiteral("new_myscore"));
+    ASSERT_TRUE(again.WaitForCode(QStringLiteral("myscore")));
+    EXPECT_FALSE(again.Codes().contains(QStringLiteral("002")));
 }
 
 TEST_F(GameServerTest, OnePeerCannotTakeEveryConnection)
