@@ -8,8 +8,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RichTextLabel.h"
+#include "popups/Palette.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 
@@ -20,8 +22,6 @@ namespace {
 
 using Manager::SocketManager;
 using Platform::ScreenObject;
-
-const QColor kMuted{150, 140, 120, 255};
 
 // A rectangle measured from the parent's top-left corner, y downwards.
 ScreenObject *Place(ScreenObject *parent, const QString &name, double x, double y, double w, double h)
@@ -37,7 +37,7 @@ ScreenObject *Place(ScreenObject *parent, const QString &name, double x, double 
 
 Platform::RichTextLabel *Line(ScreenObject *object, double size, const QColor &color)
 {
-    Platform::RichTextLabel *label = PopupTemplates::AddLabel(object, QString(), size, color);
+    Platform::RichTextLabel *label = Platform::Build::AddLabel(object, QString(), size, color);
     label->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
     label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     label->SetRichText(false);
@@ -408,18 +408,18 @@ void DisconnectNotice::BuildTemplate(ScreenObject &root)
     r.pivot = QPointF(0.5, 1);
     r.anchoredPosition = QPointF(0, -170);
     r.sizeDelta = QSizeF(W, H);
-    PopupTemplates::AddImage(card, PopupTemplates::kCinnabar, true);
-    ScreenObject *face = PopupTemplates::AddFill(card, QStringLiteral("Face"), 4);
-    PopupTemplates::AddImage(face, QColor(24, 22, 24, 245), false);
+    Platform::Build::AddImage(card, Palette::kCinnabar, Platform::Build::Hits::Catch);
+    ScreenObject *face = Platform::Build::AddFill(card, QStringLiteral("Face"), 4);
+    Platform::Build::AddImage(face, QColor(24, 22, 24, 245));
 
     Platform::RichTextLabel *title
-        = Line(Place(card, QStringLiteral("Title"), 0, 14, W, 72), 50, PopupTemplates::kGold);
+        = Line(Place(card, QStringLiteral("Title"), 0, 14, W, 72), 50, Palette::kGold);
     title->SetText(QStringLiteral("连接已断开"));
     Platform::RichTextLabel *reason = Line(Place(card, QStringLiteral("Reason"), 30, 88, W - 60, 54),
                                            34,
-                                           PopupTemplates::kParchment);
+                                           Palette::kParchment);
     Platform::RichTextLabel *status
-        = Line(Place(card, QStringLiteral("Status"), 30, 144, W - 60, 54), 30, kMuted);
+        = Line(Place(card, QStringLiteral("Status"), 30, 144, W - 60, 54), 30, Palette::kMuted);
 
     Platform::Button *reconnect = PopupTemplates::AddButton(
         Place(card, QStringLiteral("ReconnectButton"), 50, 214, 430, 92),

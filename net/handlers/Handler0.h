@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/handlers/IMessageHandler.h"
+#include "popups/PopupKeys.h"
 
 #include "platform/engine/FrameTask.h"
 
@@ -25,7 +26,13 @@ public:
     static constexpr std::size_t FIRST_REPLAY_BATCH = 64;
     // Panels that show the game text while open, in the order they receive it.
     static constexpr std::array<const char *, 7> INFO_PANEL_KEYS
-        = {"人物", "技能", "背包", "商城", "装备", "全部门派", "门派驻地"};
+        = {PopupKeys::kCharacter,
+           PopupKeys::kSkills,
+           PopupKeys::kBackpack,
+           PopupKeys::kShop,
+           PopupKeys::kEquipment,
+           PopupKeys::kAllFamilies,
+           PopupKeys::kFamilyResidence};
 
     static inline std::deque<QString> cachedMessages;
     static inline bool isProcessingCachedMessages = false;
