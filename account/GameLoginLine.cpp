@@ -10,6 +10,10 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
 
+#include <algorithm>
+
+#include <QDateTime>
+
 QString GameLoginLine::Compose(const Parts &parts)
 {
     const QChar sep(SEPARATOR);
@@ -30,10 +34,21 @@ GameLoginLine::Parts GameLoginLine::Make(const QString &username, const QString 
         parts.fixedField = launcher->gameConfig()->loginFixedField;
     }
     parts.checkString = StringGeneratorUntil::GenerateValidString();
-    parts.md5WithTime = StringGeneratorUntil::GenerateMD5WithTimestamp(username + password);
+    parts.md5WithTime = StringGeneratorUntil::GenerateMD5WithTimestamp(username + password,
+                                                                      NextLoginTime());
     parts.position = Platform::RandomSource::Int(1, 9);
     parts.clientIp = GetClientIP();
     return parts;
+}
+
+std::int64_t GameLoginLine::NextLoginTime()
+{
+    // The server knows a used line by its user name and time: a second line within the same
+    // second (a reconnect right after a log-in) would read as a replay and be refused. A
+    // second ahead stays far inside the clock skew a server accepts.
+    static std::int64_t last = 0;
+    last = std::max<std::int64_t>(QDateTime::currentSecsSinceEpoch(), last + 1);
+    return last;
 }
 
 QString GameLoginLine::GetClientIP()

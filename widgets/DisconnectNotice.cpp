@@ -288,9 +288,9 @@ Platform::FrameTask DisconnectNotice::RetryLoop(double firstWait)
         if (outcome.answer == Answer::Entered) {
             LogUtils::Log(QStringLiteral("[DisconnectNotice] Reconnected after %1 attempt(s)")
                               .arg(_attempts));
+            // The server sends the room again after such a log-in; the log, the channels and the
+            // open panels carry on as they were.
             Hide();
-            // The room as it is now: the widgets still show the one from before the drop.
-            SocketManager::SendCommand(QStringLiteral("look"));
             co_return;
         }
         if (outcome.answer == Answer::Refused) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <QRegularExpression>
 
 namespace {
@@ -251,6 +253,23 @@ TEST(LoginLine, NeverLoggedInAccountStartsWithTwoSeparators)
     const QString line = GameLoginLine::Compose(parts);
     EXPECT_TRUE(line.startsWith(QStringLiteral("║║20241108001║"))) << line.toStdString();
     CheckLine(line, parts);
+}
+
+// Lines made within one second (a reconnect right after a log-in) still carry distinct times,
+// never behind the clock and never far ahead of it.
+TEST(LoginLine, LinesOfOneRunNeverShareATime)
+{
+    std::vector<std::int64_t> times;
+    const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < 3; ++i) {
+        const GameLoginLine::Parts parts
+            = GameLoginLine::Make(QStringLiteral("hero01"), QStringLiteral("pass99"));
+        times.push_back(parts.md5WithTime.section(u':', 1).toLongLong());
+    }
+    EXPECT_GE(times[0], before);
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LT(times[1], times[2]);
+    EXPECT_LE(times[2], QDateTime::currentSecsSinceEpoch() + 3);
 }
 
 TEST(LoginLine, ClientAddressIsDottedIPv4)

@@ -310,13 +310,9 @@ TEST_F(PlaySceneEndToEnd, DroppedConnectionShowsTheNoticeAndPlayGoesOnAfterTheRe
     ASSERT_NE(second, nullptr) << "no reconnect";
     peer = second;
     received.clear();
-    for (int i = 0; i < 60 && !received.contains("\r\n"); ++i) {
-        ASSERT_TRUE(Step(1));
-        Receive(10);
-    }
-    EXPECT_EQ(received, QByteArray("look\r\n")) << "the room again, and the tap was not kept";
-    received.clear();
-    ASSERT_TRUE(Step(2));
+    ASSERT_TRUE(Step(10));
+    Receive(20);
+    EXPECT_TRUE(received.isEmpty()) << "the tap while disconnected was not kept";
     EXPECT_EQ(FindComponent(Dump(), QStringLiteral("DisconnectNotice"))
                   .second.value(QStringLiteral("state"))
                   .toString(),

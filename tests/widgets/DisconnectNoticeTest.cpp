@@ -142,9 +142,8 @@ TEST_F(DisconnectNoticeTest, DropShowsTheNoticeAndTheAutomaticAttemptResumesPlay
     EXPECT_EQ(notice->state(), State::Hidden);
     EXPECT_EQ(notice->attempts(), 1);
     EXPECT_TRUE(socket->IsConnected());
-    EXPECT_EQ(Received(), QStringList{"look"}) << "the room again";
+    EXPECT_TRUE(Received().isEmpty()) << "the taps while disconnected were not kept";
 
-    received.clear();
     EXPECT_TRUE(SocketManager::SendCommand(QStringLiteral("north")));
     EXPECT_EQ(Received(), QStringList{"north"}) << "a command after the reconnect reaches it";
     Answer("出了城门");
