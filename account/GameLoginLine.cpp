@@ -10,8 +10,6 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 
 QString GameLoginLine::Compose(const Parts &parts)
@@ -44,11 +42,18 @@ GameLoginLine::Parts GameLoginLine::Make(const QString &username, const QString 
 std::int64_t GameLoginLine::NextLoginTime()
 {
     // The server knows a used line by its user name and time: a second line within the same
-    // second (a reconnect right after a log-in) would read as a replay and be refused. A
-    // second ahead stays far inside the clock skew a server accepts.
-    static std::int64_t last = 0;
-    last = std::max<std::int64_t>(QDateTime::currentSecsSinceEpoch(), last + 1);
-    return last;
+    // second (a reconnect right after a log-in, or a quick restart) would read as a replay and
+    // be refused. The last line's time is kept, also across runs, and the next goes a second
+    // past it when needed: far inside the clock skew a server accepts. A kept time far ahead
+    // of the clock (the clock was set back) is not followed.
+    const QString key = QString::fromLatin1(LAST_LINE_TIME_KEY);
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    const std::int64_t last = Platform::PreferenceStore::GetString(key).toLongLong();
+    const std::int64_t time
+        = last >= now && last - now < MAX_LEAD_SECONDS ? last + 1 : now;
+    Platform::PreferenceStore::SetString(key, QString::number(time));
+    Platform::PreferenceStore::Save();
+    return time;
 }
 
 QString GameLoginLine::GetClientIP()

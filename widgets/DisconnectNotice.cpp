@@ -169,7 +169,12 @@ void DisconnectNotice::OnLine(const QString &line)
 
 void DisconnectNotice::OnUnsent()
 {
-    // One toast at a time: a player tapping on gets one message, not a stack of them.
+    // Taps while the notice tells of a drop; the scene's own first "look" on a connection that
+    // never opened is no tap. One toast at a time: a player tapping on gets one message, not a
+    // stack of them.
+    if (_state == State::Hidden) {
+        return;
+    }
     if (ScreenObject *last = _lastToast.Get(); last && !last->IsPendingDestroy()) {
         return;
     }
