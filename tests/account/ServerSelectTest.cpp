@@ -6,6 +6,7 @@
 #include "ScriptedHttpServer.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
 #include "support/TestSupport.h"
@@ -492,6 +493,10 @@ TEST_F(ServerList, FailedListOffersARetryThatRecovers)
     EXPECT_TRUE(screen->retryButton->gameObject()->ActiveSelf());
     EXPECT_FALSE(scene.Toasts().isEmpty());
     EXPECT_TRUE(screen->ServerToggles().empty());
+    if (const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        TestSupport::StepFrames(engine, 30); // the window has finished opening
+        Platform::CanvasRenderer::RenderToImage().save(dir + QStringLiteral("/server-list-retry.png"));
+    }
 
     server.Set(QStringLiteral("/api/servers/list"),
                200,
