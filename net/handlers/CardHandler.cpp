@@ -62,7 +62,16 @@ Dialog007Controller &CardHandler::OpenOrFind()
 
 Dialog007Controller &CardHandler::OpenInMainPlan()
 {
-    return CardOf(Play().OpenPopupInMainPlan(kCardKey));
+    // A card already in the main container takes the new menu: a burst of menus must not
+    // stack one card per line.
+    MainPlay &play = Play();
+    if (PopupManger *popups = PopupManger::Instance(); popups && play.mainPlan) {
+        Platform::ScreenObject *open = popups->GetPopupByKey(kCardKey);
+        if (open && !open->IsPendingDestroy() && open->Parent() == play.mainPlan.Get()) {
+            return CardOf(open);
+        }
+    }
+    return CardOf(play.OpenPopupInMainPlan(kCardKey));
 }
 
 Dialog007Controller &CardHandler::Take()

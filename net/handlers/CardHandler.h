@@ -27,7 +27,8 @@ protected:
 
     // The open card, or a new one in the play scene's cover container; throws without one.
     [[nodiscard]] static Dialog007Controller &OpenOrFind();
-    // A new card in the play scene's main container; throws without one.
+    // The card open in the play scene's main container, else a new one there; throws without
+    // one.
     [[nodiscard]] static Dialog007Controller &OpenInMainPlan();
     // The open card; throws when it is not open.
     [[nodiscard]] static Dialog007Controller &Take();

@@ -12,6 +12,7 @@ void Handler020::Apply(PopupManger &popups, const Payload &payload)
     Q_UNUSED(popups);
     const QStringList items = RemovePrefix(payload.msg).split(QStringLiteral("$zj#"));
     Dialog007Controller &card = OpenInMainPlan();
+    card.ClearButton020(); // a reused card drops the previous menu
     if (Platform::ScreenObject *panel = card.panel020.Get()) {
         panel->SetActive(true);
     }
