@@ -91,7 +91,8 @@ int LogRetention::Prune(const QString &logDirectory,
         }
     }
     if (removed > 0) {
-        Platform::Log::Info(QStringLiteral("[LogRetention] Removed %1 old log file(s)").arg(removed));
+        Platform::Log::Info(
+            QStringLiteral("[LogRetention] Removed %1 old log file(s)").arg(removed));
     }
     return removed;
 }

@@ -11,14 +11,14 @@
 class LogRetention final
 {
 public:
-    static constexpr const char *KEEP_DAYS_KEY = "Log_Keep_Days";          // integer, days
+    static constexpr const char *KEEP_DAYS_KEY = "Log_Keep_Days";         // integer, days
     static constexpr const char *MAX_MEGABYTES_KEY = "Log_Max_Megabytes"; // integer, MB (2^20)
     static constexpr int DEFAULT_KEEP_DAYS = 30;
     static constexpr int DEFAULT_MAX_MEGABYTES = 200;
 
     struct Limits
     {
-        int keepDays = DEFAULT_KEEP_DAYS;                       // today counts as one
+        int keepDays = DEFAULT_KEEP_DAYS;                      // today counts as one
         qint64 maxBytes = qint64(DEFAULT_MAX_MEGABYTES) << 20; // all channels together
     };
 
@@ -36,9 +36,8 @@ public:
 
     // The files to remove, oldest first: every file older than the kept days, then the oldest
     // others until the rest fit the total size. Files of `today` are never among them.
-    [[nodiscard]] static QStringList Expired(std::vector<DayFile> files,
-                                             qint64 today,
-                                             const Limits &limits);
+    [[nodiscard]] static QStringList
+    Expired(std::vector<DayFile> files, qint64 today, const Limits &limits);
 
     // The day files under `logDirectory` (one folder per channel, named "logs_{0}_{1}.txt"
     // with the channel and the date as yyyyMMdd); other files are left out.

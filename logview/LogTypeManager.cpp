@@ -228,12 +228,11 @@ int LogTypeManager::PruneDayFiles()
     const qint64 today = clock().date().toJulianDay();
     _prunedDay = today;
     _writtenSincePrune = 0;
-    return LogRetention::Prune(logDirectory,
-                               {TypeName(LogType::Normal),
-                                TypeName(LogType::System),
-                                TypeName(LogType::Battle)},
-                               today,
-                               LogRetention::ReadLimits());
+    return LogRetention::Prune(
+        logDirectory,
+        {TypeName(LogType::Normal), TypeName(LogType::System), TypeName(LogType::Battle)},
+        today,
+        LogRetention::ReadLimits());
 }
 
 void LogTypeManager::OnLogTypeChanged(int option)

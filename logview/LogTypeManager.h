@@ -115,7 +115,7 @@ private:
     int _dropdownHandle = 0;
     int _buttonHandle = 0;
     int _flushHook = 0;
-    qint64 _prunedDay = -1;      // the day of the last prune
+    qint64 _prunedDay = -1;        // the day of the last prune
     qint64 _writtenSincePrune = 0; // characters
 
     static inline LogTypeManager *instance = nullptr;

@@ -1,5 +1,6 @@
 #include "net/handlers/CardHandler.h"
 
+#include "launcher/LogUtils.h"
 #include "net/SocketManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "logview/MainPlay.h"
@@ -89,6 +90,19 @@ Dialog007Controller::Action CardHandler::SendAndClose(QString command)
         SocketManager::SendCommand(command);
         CloseCard();
     };
+}
+
+QStringList CardHandler::CapButtons(QStringList items, const QString &code)
+{
+    if (items.size() > Dialog007Controller::MAX_BUTTONS) {
+        LogUtils::LogWarning(QStringLiteral("%1 Handler: %2 buttons sent; only the first %3 are "
+                                            "shown")
+                                 .arg(code)
+                                 .arg(items.size())
+                                 .arg(Dialog007Controller::MAX_BUTTONS));
+        items.resize(Dialog007Controller::MAX_BUTTONS);
+    }
+    return items;
 }
 
 void CardHandler::CloseCard()

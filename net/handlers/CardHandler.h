@@ -21,6 +21,9 @@ public:
     [[nodiscard]] static Dialog007Controller::Action SendAndClose(QString command);
     // Closes the card at once.
     static void CloseCard();
+    // The first Dialog007Controller::MAX_BUTTONS items, with one warning naming `code` when
+    // there were more; a closing or back button the handler adds after them always has room.
+    [[nodiscard]] static QStringList CapButtons(QStringList items, const QString &code);
 
 protected:
     PopupManger *FindTarget() override { return PopupManger::Instance(); }

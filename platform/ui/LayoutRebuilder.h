@@ -19,7 +19,7 @@ public:
     // Layout work done since the process started, for tests and benchmarks that count it.
     struct Work
     {
-        std::uint64_t rebuilds = 0;     // calls that laid out a subtree
+        std::uint64_t rebuilds = 0;       // calls that laid out a subtree
         std::uint64_t objectsLaidOut = 0; // objects visited, once per rebuild each
     };
     [[nodiscard]] static Work Done();

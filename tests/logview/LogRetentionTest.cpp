@@ -1,5 +1,6 @@
-#include "LogFixture.h"
 #include "logview/LogRetention.h"
+
+#include "LogFixture.h"
 #include "platform/storage/DataFiles.h"
 
 #include <set>
@@ -41,13 +42,19 @@ const RetentionCase kCases[] = {
     {"DefaultsKeepThirtyDays",
      -1,
      -1,
-     {{"Normal", 0, 10}, {"Normal", 1, 10}, {"Battle", 29, 10}, {"Normal", 30, 10},
-      {"Battle", 45, 10}, {"System", 400, 10}},
+     {{"Normal", 0, 10},
+      {"Normal", 1, 10},
+      {"Battle", 29, 10},
+      {"Normal", 30, 10},
+      {"Battle", 45, 10},
+      {"System", 400, 10}},
      {3, 4, 5}},
     {"TotalSizeRemovesTheOldestFirstAcrossChannels",
      -1,
      1,
-     {{"Normal", 0, 600 * K}, {"Battle", 1, 300 * K}, {"System", 2, 300 * K},
+     {{"Normal", 0, 600 * K},
+      {"Battle", 1, 300 * K},
+      {"System", 2, 300 * K},
       {"Normal", 3, 300 * K}},
      {2, 3}},
     {"TodayIsKeptWhenItAloneIsTooLarge",
@@ -55,15 +62,17 @@ const RetentionCase kCases[] = {
      1,
      {{"Normal", 0, 3 * M / 2}, {"Battle", 0, M / 2}, {"Normal", 1, 10}},
      {2}},
-    {"KeptDaysFromTheSetting", 2, -1, {{"Normal", 0, 10}, {"System", 1, 10}, {"Battle", 2, 10}},
+    {"KeptDaysFromTheSetting",
+     2,
+     -1,
+     {{"Normal", 0, 10}, {"System", 1, 10}, {"Battle", 2, 10}},
      {2}},
-    {"NoRoomLeavesOnlyToday", -1, 0, {{"Normal", 0, 10}, {"Battle", 0, 10}, {"System", 1, 10}},
-     {2}},
-    {"UnusableSettingsGiveTheDefaults",
+    {"NoRoomLeavesOnlyToday",
+     -1,
      0,
-     -5,
-     {{"Normal", 29, 10}, {"Normal", 30, 10}},
-     {1}},
+     {{"Normal", 0, 10}, {"Battle", 0, 10}, {"System", 1, 10}},
+     {2}},
+    {"UnusableSettingsGiveTheDefaults", 0, -5, {{"Normal", 29, 10}, {"Normal", 30, 10}}, {1}},
 };
 
 class DayFiles : public LogFixture, public ::testing::WithParamInterface<RetentionCase>
@@ -87,11 +96,13 @@ protected:
     [[nodiscard]] QString PathOf(const FileSpec &file) const
     {
         const QString channel = QString::fromLatin1(file.channel);
-        const QString name = file.name ? QString::fromLatin1(file.name)
-                                       : QStringLiteral("logs_%1_%2.txt")
-                                             .arg(channel,
-                                                  now.date().addDays(-file.daysAgo).toString(
-                                                      QStringLiteral("yyyyMMdd")));
+        const QString name
+            = file.name
+                  ? QString::fromLatin1(file.name)
+                  : QStringLiteral("logs_%1_%2.txt")
+                        .arg(
+                            channel,
+                            now.date().addDays(-file.daysAgo).toString(QStringLiteral("yyyyMMdd")));
         return QStringLiteral("TypeLogs/") + channel + QLatin1Char('/') + name;
     }
     void Write(const FileSpec &file) const
@@ -105,8 +116,8 @@ protected:
                                               keepDays);
         }
         if (maxMegabytes != -1) {
-            Platform::PreferenceStore::SetInt(
-                QString::fromLatin1(LogRetention::MAX_MEGABYTES_KEY), maxMegabytes);
+            Platform::PreferenceStore::SetInt(QString::fromLatin1(LogRetention::MAX_MEGABYTES_KEY),
+                                              maxMegabytes);
         }
     }
 };
@@ -133,10 +144,9 @@ TEST_P(DayFiles, OldAndOverTheTotalGoOldestFirstNeverToday)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits,
-                         DayFiles,
-                         ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, DayFiles, ::testing::ValuesIn(kCases), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 // The channels prune when they start, when the first line of a new day is written, and after
 // every PRUNE_EVERY_BYTES within one day.
@@ -170,15 +180,14 @@ TEST_F(DayFiles, PruneRunsAtStartAtMidnightAndAfterMuchText)
     Step();
     EXPECT_TRUE(Platform::DataFiles::Exists(PathOf(yesterday)));
     const QString chunk = QString(64 * 1024, QLatin1Char('x'));
-    for (qint64 written = 0; written < LogTypeManager::PRUNE_EVERY_BYTES;
-         written += chunk.size()) {
+    for (qint64 written = 0; written < LogTypeManager::PRUNE_EVERY_BYTES; written += chunk.size()) {
         channels->AddNormalLog(chunk);
     }
     Step();
     EXPECT_FALSE(Platform::DataFiles::Exists(PathOf(yesterday)));
-    EXPECT_TRUE(Platform::DataFiles::Exists(
-        QStringLiteral("TypeLogs/Normal/logs_Normal_%1.txt")
-            .arg(now.date().toString(QStringLiteral("yyyyMMdd")))));
+    EXPECT_TRUE(
+        Platform::DataFiles::Exists(QStringLiteral("TypeLogs/Normal/logs_Normal_%1.txt")
+                                        .arg(now.date().toString(QStringLiteral("yyyyMMdd")))));
 }
 
 } // namespace

@@ -403,7 +403,8 @@ TEST_F(Connection, LinesWithoutACodeAreDroppedWithOneWarningPerRun)
     MessageHandlerFactory factory(entries);
     manager->dispatch = factory.LineDispatch();
     ConnectToServer();
-    const QString warning = QStringLiteral("[SocketManager] Dropping received lines without a code");
+    const QString warning
+        = QStringLiteral("[SocketManager] Dropping received lines without a code");
 
     // 12 000 bytes: three reads of at most 4096 bytes, so the run spans frames.
     Deliver(QByteArray("{}\r\n").repeated(3000) + "{\"code\":\"003\",\"msg\":\"a\"}\r\n");

@@ -72,8 +72,8 @@ QString ByPatterns(const QString &input)
     for (QRegularExpressionMatchIterator it = link.globalMatch(input); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         text += input.mid(copied, match.capturedStart() - copied);
-        text += "<link=\"" + CustomTagProcessor::EscapeLinkCommand(match.capturedView(1))
-                + "\"><u>" + match.captured(2) + "</u></link>[2;37;0m";
+        text += "<link=\"" + CustomTagProcessor::EscapeLinkCommand(match.capturedView(1)) + "\"><u>"
+                + match.captured(2) + "</u></link>[2;37;0m";
         copied = match.capturedEnd();
     }
     text += input.mid(copied);
@@ -122,17 +122,16 @@ TEST_P(LinkScan, LooksAtEachCharacterOnce)
     EXPECT_EQ(CustomTagProcessor::PreprocessCustomTags(piece), ByPatterns(piece));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines,
-    LinkScan,
-    ::testing::Values(LongLine{"OpeningsOnly", E + "[u:cmds:]"},
-                      LongLine{"OpeningsWithText", E + "[u:cmds:look]看"},
-                      LongLine{"NoCloseBracket", E + "[u:cmds:look"},
-                      LongLine{"ResetBeforeBracket", RESET + E + "[u:cmds:a"},
-                      LongLine{"LinksThatClose", E + "[u:cmds:a]b" + RESET},
-                      LongLine{"ManyShortLines", E + "[u:cmds:a]b\n"},
-                      LongLine{"EscapesOnly", E + E + "["}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines,
+                         LinkScan,
+                         ::testing::Values(LongLine{"OpeningsOnly", E + "[u:cmds:]"},
+                                           LongLine{"OpeningsWithText", E + "[u:cmds:look]看"},
+                                           LongLine{"NoCloseBracket", E + "[u:cmds:look"},
+                                           LongLine{"ResetBeforeBracket", RESET + E + "[u:cmds:a"},
+                                           LongLine{"LinksThatClose", E + "[u:cmds:a]b" + RESET},
+                                           LongLine{"ManyShortLines", E + "[u:cmds:a]b\n"},
+                                           LongLine{"EscapesOnly", E + E + "["}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Commands with the characters that end a tag or read as markup: the identifier the label
 // reports turns back into exactly the command, and only the link's text is shown.
