@@ -217,18 +217,6 @@ void BuildPlaces(ScreenObject *root)
     view->rect.SetOffsetMin(QPointF(kLogInset, kLogInset));
     view->rect.SetOffsetMax(QPointF(-kLogInset, -kLogInset));
 
-    // The common orders and the map, at the log's upper right corner where a thumb finds them.
-    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
-        ScreenObject *commands = AddRect(
-            root,
-            kCommandButtons,
-            {.anchorMin = QPointF(1, 1),
-             .offsetMin
-             = QPointF(-(kMargin + kLogInset + 252), -(kStatusHeight + kGap + kLogInset + 72)),
-             .offsetMax = QPointF(-(kMargin + kLogInset), -(kStatusHeight + kGap + kLogInset))});
-        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
-    }
-
     ScreenObject *channels
         = BottomRow(root, kChannelControls, kChannelBottom + kGap, kChannelHeight - kGap);
     Place(channels, strip);
@@ -237,6 +225,21 @@ void BuildPlaces(ScreenObject *root)
             = Platform::Templates::Instantiate(kChannelControlsTemplate, channels);
         controls->rect.Stretch();
     }
+    // The common orders and the map sit in the middle of the channel row, between the channel
+    // chooser and the map description switch, so that they never cover the log's text.
+    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
+        constexpr double kWidth = 252;
+        constexpr double kInset = 6;
+        ScreenObject *commands
+            = AddRect(root,
+                      kCommandButtons,
+                      {.anchorMin = QPointF(0.5, 0),
+                       .anchorMax = QPointF(0.5, 0),
+                       .offsetMin = QPointF(-kWidth / 2, kChannelBottom + kGap + kInset),
+                       .offsetMax = QPointF(kWidth / 2, kChannelBottom + kChannelHeight - kInset)});
+        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
+    }
+
     Fill(Place(BottomRow(root, kChatStrip, kChatBottom + kGap, kChatHeight - kGap),
                QColor(18, 20, 24, 225)),
          ChatTemplates::kChatManager);

@@ -310,6 +310,9 @@ void EventSystem::SendKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     KeyEventData data{key, modifiers, text, false};
     ExecuteEvents::Execute<IKeyInputHandler>(_selected.Get(),
                                              [&data](IKeyInputHandler &h) { h.OnKey(data); });
+    if (!data.used) {
+        onUnusedKey.Invoke(data);
+    }
 }
 
 void EventSystem::SendInputMethod(const QString &preedit, const QString &commit)

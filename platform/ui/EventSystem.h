@@ -3,6 +3,8 @@
 #include "platform/engine/Component.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/PointerHandlers.h"
+#include "platform/ui/UIEvent.h"
 
 #include <map>
 
@@ -33,6 +35,13 @@ public:
     [[nodiscard]] static EventSystem *current();
     // The live one, else a new one on a surviving object named "EventSystem".
     static EventSystem &Ensure();
+
+    // Scroll units one wheel notch delivers; scroll views scale it by their sensitivity.
+    static constexpr double SCROLL_UNITS_PER_NOTCH = 40;
+
+    // Keys the selected object left unused (or every key while nothing is selected), for
+    // screen-wide keys such as Page Up over a log.
+    UIEvent<KeyEventData &> onUnusedKey;
 
     // Screen pixels a press must move before it turns into a drag; default 10.
     int pixelDragThreshold = 10;
