@@ -12,7 +12,10 @@
 #include "net/SocketManager.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SectTemplates.h"
+#include "panels/ShopTemplates.h"
 #include "panels/SkillTemplates.h"
+#include "panels/StoryTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "popups/DialogTemplates.h"
@@ -88,7 +91,9 @@ void RegisterAll()
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
-            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames());
+            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
+            + ShopTemplates::PopupNames() + SectTemplates::PopupNames()
+            + StoryTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
@@ -98,6 +103,9 @@ void RegisterAll()
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
+    ShopTemplates::RegisterAll();
+    SectTemplates::RegisterAll();
+    StoryTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

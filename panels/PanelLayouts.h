@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+namespace Platform {
+class RichTextLabel;
+class ScreenObject;
+class ScrollRect;
+} // namespace Platform
+
+// Building steps that the templates of the server-fed panels (shop, sects, family seat, story)
+// share: bands of a popup's content, scroll views that grow with what they hold, the message
+// log, and the plain button and toggle templates.
+namespace PanelLayouts {
+
+struct ScrollView
+{
+    Platform::ScrollRect *scroll = nullptr;
+    Platform::ScreenObject *content = nullptr;
+};
+struct MessageLog
+{
+    Platform::RichTextLabel *text = nullptr;
+    Platform::ScrollRect *scroll = nullptr;
+};
+
+// A full-width band of `content` from `top` to `bottom`, measured down from its top edge.
+Platform::ScreenObject *
+Band(Platform::ScreenObject *content, const QString &name, double top, double bottom);
+// A full-width band standing on the content's bottom edge, `height` tall, `bottom` above it.
+Platform::ScreenObject *
+BottomBand(Platform::ScreenObject *content, const QString &name, double bottom, double height);
+// A vertical scroll view over `area` (masked, catching drags) whose content spans its width
+// and grows downward with what it holds.
+ScrollView AddVerticalScroll(Platform::ScreenObject *area, const QString &contentName);
+// A sideways scroll view over `strip` whose content is a row of children, `spacing` apart,
+// growing to the right with them.
+ScrollView AddHorizontalRow(Platform::ScreenObject *strip, const QString &contentName, double spacing);
+// The panel message log over `area`: a dark ground and one label as tall as its lines inside a
+// vertical scroll view.
+MessageLog AddMessageLog(Platform::ScreenObject *area, double fontSize);
+
+// A framed button of `size` with a centred label of `fontSize`.
+void BuildTextButton(Platform::ScreenObject &root, QSizeF size, double fontSize);
+// A toggle of `size`: frame, ground, the check mark shown while on, a centred label.
+void BuildTextToggle(Platform::ScreenObject &root, QSizeF size, double fontSize);
+
+} // namespace PanelLayouts
