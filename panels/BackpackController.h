@@ -1,11 +1,12 @@
 #pragma once
 
-#include "popups/IInfoTextPanel.h"
-#include "popups/PanelLog.h"
 #include "panels/BackpackItem.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <deque>
 #include <map>
@@ -31,7 +32,7 @@ class BackpackController final : public Platform::Component,
                                  public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "背包";
+    static constexpr const char *POPUP_KEY = PopupKeys::kBackpack;
     static constexpr const char *BACKPACK_TYPE = "beibao";
     static constexpr const char *STORAGE_TYPE = "cangku";
     static constexpr const char *ALL_CATEGORY = "全部";
