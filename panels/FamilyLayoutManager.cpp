@@ -34,8 +34,7 @@ std::vector<FamilyLayoutManager::FamilyItem> ReadItems(const QJsonObject &data, 
 
 } // namespace
 
-FamilyLayoutManager::FamilyLayoutResponse
-FamilyLayoutManager::ReadResponse(const QString &jsonData)
+FamilyLayoutManager::FamilyLayoutResponse FamilyLayoutManager::ReadResponse(const QString &jsonData)
 {
     const QJsonObject root = PanelParts::ParseObject(jsonData);
     const QJsonValue data = root.value(QStringLiteral("data"));

@@ -4,6 +4,7 @@
 #include "platform/engine/LifeToken.h"
 #include "popups/IInfoTextPanel.h"
 #include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <vector>
 
@@ -18,11 +19,10 @@ class ScrollRect;
 // The sect residence popup "门派驻地": the seat's name as the title, one button per building
 // and one per person present, each sending its command; every layout replaces all of them (the
 // buttons belong to the popup and go with it). A log shows the game text while it is open.
-class FamilyLayoutManager final : public Platform::Component,
-                                  public IInfoTextPanel
+class FamilyLayoutManager final : public Platform::Component, public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "门派驻地";
+    static constexpr const char *POPUP_KEY = PopupKeys::kFamilyResidence;
 
     struct FamilyItem
     {

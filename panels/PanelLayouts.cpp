@@ -1,6 +1,7 @@
 #include "panels/PanelLayouts.h"
 
 #include "platform/engine/ScreenObject.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -8,72 +9,64 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace PanelLayouts {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 
 namespace {
 
 const QColor kEdge(120, 98, 60);
-const QColor kChecked(168, 138, 84, 130);
 
-Platform::ScrollRect *Scroll(ScreenObject *area)
+// Drags between the children must reach the view.
+void CatchDrags(ScreenObject *area)
 {
-    // Drags between the children must reach the view.
     if (!area->GetComponent<Platform::Image>()) {
-        AddImage(area, QColor(0, 0, 0, 1), true);
+        AddImage(area, QColor(0, 0, 0, 1), Hits::Catch);
     }
-    area->AddComponent<Platform::RectMask2D>();
-    auto *scroll = area->AddComponent<Platform::ScrollRect>();
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    return scroll;
 }
 
 } // namespace
 
 ScreenObject *Band(ScreenObject *content, const QString &name, double top, double bottom)
 {
-    return PopupTemplates::AddTopStrip(content, name, top, bottom - top);
+    return Platform::Build::AddTopStrip(content, name, top, bottom - top);
 }
 
 ScreenObject *BottomBand(ScreenObject *content, const QString &name, double bottom, double height)
 {
     return AddRect(content,
                    name,
-                   QPointF(0, 0),
-                   QPointF(1, 0),
-                   QPointF(0, bottom),
-                   QPointF(0, bottom + height));
+                   {.anchorMin = QPointF(0, 0),
+                    .anchorMax = QPointF(1, 0),
+                    .offsetMin = QPointF(0, bottom),
+                    .offsetMax = QPointF(0, bottom + height)});
 }
 
-ScrollView AddVerticalScroll(ScreenObject *area, const QString &contentName)
+ScreenObject *GrowingVerticalScroll(ScreenObject *area, const QString &contentName)
 {
-    Platform::ScrollRect *scroll = Scroll(area);
-    scroll->horizontal = false;
-    ScreenObject *content = ScreenObject::Create(contentName, area);
-    Platform::RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(0, 0);
-    rect.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
-    return {scroll, content};
+    CatchDrags(area);
+    return Platform::Build::AddVerticalScroll(area,
+                                              contentName,
+                                              {.mask = true, .fitContentHeight = true})
+        ->content();
 }
 
-ScrollView AddHorizontalRow(ScreenObject *strip, const QString &contentName, double spacing)
+ScreenObject *GrowingRow(ScreenObject *strip, const QString &contentName, double spacing)
 {
-    Platform::ScrollRect *scroll = Scroll(strip);
+    CatchDrags(strip);
+    strip->AddComponent<Platform::RectMask2D>();
+    auto *scroll = strip->AddComponent<Platform::ScrollRect>();
     scroll->vertical = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
     ScreenObject *content = ScreenObject::Create(contentName, strip);
     Platform::RectTransform &rect = content->rect;
     rect.anchorMin = QPointF(0, 0);
@@ -91,17 +84,20 @@ ScrollView AddHorizontalRow(ScreenObject *strip, const QString &contentName, dou
     row->childForceExpandWidth = false;
     row->childForceExpandHeight = false;
     row->childAlignment = Platform::TextAnchor::MiddleLeft;
-    return {scroll, content};
+    return content;
 }
 
 MessageLog AddMessageLog(ScreenObject *area, double fontSize)
 {
-    AddImage(area, PopupTemplates::kInk, true);
-    const ScrollView view = AddVerticalScroll(area, QStringLiteral("InfoText"));
-    view.content->rect.sizeDelta = QSizeF(-24, 0); // clear of the edges at the sides
-    Platform::RichTextLabel *text = AddLabel(view.content, QString(), fontSize, PopupTemplates::kParchment);
+    AddImage(area, Palette::kInk, Hits::Catch);
+    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(
+        area,
+        QStringLiteral("InfoText"),
+        {.mask = true, .fitContentHeight = true, .contentSizeDelta = QSizeF(-24, 0)});
+    Platform::RichTextLabel *text
+        = AddLabel(scroll->content(), QString(), fontSize, Palette::kParchment);
     text->SetAlignment(Platform::TextAnchor::UpperLeft);
-    return {text, view.scroll};
+    return {text, scroll};
 }
 
 void BuildTextButton(ScreenObject &root, QSizeF size, double fontSize)
@@ -113,11 +109,14 @@ void BuildTextButton(ScreenObject &root, QSizeF size, double fontSize)
 void BuildTextToggle(ScreenObject &root, QSizeF size, double fontSize)
 {
     root.rect.sizeDelta = size;
-    AddImage(&root, kEdge, true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    Platform::Image *mark = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kChecked, false);
-    Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), fontSize, PopupTemplates::kParchment);
+    AddImage(&root, kEdge, Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
+    Platform::Image *mark
+        = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), QColor(168, 138, 84, 130));
+    Platform::RichTextLabel *label = AddLabel(AddFill(&root, QStringLiteral("Label")),
+                                              QString(),
+                                              fontSize,
+                                              Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     label->SetEnableWordWrapping(false);
     auto *toggle = root.AddComponent<Platform::Toggle>();

@@ -10,15 +10,10 @@ class ScrollRect;
 } // namespace Platform
 
 // Building steps that the templates of the server-fed panels (shop, sects, family seat, story)
-// share: bands of a popup's content, scroll views that grow with what they hold, the message
-// log, and the plain button and toggle templates.
+// share: bands of a popup's content, scroll views that take drags and grow with what they
+// hold, the message log, and the plain button and toggle templates.
 namespace PanelLayouts {
 
-struct ScrollView
-{
-    Platform::ScrollRect *scroll = nullptr;
-    Platform::ScreenObject *content = nullptr;
-};
 struct MessageLog
 {
     Platform::RichTextLabel *text = nullptr;
@@ -28,15 +23,17 @@ struct MessageLog
 // A full-width band of `content` from `top` to `bottom`, measured down from its top edge.
 Platform::ScreenObject *
 Band(Platform::ScreenObject *content, const QString &name, double top, double bottom);
-// A full-width band standing on the content's bottom edge, `height` tall, `bottom` above it.
+// A full-width band standing `bottom` above the content's bottom edge, `height` tall.
 Platform::ScreenObject *
 BottomBand(Platform::ScreenObject *content, const QString &name, double bottom, double height);
-// A vertical scroll view over `area` (masked, catching drags) whose content spans its width
-// and grows downward with what it holds.
-ScrollView AddVerticalScroll(Platform::ScreenObject *area, const QString &contentName);
-// A sideways scroll view over `strip` whose content is a row of children, `spacing` apart,
-// growing to the right with them.
-ScrollView AddHorizontalRow(Platform::ScreenObject *strip, const QString &contentName, double spacing);
+// A masked vertical scroll view over `area` (which catches the drags between its children)
+// whose content spans its width and grows downward with what it holds; the content.
+Platform::ScreenObject *GrowingVerticalScroll(Platform::ScreenObject *area,
+                                              const QString &contentName);
+// A masked sideways scroll view over `strip` whose content is a row of children, `spacing`
+// apart, growing to the right with them; the content.
+Platform::ScreenObject *
+GrowingRow(Platform::ScreenObject *strip, const QString &contentName, double spacing);
 // The panel message log over `area`: a dark ground and one label as tall as its lines inside a
 // vertical scroll view.
 MessageLog AddMessageLog(Platform::ScreenObject *area, double fontSize);

@@ -238,11 +238,12 @@ void SectSelectionManager::ShowSectDetailDialog(const SectData &sect)
         return;
     }
     const auto close = [](const QString &) { CloseDialog(); };
-    controller->SetContent(DetailText(sect),
-                           {{QStringLiteral("加入"), QLatin1String(JOIN_COMMAND) + sect.name, close},
-                            {QStringLiteral("我再想想"), QString(), close}},
-                           false,
-                           QString());
+    controller->SetContent(
+        DetailText(sect),
+        {{QStringLiteral("加入"), QLatin1String(JOIN_COMMAND) + sect.name, close},
+         {QStringLiteral("我再想想"), QString(), close}},
+        false,
+        QString());
 }
 
 void SectSelectionManager::Describe(QJsonObject &out) const

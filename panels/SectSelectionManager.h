@@ -4,6 +4,7 @@
 #include "platform/engine/LifeToken.h"
 #include "popups/IInfoTextPanel.h"
 #include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <deque>
 #include <optional>
@@ -23,12 +24,11 @@ class Toggle;
 // each; a sect's button opens the quick dialog with its introduction and skills and a button
 // that asks to join. Sect buttons come from a pool that only grows. A log shows the game text
 // while it is open.
-class SectSelectionManager final : public Platform::Component,
-                                   public IInfoTextPanel
+class SectSelectionManager final : public Platform::Component, public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "全部门派";
-    static constexpr const char *DIALOG_KEY = "快捷提示";
+    static constexpr const char *POPUP_KEY = PopupKeys::kAllFamilies;
+    static constexpr const char *DIALOG_KEY = PopupKeys::kQuickDialog;
     static constexpr const char *JOIN_COMMAND = "join_family ";
     // The toggles' fixed labels; each shows the list named beside it.
     static constexpr const char *NEUTRAL_LABEL = "歪门邪道"; // `neutral`

@@ -5,19 +5,21 @@
 #include "panels/SectSelectionManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace SectTemplates {
 namespace {
 
-using Platform::ScreenObject;
 using PanelLayouts::Band;
 using PanelLayouts::BottomBand;
+using Platform::ScreenObject;
 
 constexpr double kLogHeight = 260;
 const QColor kGridGround(10, 11, 13, 200);
@@ -25,8 +27,8 @@ const QColor kGridGround(10, 11, 13, 200);
 // A grid of buttons of `cell` over `area` that grows downward and scrolls.
 ScreenObject *ButtonGrid(ScreenObject *area, QSizeF cell)
 {
-    PopupTemplates::AddImage(area, kGridGround, true);
-    ScreenObject *grid = PanelLayouts::AddVerticalScroll(area, QStringLiteral("Buttons")).content;
+    Platform::Build::AddImage(area, kGridGround, Platform::Build::Hits::Catch);
+    ScreenObject *grid = PanelLayouts::GrowingVerticalScroll(area, QStringLiteral("Buttons"));
     auto *layout = grid->AddComponent<Platform::GridLayoutGroup>();
     layout->cellSize = cell;
     layout->spacing = QSizeF(20, 20);
@@ -37,7 +39,7 @@ ScreenObject *ButtonGrid(ScreenObject *area, QSizeF cell)
 
 Platform::RichTextLabel *Caption(ScreenObject *band, const QString &text)
 {
-    Platform::RichTextLabel *label = PopupTemplates::AddLabel(band, text, 32, PopupTemplates::kGold);
+    Platform::RichTextLabel *label = Platform::Build::AddLabel(band, text, 32, Palette::kGold);
     label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     return label;
 }
@@ -64,27 +66,28 @@ void BuildSectPanel(ScreenObject &root)
         {"EvilToggle", 2.0 / 3, 1, &SectSelectionManager::evilToggle},
     };
     for (const auto &c : columns) {
-        ScreenObject *cell = PopupTemplates::AddRect(toggles,
-                                                     QString::fromLatin1(c.name),
-                                                     QPointF(c.from, 0),
-                                                     QPointF(c.to, 1),
-                                                     QPointF(6, 0),
-                                                     QPointF(-6, 0));
+        ScreenObject *cell = Platform::Build::AddRect(toggles,
+                                                      QString::fromLatin1(c.name),
+                                                      {.anchorMin = QPointF(c.from, 0),
+                                                       .anchorMax = QPointF(c.to, 1),
+                                                       .offsetMin = QPointF(6, 0),
+                                                       .offsetMax = QPointF(-6, 0)});
         PanelLayouts::BuildTextToggle(*cell, QSizeF(0, 0), 32);
         cell->rect.sizeDelta = QSizeF(-12, 0);
         panel->*c.field = cell->GetComponent<Platform::Toggle>()->RefAs<Platform::Toggle>();
     }
 
-    ScreenObject *list = PopupTemplates::AddRect(content,
-                                                 QStringLiteral("SectList"),
-                                                 QPointF(0, 0),
-                                                 QPointF(1, 1),
-                                                 QPointF(0, kLogHeight + 20),
-                                                 QPointF(0, -96));
+    ScreenObject *list = Platform::Build::AddRect(content,
+                                                  QStringLiteral("SectList"),
+                                                  {.anchorMin = QPointF(0, 0),
+                                                   .anchorMax = QPointF(1, 1),
+                                                   .offsetMin = QPointF(0, kLogHeight + 20),
+                                                   .offsetMax = QPointF(0, -96)});
     panel->buttonContainer = ButtonGrid(list, QSizeF(440, 96))->Ref();
 
     const PanelLayouts::MessageLog log
-        = PanelLayouts::AddMessageLog(BottomBand(content, QStringLiteral("InfoLog"), 0, kLogHeight), 26);
+        = PanelLayouts::AddMessageLog(BottomBand(content, QStringLiteral("InfoLog"), 0, kLogHeight),
+                                      26);
     panel->infoText = log.text->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = log.scroll->RefAs<Platform::ScrollRect>();
 }
@@ -98,8 +101,10 @@ void BuildFamilyPanel(ScreenObject &root)
     panel->peopleButtonPrefab = QString::fromLatin1(kPersonButton);
 
     Platform::RichTextLabel *title
-        = PopupTemplates::AddLabel(Band(content, QStringLiteral("Title"), 0, 90), QString(), 40,
-                                   PopupTemplates::kParchment);
+        = Platform::Build::AddLabel(Band(content, QStringLiteral("Title"), 0, 90),
+                                    QString(),
+                                    40,
+                                    Palette::kParchment);
     title->SetAlignment(Platform::TextAnchor::MiddleCenter);
     panel->titleText = title->RefAs<Platform::RichTextLabel>();
 
@@ -121,7 +126,8 @@ void BuildFamilyPanel(ScreenObject &root)
               ->Ref();
 
     const PanelLayouts::MessageLog log
-        = PanelLayouts::AddMessageLog(BottomBand(content, QStringLiteral("InfoLog"), 0, kLogHeight), 26);
+        = PanelLayouts::AddMessageLog(BottomBand(content, QStringLiteral("InfoLog"), 0, kLogHeight),
+                                      26);
     panel->infoText = log.text->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = log.scroll->RefAs<Platform::ScrollRect>();
 }

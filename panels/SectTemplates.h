@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,8 +11,8 @@ class ScreenObject;
 // The sect tab's two popups, the sect list and the sect residence, and their buttons.
 namespace SectTemplates {
 
-inline constexpr const char *kSectPanel = "全部门派";
-inline constexpr const char *kFamilyPanel = "门派驻地";
+inline constexpr const char *kSectPanel = PopupKeys::kAllFamilies;
+inline constexpr const char *kFamilyPanel = PopupKeys::kFamilyResidence;
 inline constexpr const char *kSectButton = "SectButton";
 inline constexpr const char *kBuildingButton = "FamilyBuildingButton";
 inline constexpr const char *kPersonButton = "FamilyPersonButton";

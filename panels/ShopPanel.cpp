@@ -151,8 +151,9 @@ void ShopPanel::UpdateShopData(const QString &jsonData)
             Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(grid);
         }
     } catch (const std::exception &ex) {
-        LogUtils::LogError(QStringLiteral("Error updating shop data: ") + QString::fromUtf8(ex.what())
-                           + QStringLiteral("\nStack trace: at ") + QLatin1String(step));
+        LogUtils::LogError(QStringLiteral("Error updating shop data: ")
+                           + QString::fromUtf8(ex.what()) + QStringLiteral("\nStack trace: at ")
+                           + QLatin1String(step));
     }
 }
 
@@ -199,7 +200,8 @@ void ShopPanel::BuildSecondClassify(const std::vector<Entry> &buttons)
         return;
     }
     for (const Entry &entry : buttons) {
-        ScreenObject *object = Platform::Templates::Instantiate(secondClassifyButtonPrefab, container);
+        ScreenObject *object
+            = Platform::Templates::Instantiate(secondClassifyButtonPrefab, container);
         auto *button = object ? object->GetComponentInChildren<Platform::Button>() : nullptr;
         if (!button) {
             throw std::runtime_error("the second-level template has no button");
@@ -290,15 +292,16 @@ ShopPanel::GridLayout ShopPanel::CalculateGridLayout(float textWidth, float usab
 {
     GridLayout layout;
     layout.buttonWidth = std::clamp(textWidth, minButtonWidth, maxButtonWidth);
-    layout.columns = std::max(
-        1, int(std::floor((usableWidth + minSpacing) / (layout.buttonWidth + minSpacing))));
+    layout.columns
+        = std::max(1,
+                   int(std::floor((usableWidth + minSpacing) / (layout.buttonWidth + minSpacing))));
     layout.spacing = layout.columns >= 2
                          ? (usableWidth - layout.buttonWidth * float(layout.columns))
                                / float(layout.columns - 1)
                          : 0;
     if (layout.spacing > 2 * minSpacing) {
-        layout.buttonWidth += (layout.spacing - minSpacing) * float(layout.columns - 1)
-                              / float(layout.columns);
+        layout.buttonWidth
+            += (layout.spacing - minSpacing) * float(layout.columns - 1) / float(layout.columns);
         layout.spacing = minSpacing;
     }
     return layout;

@@ -5,6 +5,7 @@
 #include "platform/engine/LifeToken.h"
 #include "popups/IInfoTextPanel.h"
 #include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <map>
 #include <vector>
@@ -24,11 +25,10 @@ class ToggleGroup;
 // category buttons and a grid of goods buttons, rebuilt from every page the server sends; each
 // toggle and button sends its command. Goods buttons come from a pool, so paging through the
 // shop creates none once the pool is warm. A log shows the game text while it is open.
-class ShopPanel final : public Platform::Component,
-                        public IInfoTextPanel
+class ShopPanel final : public Platform::Component, public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "商城";
+    static constexpr const char *POPUP_KEY = PopupKeys::kShop;
     static constexpr const char *BACK_COMMAND = "new_inventory_beibao";
     static constexpr const char *TEMP_TEXT_NAME = "TempText";
 
@@ -77,8 +77,7 @@ public:
     GridLayout UpdateGridLayout(const std::vector<Entry> &contentItems);
     // The sizing rule: the widest text limited to the button range, as many columns as fit,
     // and the surplus of a wide gap given to the buttons.
-    [[nodiscard]] GridLayout
-    CalculateGridLayout(float textWidth, float usableWidth) const;
+    [[nodiscard]] GridLayout CalculateGridLayout(float textWidth, float usableWidth) const;
 
     // Goods buttons made so far, and those idle in the pool.
     [[nodiscard]] int contentButtonsCreated() const { return _created; }

@@ -4,20 +4,22 @@
 #include "panels/ShopPanel.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace ShopTemplates {
 namespace {
 
-using Platform::ScreenObject;
 using PanelLayouts::Band;
 using PanelLayouts::BottomBand;
+using Platform::ScreenObject;
 
 constexpr double kGoodsFontSize = 26;
 constexpr double kLogHeight = 260;
@@ -37,52 +39,54 @@ void BuildShopPanel(ScreenObject &root)
     panel->buttonHeight = 96;
 
     // The category rows scroll sideways once they outgrow the panel.
-    const PanelLayouts::ScrollView toggles
-        = PanelLayouts::AddHorizontalRow(Band(content, QStringLiteral("ToggleRow"), 0, 76),
-                                         QStringLiteral("Toggles"),
-                                         10);
-    auto *group = toggles.content->AddComponent<Platform::ToggleGroup>();
+    ScreenObject *toggles
+        = PanelLayouts::GrowingRow(Band(content, QStringLiteral("ToggleRow"), 0, 76),
+                                   QStringLiteral("Toggles"),
+                                   10);
+    auto *group = toggles->AddComponent<Platform::ToggleGroup>();
     group->allowSwitchOff = false;
     panel->toggleGroup = group->RefAs<Platform::ToggleGroup>();
 
     ScreenObject *title = Band(content, QStringLiteral("Title"), 86, 186);
     Platform::RichTextLabel *titleLabel
-        = PopupTemplates::AddLabel(title, QString(), 34, PopupTemplates::kGold);
+        = Platform::Build::AddLabel(title, QString(), 34, Palette::kGold);
     titleLabel->SetAlignment(Platform::TextAnchor::MiddleCenter);
     panel->titleText = titleLabel->RefAs<Platform::RichTextLabel>();
 
     panel->secondClassifyContainer
-        = PanelLayouts::AddHorizontalRow(Band(content, QStringLiteral("ClassifyRow"), 196, 266),
-                                         QStringLiteral("Classifies"),
-                                         10)
-              .content->Ref();
+        = PanelLayouts::GrowingRow(Band(content, QStringLiteral("ClassifyRow"), 196, 266),
+                                   QStringLiteral("Classifies"),
+                                   10)
+              ->Ref();
 
     // The goods grid between the rows and the back button; it grows and scrolls.
-    ScreenObject *goodsArea = PopupTemplates::AddRect(content,
-                                                      QStringLiteral("Goods"),
-                                                      QPointF(0, 0),
-                                                      QPointF(1, 1),
-                                                      QPointF(0, kLogHeight + kBackRowHeight + 20),
-                                                      QPointF(0, -276));
-    PopupTemplates::AddImage(goodsArea, QColor(10, 11, 13, 200), true);
+    ScreenObject *goodsArea
+        = Platform::Build::AddRect(content,
+                                   QStringLiteral("Goods"),
+                                   {.anchorMin = QPointF(0, 0),
+                                    .anchorMax = QPointF(1, 1),
+                                    .offsetMin = QPointF(0, kLogHeight + kBackRowHeight + 20),
+                                    .offsetMax = QPointF(0, -276)});
+    Platform::Build::AddImage(goodsArea, QColor(10, 11, 13, 200), Platform::Build::Hits::Catch);
     ScreenObject *grid
-        = PanelLayouts::AddVerticalScroll(goodsArea, QStringLiteral("GoodsGrid")).content;
+        = PanelLayouts::GrowingVerticalScroll(goodsArea, QStringLiteral("GoodsGrid"));
     grid->AddComponent<Platform::GridLayoutGroup>();
     panel->contentContainer = grid->Ref();
 
     ScreenObject *backRow
         = BottomBand(content, QStringLiteral("BackRow"), kLogHeight + 10, kBackRowHeight);
-    ScreenObject *back = PopupTemplates::AddRect(backRow,
-                                                 QStringLiteral("BackButton"),
-                                                 QPointF(0.5, 0),
-                                                 QPointF(0.5, 1),
-                                                 QPointF(-130, 0),
-                                                 QPointF(130, 0));
-    panel->backButton
-        = PopupTemplates::AddButton(back, QStringLiteral("返回背包"), 32)->RefAs<Platform::Button>();
+    ScreenObject *back = Platform::Build::AddRect(backRow,
+                                                  QStringLiteral("BackButton"),
+                                                  {.anchorMin = QPointF(0.5, 0),
+                                                   .anchorMax = QPointF(0.5, 1),
+                                                   .offsetMin = QPointF(-130, 0),
+                                                   .offsetMax = QPointF(130, 0)});
+    panel->backButton = PopupTemplates::AddButton(back, QStringLiteral("返回背包"), 32)
+                            ->RefAs<Platform::Button>();
 
     const PanelLayouts::MessageLog log
-        = PanelLayouts::AddMessageLog(BottomBand(content, QStringLiteral("InfoLog"), 0, kLogHeight), 26);
+        = PanelLayouts::AddMessageLog(BottomBand(content, QStringLiteral("InfoLog"), 0, kLogHeight),
+                                      26);
     panel->infoText = log.text->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = log.scroll->RefAs<Platform::ScrollRect>();
 }

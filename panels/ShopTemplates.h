@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The shop popup and the toggle and buttons its rows and grid are made of.
 namespace ShopTemplates {
 
-inline constexpr const char *kShopPanel = "商城";
+inline constexpr const char *kShopPanel = PopupKeys::kShop;
 inline constexpr const char *kToggle = "ShopToggle";
 inline constexpr const char *kClassifyButton = "ShopClassifyButton";
 inline constexpr const char *kGoodsButton = "ShopGoodsButton";

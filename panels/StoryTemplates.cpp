@@ -4,11 +4,13 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 
@@ -16,17 +18,17 @@ namespace StoryTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddRect;
 
 // A button centred on the bottom edge, `bottom` above it.
 ScreenObject *BottomButton(ScreenObject *parent, const QString &name, double bottom, QSizeF size)
 {
-    return AddRect(parent,
-                   name,
-                   QPointF(0.5, 0),
-                   QPointF(0.5, 0),
-                   QPointF(-size.width() / 2, bottom),
-                   QPointF(size.width() / 2, bottom + size.height()));
+    return Platform::Build::AddRect(
+        parent,
+        name,
+        {.anchorMin = QPointF(0.5, 0),
+         .anchorMax = QPointF(0.5, 0),
+         .offsetMin = QPointF(-size.width() / 2, bottom),
+         .offsetMax = QPointF(size.width() / 2, bottom + size.height())});
 }
 
 } // namespace
@@ -40,16 +42,16 @@ void BuildStoryPanel(ScreenObject &root)
     r.pivot = QPointF(0.5, 0.5);
     r.sizeDelta = QSizeF(0, 0);
     r.anchoredPosition = QPointF(0, 0);
-    PopupTemplates::AddImage(&root, PopupTemplates::kInk, true);
+    Platform::Build::AddImage(&root, Palette::kInk, Platform::Build::Hits::Catch);
     root.AddComponent<Platform::Animator>();
     root.AddComponent<Popup>();
     auto *panel = root.AddComponent<TextPanelController>();
 
-    ScreenObject *background = PopupTemplates::AddFill(&root, QStringLiteral("Background"));
-    Platform::Image *picture = PopupTemplates::AddImage(background, QColor(255, 255, 255), false);
+    ScreenObject *background = Platform::Build::AddFill(&root, QStringLiteral("Background"));
+    Platform::Image *picture = Platform::Build::AddImage(background, QColor(255, 255, 255));
     panel->backgroundImage = picture->RefAs<Platform::Image>();
 
-    ScreenObject *content = PopupTemplates::AddFill(&root, QStringLiteral("Content"));
+    ScreenObject *content = Platform::Build::AddFill(&root, QStringLiteral("Content"));
     panel->contentPanel = content->Ref();
 
     ScreenObject *close = BottomButton(content, QStringLiteral("CloseButton"), 30, QSizeF(260, 90));
@@ -65,7 +67,7 @@ void BuildStoryPanel(ScreenObject &root)
     panel->textPanelBottomOffset = 170;
 
     ScreenObject *box = ScreenObject::Create(QStringLiteral("TextPanel"), content);
-    PopupTemplates::AddImage(box, QColor(8, 9, 11, 200), true);
+    Platform::Build::AddImage(box, QColor(8, 9, 11, 200), Platform::Build::Hits::Catch);
     box->AddComponent<Platform::RectMask2D>();
     auto *column = box->AddComponent<Platform::VerticalLayoutGroup>();
     column->padding = {40, 40, 36, 36};
@@ -75,7 +77,7 @@ void BuildStoryPanel(ScreenObject &root)
     column->childForceExpandHeight = false;
     ScreenObject *text = ScreenObject::Create(QStringLiteral("MainText"), box);
     Platform::RichTextLabel *label
-        = PopupTemplates::AddLabel(text, QString(), 36, PopupTemplates::kParchment);
+        = Platform::Build::AddLabel(text, QString(), 36, Palette::kParchment);
     label->SetLineSpacing(8);
     panel->textPanel = box->Ref();
     panel->mainText = label->RefAs<Platform::RichTextLabel>();

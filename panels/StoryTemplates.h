@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The story popup of the main quest.
 namespace StoryTemplates {
 
-inline constexpr const char *kStoryPanel = "主线";
+inline constexpr const char *kStoryPanel = PopupKeys::kStory;
 
 void RegisterAll();
 // The story popup, for the popup registry's catalogue.

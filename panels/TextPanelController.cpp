@@ -145,10 +145,11 @@ Platform::FrameTask TextPanelController::FitTextPanelNextFrame()
     const double bottom = PlaceTextPanel(textHeight);
     if (ScreenObject *content = contentPanel.Get()) {
         Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
-        LogUtils::LogFormat(QStringLiteral("Content Height: {0}, Text Height: {1}, Button Top: {2}"),
-                            Platform::RectUtility::Size(content).height(),
-                            textHeight,
-                            bottom - textPanelBottomOffset);
+        LogUtils::LogFormat(
+            QStringLiteral("Content Height: {0}, Text Height: {1}, Button Top: {2}"),
+            Platform::RectUtility::Size(content).height(),
+            textHeight,
+            bottom - textPanelBottomOffset);
     }
     LogUtils::LogFormat(QStringLiteral("Final Panel Position: {0}"), bottom);
 }

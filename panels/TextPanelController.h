@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 
 #include <map>
 
@@ -21,7 +22,7 @@ class ScreenObject;
 class TextPanelController final : public Platform::Component
 {
 public:
-    static constexpr const char *POPUP_KEY = "主线";
+    static constexpr const char *POPUP_KEY = PopupKeys::kStory;
 
     // One story message, read from the whole envelope; missing fields read as empty.
     struct StoryData
@@ -41,9 +42,9 @@ public:
     Platform::WeakRef<Platform::Button> optionButton;
     Platform::WeakRef<Platform::Button> closeButton;
     Platform::WeakRef<Platform::Image> backgroundImage;
-    float textPanelBottomOffset = 300; // from the close button's top to the box's bottom
-    float textPanelHeight = 200;       // the box's height before the first passage
-    float buttonBottomOffset = 100;    // not read by the panel
+    float textPanelBottomOffset = 300;        // from the close button's top to the box's bottom
+    float textPanelHeight = 200;              // the box's height before the first passage
+    float buttonBottomOffset = 100;           // not read by the panel
     float spacingBetweenButtonAndPanel = 220; // not read by the panel
     // Stage key to picture name: "task-0" to "序章1" … "task-11" to "序章12".
     std::map<QString, QString> stageImageMapping = DefaultStageImages();

@@ -9,6 +9,7 @@
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/Handler0.h"
 #include "net/handlers/MessageHandlerFactory.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/DrawList.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Screen.h"
-#include "logview/MainPlay.h"
 #include "popups/PopupManger.h"
 #include "widgets/CharacterInfoPanel.h"
 
@@ -59,7 +59,8 @@ struct PlayScreen
                 = Platform::ScreenObject::Create("GameLauncher")->AddComponent<GameLauncher>();
             launcher->_gameConfig = std::make_shared<GameConfig>();
             launcher->gameObject()->DontDestroyOnLoad();
-            Platform::ScreenObject *dispatcher = Platform::ScreenObject::Create("MainThreadDispatcher");
+            Platform::ScreenObject *dispatcher
+                = Platform::ScreenObject::Create("MainThreadDispatcher");
             dispatcher->AddComponent<MainThreadDispatcher>();
             dispatcher->DontDestroyOnLoad();
             socket = Platform::ScreenObject::Create("SocketManager")
@@ -147,7 +148,11 @@ void BM_PlayScreenFrameUnderStream(benchmark::State &state)
         screen.Frame();
     }
 }
-BENCHMARK(BM_PlayScreenFrameUnderStream)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlayScreenFrameUnderStream)
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 

@@ -3,7 +3,8 @@
 namespace Manager::Factories::Handlers {
 
 Handlerall_family::Handlerall_family()
-    : OpenPanelHandler(QStringLiteral("all_family"), QString::fromUtf8(SectSelectionManager::POPUP_KEY))
+    : OpenPanelHandler(QStringLiteral("all_family"),
+                       QString::fromUtf8(SectSelectionManager::POPUP_KEY))
 {
 }
 

@@ -3,7 +3,8 @@
 namespace Manager::Factories::Handlers {
 
 Handlerfamily_layout::Handlerfamily_layout()
-    : OpenPanelHandler(QStringLiteral("family_layout"), QString::fromUtf8(FamilyLayoutManager::POPUP_KEY))
+    : OpenPanelHandler(QStringLiteral("family_layout"),
+                       QString::fromUtf8(FamilyLayoutManager::POPUP_KEY))
 {
 }
 

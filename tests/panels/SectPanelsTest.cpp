@@ -9,6 +9,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/DialogTemplates.h"
+#include "platform/ui/Builders.h"
 #include "widgets/MainScreenFixture.h"
 
 #include <QDir>
@@ -42,9 +43,8 @@ QJsonArray SectList(const QString &prefix, int count)
 
 QString Line(const char *code, const QJsonValue &data)
 {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"code", code}, {"msg", ""}, {"data", data}})
-            .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", code}, {"msg", ""}, {"data", data}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 QString SectLine(const QJsonArray &good, const QJsonArray &neutral, const QJsonArray &evil)
@@ -105,7 +105,7 @@ protected:
         PopupManger::Instance()->AddToCatalogue(SectTemplates::PopupNames()
                                                 + DialogTemplates::PopupNames());
         // Dialogs go over the panels, in a container of their own, as in the play scene.
-        dialogs = PopupTemplates::AddRect(playRoot, "DialogPlan", QPointF(0, 0), QPointF(1, 1));
+        dialogs = Platform::Build::AddRect(playRoot, "DialogPlan");
         MainPlay::Instance()->coverPlan = dialogs->Ref();
     }
 
@@ -219,8 +219,10 @@ TEST_F(SectPanelsTest, TheDialogTellsTheSectAndJoinSendsTheRequest)
     auto *controller = dialog->GetComponentInChildren<DialogPrefabController>();
     ASSERT_NE(controller, nullptr);
     Step(30);
-    EXPECT_EQ(controller->contentText->plainText(),
-              QStringLiteral("门派：峨眉派\n\n简介：峨眉山金顶，佛门清净之地。\n\n技能：\n峨眉剑法\n九阴白骨爪"));
+    EXPECT_EQ(
+        controller->contentText->plainText(),
+        QStringLiteral(
+            "门派：峨眉派\n\n简介：峨眉山金顶，佛门清净之地。\n\n技能：\n峨眉剑法\n九阴白骨爪"));
     EXPECT_TRUE(controller->contentText->text().contains("<color="));
     EXPECT_EQ(Labels(controller->buttonContainer.Get()), (QStringList{"加入", "我再想想"}));
 
@@ -238,8 +240,8 @@ TEST_F(SectPanelsTest, TheDialogTellsTheSectAndJoinSendsTheRequest)
     Step(40);
     EXPECT_EQ(SentNow(), QStringList{"join_family 峨眉派"});
     EXPECT_FALSE(PopupManger::Instance()->IsPopupOpen(kDialog));
-    EXPECT_TRUE(PopupManger::Instance()->IsPopupOpen(
-        QString::fromUtf8(SectSelectionManager::POPUP_KEY)))
+    EXPECT_TRUE(
+        PopupManger::Instance()->IsPopupOpen(QString::fromUtf8(SectSelectionManager::POPUP_KEY)))
         << "the list stays";
 }
 
@@ -277,7 +279,8 @@ TEST_F(SectPanelsTest, TheResidenceShowsItsBuildingsAndPeopleAndEachLayoutReplac
 
     Serve(Line("family_layout", QJsonArray{}));
     EXPECT_TRUE(Logged("Error parsing family layout: "));
-    EXPECT_EQ(Labels(panel->peopleContainer.Get()).size(), 2) << "an unreadable layout keeps the last";
+    EXPECT_EQ(Labels(panel->peopleContainer.Get()).size(), 2)
+        << "an unreadable layout keeps the last";
 
     const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
     EXPECT_TRUE(Platform::CanvasRenderer::SaveScreenshot(

@@ -1,5 +1,6 @@
-#include "logview/LogManager.h"
 #include "panels/ShopPanel.h"
+
+#include "logview/LogManager.h"
 #include "panels/ShopTemplates.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
@@ -39,8 +40,8 @@ QJsonArray Goods(int count, const QString &prefix = QStringLiteral("货物"))
 {
     QJsonArray goods;
     for (int i = 0; i < count; ++i) {
-        goods.append(TextCmd(prefix + QString::number(i) + "$br#" + kEsc + "[33m" + QString::number(i)
-                                 + "两银子" + kEsc + "[0m",
+        goods.append(TextCmd(prefix + QString::number(i) + "$br#" + kEsc + "[33m"
+                                 + QString::number(i) + "两银子" + kEsc + "[0m",
                              "buy item" + QString::number(i)));
     }
     return goods;
@@ -48,13 +49,14 @@ QJsonArray Goods(int count, const QString &prefix = QStringLiteral("货物"))
 
 QJsonObject Page(const QString &isCmd, const QJsonArray &goods)
 {
-    return {{"is_cmd", isCmd},
-            {"toggle", Toggles()},
-            {"data",
-             QJsonObject{{"title", kEsc + "[1;33m杂货铺" + kEsc + "[0m$br#童叟无欺"},
-                         {"second_classify",
-                          QJsonArray{TextCmd("全部", "game_shop 兵器"), TextCmd("出售", "sell_list")}},
-                         {"context", goods}}}};
+    return {
+        {"is_cmd", isCmd},
+        {"toggle", Toggles()},
+        {"data",
+         QJsonObject{{"title", kEsc + "[1;33m杂货铺" + kEsc + "[0m$br#童叟无欺"},
+                     {"second_classify",
+                      QJsonArray{TextCmd("全部", "game_shop 兵器"), TextCmd("出售", "sell_list")}},
+                     {"context", goods}}}};
 }
 
 QString Line(const QJsonObject &data)
@@ -66,10 +68,10 @@ QString Line(const QJsonObject &data)
 
 QString Plain(ScreenObject *object)
 {
-    Platform::RichTextLabel *label
-        = object ? object->GetComponentInChildren<Platform::RichTextLabel>(
-              Platform::IncludeInactive::Yes)
-                 : nullptr;
+    Platform::RichTextLabel *label = object
+                                         ? object->GetComponentInChildren<Platform::RichTextLabel>(
+                                             Platform::IncludeInactive::Yes)
+                                         : nullptr;
     return label ? label->plainText() : QStringLiteral("<none>");
 }
 
@@ -287,7 +289,9 @@ TEST_F(ShopPanelTest, TheGridIsLaidOutAsSized)
     EXPECT_NEAR(grid->cellSize.height(), panel->buttonHeight, 1e-9);
     EXPECT_NEAR(grid->spacing.height(), panel->minSpacing, 1e-9);
     const int columns = grid->constraintCount;
-    EXPECT_NEAR(grid->cellSize.width() * columns + grid->spacing.width() * (columns - 1), usable, 0.5)
+    EXPECT_NEAR(grid->cellSize.width() * columns + grid->spacing.width() * (columns - 1),
+                usable,
+                0.5)
         << "the row spans the usable width";
     EXPECT_TRUE(Logged(QStringLiteral("Grid Layout Updated - Columns: %1, ").arg(columns)));
     const std::vector<ScreenObject *> goods = Shown(container);
@@ -327,7 +331,8 @@ TEST_F(ShopPanelTest, GameTextGoesToTheShopLogAndThePictureShowsThePage)
         return panel->infoText->plainText().contains(QStringLiteral("（149）"));
     }));
     EXPECT_EQ(int(panel->log.lines().size()), 100);
-    EXPECT_TRUE(panel->infoText->plainText().startsWith(QStringLiteral("店小二：客官要点什么？（50）")));
+    EXPECT_TRUE(
+        panel->infoText->plainText().startsWith(QStringLiteral("店小二：客官要点什么？（50）")));
     EXPECT_LT(panel->log.redraws(), 150) << "not one layout per line";
     Step(40);
     EXPECT_NEAR(panel->infoScrollRect->verticalNormalizedPosition(), 0.0, 1e-3);
@@ -335,7 +340,8 @@ TEST_F(ShopPanelTest, GameTextGoesToTheShopLogAndThePictureShowsThePage)
     const QImage picture = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
     ASSERT_FALSE(picture.isNull());
     const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    EXPECT_TRUE(picture.save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("shop.png")));
+    EXPECT_TRUE(
+        picture.save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("shop.png")));
     // The current toggle's check mark is drawn, the others' not (a point clear of the label).
     const auto redAt = [&](Platform::Toggle *toggle) {
         const QRectF box = Platform::RectUtility::ScreenRect(toggle->gameObject());

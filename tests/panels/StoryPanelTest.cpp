@@ -20,14 +20,16 @@ using Platform::ScreenObject;
 const QString kKey = QString::fromUtf8(TextPanelController::POPUP_KEY);
 const QString kEsc = QStringLiteral("\x1b");
 
-QString Story(const QString &msg, const QString &stage, const QString &cmd = QStringLiteral("quest next"))
+QString
+Story(const QString &msg, const QString &stage, const QString &cmd = QStringLiteral("quest next"))
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", "new_player_quest"},
-                                                       {"msg", msg},
-                                                       {"option", kEsc + "[1;33m继续" + kEsc + "[0m"},
-                                                       {"stage", stage},
-                                                       {"cmd", cmd}})
-                                 .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"code", "new_player_quest"},
+                                  {"msg", msg},
+                                  {"option", kEsc + "[1;33m继续" + kEsc + "[0m"},
+                                  {"stage", stage},
+                                  {"cmd", cmd}})
+            .toJson(QJsonDocument::Compact));
 }
 
 // A picture in the image cache under `name`, one colour all over.
@@ -199,18 +201,19 @@ TEST_F(StoryPanelTest, ALongPassageGrowsTheBoxUpwardFromItsFixedBottom)
     }
     peer->write(Story(passage, "task-0").toUtf8() + "\r\n");
     peer->flush();
-    ASSERT_TRUE(TestSupport::StepUntil(*engine, [&] {
-        return panel->mainText->plainText() == passage;
-    }));
+    ASSERT_TRUE(
+        TestSupport::StepUntil(*engine, [&] { return panel->mainText->plainText() == passage; }));
     EXPECT_NEAR(box->rect.sizeDelta.height(), shortHeight, 1e-9) << "not in the same frame";
     Step();
     const double longHeight = box->rect.sizeDelta.height();
     EXPECT_GT(longHeight, shortHeight + 3 * 36);
     EXPECT_NEAR(box->rect.anchoredPosition.y(), bottom, 1e-9) << "the bottom stays";
-    EXPECT_NEAR(longHeight, panel->mainText->GetPreferredValues(
-                                Platform::RectUtility::Size(panel->mainText->gameObject()).width())
-                                    .height()
-                                + 72,
+    EXPECT_NEAR(longHeight,
+                panel->mainText
+                        ->GetPreferredValues(
+                            Platform::RectUtility::Size(panel->mainText->gameObject()).width())
+                        .height()
+                    + 72,
                 1.0)
         << "the text's height and the box's padding";
     EXPECT_TRUE(Logged("Final Panel Position: "));
@@ -222,7 +225,8 @@ TEST_F(StoryPanelTest, ALongPassageGrowsTheBoxUpwardFromItsFixedBottom)
     }
     peer->write(Story(huge, "task-0").toUtf8() + "\r\n");
     peer->flush();
-    ASSERT_TRUE(TestSupport::StepUntil(*engine, [&] { return panel->mainText->plainText() == huge; }));
+    ASSERT_TRUE(
+        TestSupport::StepUntil(*engine, [&] { return panel->mainText->plainText() == huge; }));
     Step();
     const double room = Platform::RectUtility::Size(panel->contentPanel.Get()).height() - bottom;
     EXPECT_NEAR(box->rect.sizeDelta.height(), room, 1e-6);
@@ -232,12 +236,14 @@ TEST_F(StoryPanelTest, ALongPassageGrowsTheBoxUpwardFromItsFixedBottom)
 TEST_F(StoryPanelTest, ThePictureShowsTheStagePictureBehindThePassage)
 {
     CachePicture(QStringLiteral("序章1"), QColor(40, 90, 60));
-    Serve(Story(kEsc + "[1;37m序章 · 扬州" + kEsc + "[0m$br#你从昏睡中醒来，只记得自己姓名。", "task-0"));
+    Serve(Story(kEsc + "[1;37m序章 · 扬州" + kEsc + "[0m$br#你从昏睡中醒来，只记得自己姓名。",
+                "task-0"));
     ASSERT_NE(Panel(), nullptr);
     Step(40);
     const QImage picture = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
     const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    EXPECT_TRUE(picture.save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("story.png")));
+    EXPECT_TRUE(
+        picture.save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("story.png")));
     // Above the passage box the stage picture shows.
     EXPECT_EQ(QColor(picture.pixel(540, 400)), QColor(40, 90, 60));
 }

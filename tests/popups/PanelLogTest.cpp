@@ -1,9 +1,10 @@
+#include "popups/PanelLog.h"
+
 #include "PopupTestScene.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
-#include "popups/PanelLog.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ LogPanel *MakePanel(ScreenObject *canvas, PanelLog::Form form)
     text->rect.pivot = QPointF(0.5, 1);
     text->rect.sizeDelta = QSizeF(0, 0);
     scroll->SetContent(text);
-    text->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    text->AddComponent<ContentSizeFitter>()->verticalFit
+        = ContentSizeFitter::FitMode::PreferredSize;
     auto *label = text->AddComponent<RichTextLabel>();
     label->SetFontSize(26);
     auto *panel = view->AddComponent<LogPanel>(form);
@@ -60,7 +62,10 @@ struct FormCase
 
 const FormCase kForms[] = {
     {"Appending", PanelLog::Form::Appending, 1, true},
-    {"Bounded", PanelLog::Form::Bounded, 5, false}, // 0.1 s after the redraw, the still frame included
+    {"Bounded",
+     PanelLog::Form::Bounded,
+     5,
+     false}, // 0.1 s after the redraw, the still frame included
 };
 
 class PanelLogForms : public ::testing::TestWithParam<FormCase>

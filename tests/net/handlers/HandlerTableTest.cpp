@@ -1,10 +1,9 @@
 #include "net/handlers/HandlerTable.h"
-#include "net/handlers/MessageHandlerFactory.h"
 
+#include "net/handlers/MessageHandlerFactory.h"
 #include "tests/net/DebugLog.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using Manager::Factories::HandlerTable;
