@@ -61,8 +61,11 @@ void FamilyLayoutManager::ParseAndInitialize(const QString &jsonData)
         if (Platform::RichTextLabel *title = titleText.Get()) {
             title->SetText(response.data.name);
         }
-        AddButtons(response.data.buildings, buildingsContainer.Get(), buildingButtonPrefab);
-        AddButtons(response.data.people, peopleContainer.Get(), peopleButtonPrefab);
+        AddButtons(response.data.buildings,
+                   buildingsContainer.Get(),
+                   buildingButtonPrefab,
+                   "Building");
+        AddButtons(response.data.people, peopleContainer.Get(), peopleButtonPrefab, "Person");
     } catch (const std::exception &ex) {
         LogUtils::LogError(QStringLiteral("Error parsing family layout: ")
                            + QString::fromUtf8(ex.what()));
@@ -71,13 +74,16 @@ void FamilyLayoutManager::ParseAndInitialize(const QString &jsonData)
 
 void FamilyLayoutManager::AddButtons(const std::vector<FamilyItem> &items,
                                      Platform::ScreenObject *container,
-                                     const QString &prefab)
+                                     const QString &prefab,
+                                     const char *kind)
 {
     if (!container || prefab.isEmpty()) {
         return;
     }
-    for (const FamilyItem &item : items) {
+    for (int i = 0; i < int(items.size()); ++i) {
+        const FamilyItem &item = items[std::size_t(i)];
         Platform::ScreenObject *object = Platform::Templates::Instantiate(prefab, container);
+        PanelParts::NameByPlace(object, kind, i);
         auto *button = object ? object->GetComponentInChildren<Platform::Button>() : nullptr;
         if (!button) {
             LogUtils::LogError(QStringLiteral("No button from template ") + prefab);

@@ -66,7 +66,8 @@ protected:
 private:
     void AddButtons(const std::vector<FamilyItem> &items,
                     Platform::ScreenObject *container,
-                    const QString &prefab);
+                    const QString &prefab,
+                    const char *kind);
 
     int _buttons = 0; // made by the last layout
 };

@@ -30,6 +30,13 @@ Platform::RichTextLabel *LabelOf(Platform::ScreenObject *object)
                   : nullptr;
 }
 
+void NameByPlace(Platform::ScreenObject *object, const char *kind, int index)
+{
+    if (object) {
+        object->SetName(QLatin1String(kind) + QString::number(index));
+    }
+}
+
 void DestroyChildren(Platform::ScreenObject *container)
 {
     if (!container) {

@@ -16,6 +16,8 @@ namespace PanelParts {
 [[nodiscard]] QJsonObject ParseObject(const QString &jsonData);
 // The first label under `object`, inactive ones included; null for none or a null object.
 [[nodiscard]] Platform::RichTextLabel *LabelOf(Platform::ScreenObject *object);
+// Names a created button after its place, "Goods3": each shown one has a path of its own.
+void NameByPlace(Platform::ScreenObject *object, const char *kind, int index);
 // Hides and destroys every child of `container` (null is skipped); hidden at once, so layouts
 // leave them out before the destruction at the end of the frame.
 void DestroyChildren(Platform::ScreenObject *container);

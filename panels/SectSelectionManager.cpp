@@ -139,6 +139,7 @@ void SectSelectionManager::CreatePooledButton()
     }
     ++_created;
     object->SetActive(false);
+    object->SetName(QStringLiteral("IdleSect"));
     pooledButtons.push_back(button->RefAs<Platform::Button>());
 }
 
@@ -191,6 +192,7 @@ void SectSelectionManager::ShowSectCategory(const std::vector<SectData> &sects)
         if (Platform::Button *button = ref.Get()) {
             button->onClick.RemoveAllListeners();
             button->gameObject()->SetActive(false);
+            button->gameObject()->SetName(QStringLiteral("IdleSect"));
             pooledButtons.push_back(ref);
         }
     }
@@ -210,6 +212,7 @@ void SectSelectionManager::ShowSectCategory(const std::vector<SectData> &sects)
         ScreenObject *object = button->gameObject();
         object->SetActive(true);
         object->SetAsLastSibling();
+        PanelParts::NameByPlace(object, "Sect", int(activeButtons.size()));
         if (Platform::RichTextLabel *label = PanelParts::LabelOf(object)) {
             label->SetText(sect.name);
         }

@@ -163,12 +163,14 @@ void ShopPanel::BuildToggles(const std::vector<Entry> &toggles, const QString &i
     if (!group) {
         return;
     }
-    for (const Entry &entry : toggles) {
+    for (int i = 0; i < int(toggles.size()); ++i) {
+        const Entry &entry = toggles[std::size_t(i)];
         ScreenObject *object = Platform::Templates::Instantiate(togglePrefab, group->gameObject());
         auto *toggle = object ? object->GetComponent<Platform::Toggle>() : nullptr;
         if (!toggle) {
             throw std::runtime_error("the toggle template has no toggle");
         }
+        PanelParts::NameByPlace(object, "Toggle", i);
         toggle->SetIsOnWithoutNotify(false);
         toggle->SetGroup(group);
         SetLabel(object, AnsiToRichTextConverter::Convert(entry.text));
@@ -199,13 +201,15 @@ void ShopPanel::BuildSecondClassify(const std::vector<Entry> &buttons)
     if (!container) {
         return;
     }
-    for (const Entry &entry : buttons) {
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        const Entry &entry = buttons[std::size_t(i)];
         ScreenObject *object
             = Platform::Templates::Instantiate(secondClassifyButtonPrefab, container);
         auto *button = object ? object->GetComponentInChildren<Platform::Button>() : nullptr;
         if (!button) {
             throw std::runtime_error("the second-level template has no button");
         }
+        PanelParts::NameByPlace(object, "Classify", i);
         SetLabel(object, AnsiToRichTextConverter::Convert(entry.text));
         const QString cmd = entry.cmd;
         button->onClick.AddListener([this, cmd] { Send("Sending classify command: ", cmd); });
@@ -225,6 +229,7 @@ void ShopPanel::BuildGoods(const std::vector<Entry> &goods)
             throw std::runtime_error("no goods button could be made");
         }
         activeContentButtons[i] = object->Ref();
+        PanelParts::NameByPlace(object, "Goods", i);
         SetLabel(object, WithBreaks(goods[std::size_t(i)].text));
         object->SetSiblingIndex(i);
         if (auto *button = object->GetComponentInChildren<Platform::Button>()) {
@@ -268,6 +273,7 @@ void ShopPanel::ReleaseButton(ScreenObject *object)
         button->onClick.RemoveAllListeners();
     }
     object->SetActive(false);
+    object->SetName(QStringLiteral("IdleGoods"));
     if (int(_pool.size()) >= 2 * initialPoolSize) {
         Platform::Engine::Current().Destroy(object);
         return;

@@ -1,5 +1,6 @@
 #include "WorldProcess.h"
 #include "e2e/AutomatedClient.h"
+#include "e2e/ClientConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Where the screens' pictures go: MUD_SCREENSHOT_DIR when set (out/entry for a look at them),
-// else the test's own folder.
-QString ScreenshotDir(const QTemporaryDir &scratch)
-{
-    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    return dir.isEmpty() ? scratch.path() : dir;
-}
-
-// The shipped configuration record with the account service and the game server moved to the
-// world's ports; the file's path, or an empty string.
-QString WriteClientConfig(const QTemporaryDir &scratch, const WorldProcess &world)
-{
-    QFile shipped(QStringLiteral(MUD_SOURCE_DIR "/config/game.json"));
-    if (!shipped.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
-    config.insert(QStringLiteral("_buildEnvironment"), 0);
-    QJsonObject development = config.value(QStringLiteral("developmentServer")).toObject();
-    development.insert(QStringLiteral("serverIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("serverPort"), world.GamePort());
-    development.insert(QStringLiteral("apiServerIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("apiServerPort"), world.AccountPort());
-    development.insert(QStringLiteral("jeecgBootIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("jeecgBootPort"), world.ContentPort());
-    config.insert(QStringLiteral("developmentServer"), development);
-    const QString path = scratch.filePath(QStringLiteral("game.json"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0) {
-        return {};
-    }
-    return path;
-}
 
 // One run of the real client on a data folder, driven as a player would: every step that needs
 // a reply from the world waits for its effect in real time.
@@ -191,11 +158,11 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
     WorldProcess world({QStringLiteral("--fast")});
     ASSERT_TRUE(world.Start()) << world.Output().toStdString();
     QTemporaryDir scratch;
-    const QString config = WriteClientConfig(scratch, world);
+    const QString config = ClientConfig::Write(scratch, world);
     ASSERT_FALSE(config.isEmpty());
     const QString dataDir = scratch.filePath(QStringLiteral("client"));
     ASSERT_TRUE(QDir().mkpath(dataDir));
-    const QString shots = ScreenshotDir(scratch);
+    const QString shots = ClientConfig::ScreenshotDir(scratch);
     ASSERT_TRUE(QDir().mkpath(shots));
     // A fresh name per run, so that a world folder kept by hand never refuses it as taken.
     const QString user
