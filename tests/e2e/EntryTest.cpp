@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -234,6 +236,13 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
     EXPECT_TRUE(stored.contains(user));
     EXPECT_TRUE(stored.contains(QStringLiteral("LastSelectedServerId")));
     EXPECT_FALSE(stored.contains(password)) << "the password lives in the keyring only";
+
+    // A log-in line is known by its user and second, and the world takes each once: a second
+    // run that logs in within the first run's second would be refused, as a player would be.
+    const qint64 firstRun = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() == firstRun) {
+        QThread::msleep(50);
+    }
 
     {
         EntryRun run(config, dataDir, shots);
