@@ -33,6 +33,11 @@ class CharacterInfoPanel final : public Platform::Component,
 public:
     static constexpr const char *POPUP_KEY = PopupKeys::kCharacter;
     static constexpr const char *ALL_TYPES = "人物属性"; // selecting it shows every section
+    // Caps on what one payload may hold; the rest is dropped with one warning per list.
+    static constexpr int MAX_SECTIONS = 500;
+    static constexpr int MAX_ENTRIES = 500; // per section
+    static constexpr int MAX_BUTTONS = 100; // per section
+    static constexpr int MAX_ACTIVITIES = 500;
 
     struct EntryData
     {
