@@ -15,6 +15,7 @@
 #include "popups/NavigationDialog.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
+#include "popups/WindowFitter.h"
 
 namespace DialogTemplates {
 namespace {
@@ -36,15 +37,24 @@ ScreenObject *Backing(ScreenObject *parent, const QString &name, double inset, c
     return object;
 }
 
-void Row(ScreenObject *object, double spacing, Platform::TextAnchor alignment, bool stretch)
+// Makes `object` a full-width strip `height` tall whose top edge lies `top` below its parent's.
+void PlaceTopStrip(ScreenObject *object, double top, double height)
 {
-    auto *row = object->AddComponent<Platform::HorizontalLayoutGroup>();
-    row->spacing = spacing;
-    row->childAlignment = alignment;
-    row->childControlWidth = stretch;
-    row->childForceExpandWidth = stretch;
-    row->childControlHeight = true;
-    row->childForceExpandHeight = true;
+    Platform::RectTransform &r = object->rect;
+    r.anchorMin = QPointF(0, 1);
+    r.anchorMax = QPointF(1, 1);
+    r.SetOffsetMin(QPointF(0, -top - height));
+    r.SetOffsetMax(QPointF(0, -top));
+}
+
+// A button's caption inset from its frame, shrinking and then cut to fit.
+void InsetCaption(ScreenObject &root)
+{
+    if (ScreenObject *label = root.FindChild(QStringLiteral("Label"))) {
+        label->rect.SetOffsetMin(QPointF(10, 0));
+        label->rect.SetOffsetMax(QPointF(-10, 0));
+        PopupTemplates::FitCaption(label->GetComponent<Platform::RichTextLabel>());
+    }
 }
 
 } // namespace
@@ -56,33 +66,48 @@ void BuildNavigationDialog(ScreenObject &root)
     if (ScreenObject *corner = root.Find(QStringLiteral("TitleBar/CloseButton"))) {
         corner->SetActive(false);
     }
-    // Content is 920 x 1020: tabs on top, the grid, the closing row at the foot.
-    ScreenObject *tabs = AddTopStrip(content, QStringLiteral("Tabs"), 0, 80);
-    Row(tabs, 12, Platform::TextAnchor::MiddleLeft, true);
-    tabs->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
+    // Content is 920 x 1020 at most: tabs on top, the grid, the closing row at the foot. The
+    // tabs scroll sideways and the grid downwards once they outgrow their places, so the
+    // closing row always stays in sight.
+    const PopupTemplates::ScrollView tabs = PopupTemplates::AddScrollView(
+        content, QStringLiteral("TabStrip"), PopupTemplates::ScrollAxis::Horizontal, "Tabs");
+    PlaceTopStrip(tabs.viewport, 0, 80);
+    auto *tabRow = tabs.content->AddComponent<Platform::HorizontalLayoutGroup>();
+    tabRow->spacing = 12;
+    tabRow->childAlignment = Platform::TextAnchor::MiddleLeft;
+    tabRow->childControlWidth = false;
+    tabRow->childForceExpandWidth = false;
+    tabRow->childControlHeight = true;
+    tabRow->childForceExpandHeight = true;
+    tabs.content->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
     ScreenObject *rule = AddTopStrip(content, QStringLiteral("TabRule"), 92, 2);
     AddImage(rule, QColor(168, 138, 84, 120), false);
-    ScreenObject *grid = AddRect(content,
-                                 QStringLiteral("Grid"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(0, 120),
-                                 QPointF(0, -112));
+    const PopupTemplates::ScrollView grid = PopupTemplates::AddScrollView(
+        content, QStringLiteral("GridView"), PopupTemplates::ScrollAxis::Vertical, "Grid");
+    grid.viewport->rect.SetOffsetMin(QPointF(0, 120));
+    grid.viewport->rect.SetOffsetMax(QPointF(0, -112));
     ScreenObject *closers = AddRect(content,
                                     QStringLiteral("CloseButtons"),
                                     QPointF(0, 0),
                                     QPointF(1, 0),
                                     QPointF(0, 0),
                                     QPointF(0, 90));
-    Row(closers, 24, Platform::TextAnchor::MiddleCenter, false);
+    // Closing buttons share the row, each narrower when many have to fit.
+    auto *closeRow = closers->AddComponent<Platform::HorizontalLayoutGroup>();
+    closeRow->spacing = 24;
+    closeRow->childAlignment = Platform::TextAnchor::MiddleCenter;
+    closeRow->childControlWidth = true;
+    closeRow->childForceExpandWidth = false;
+    closeRow->childControlHeight = true;
+    closeRow->childForceExpandHeight = true;
 
     auto *dialog = root.AddComponent<NavigationDialog>();
     if (ScreenObject *title = root.Find(QStringLiteral("TitleBar/Title"))) {
         dialog->titleText
             = title->GetComponent<Platform::RichTextLabel>()->RefAs<Platform::RichTextLabel>();
     }
-    dialog->contentContainer = grid->Ref();
-    dialog->toggleContainer = tabs->Ref();
+    dialog->contentContainer = grid.content->Ref();
+    dialog->toggleContainer = tabs.content->Ref();
     dialog->buttonContainer = closers->Ref();
     dialog->togglePrefab = QString::fromLatin1(kNavigationTab);
     dialog->contentItemPrefab = QString::fromLatin1(kNavigationItem);
@@ -103,9 +128,10 @@ void BuildNavigationTab(ScreenObject &root)
                                  QPointF(0, 0),
                                  QPointF(0, 6));
     AddImage(edge, PopupTemplates::kGold, false);
-    Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 32, PopupTemplates::kParchment);
+    Platform::RichTextLabel *label = AddLabel(
+        AddFill(&root, QStringLiteral("Label"), 8), QString(), 32, PopupTemplates::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    PopupTemplates::FitCaption(label);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     // Tabs start switched on: joining the group switches the one before off, which uses up that
@@ -117,12 +143,17 @@ void BuildNavigationItem(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(180, 80);
     PopupTemplates::AddButton(&root, QString(), 28);
+    InsetCaption(root);
 }
 
 void BuildNavigationClose(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(240, 80);
     PopupTemplates::AddButton(&root, QStringLiteral("关闭"), 32);
+    InsetCaption(root);
+    auto *size = root.AddComponent<Platform::LayoutElement>();
+    size->SetMinWidth(140);
+    size->SetPreferredWidth(240);
 }
 
 void BuildQuickDialog(ScreenObject &root)
@@ -140,7 +171,11 @@ void BuildQuickDialog(ScreenObject &root)
     AddImage(panel, PopupTemplates::kGold, true);
     Backing(panel, QStringLiteral("Face"), 3, QColor(30, 32, 37));
 
-    ScreenObject *text = ScreenObject::Create(QStringLiteral("ContentText"), panel);
+    // The message and the buttons each scroll in their own view once the panel has grown to
+    // the height of the screen.
+    const PopupTemplates::ScrollView messageView = PopupTemplates::AddScrollView(
+        panel, QStringLiteral("MessageView"), PopupTemplates::ScrollAxis::Vertical, "ContentText");
+    ScreenObject *text = messageView.content;
     Platform::RichTextLabel *message = AddLabel(text, QString(), 34, PopupTemplates::kParchment);
     message->SetAlignment(Platform::TextAnchor::UpperLeft);
     message->SetLineSpacing(6);
@@ -159,7 +194,9 @@ void BuildQuickDialog(ScreenObject &root)
     input->SetTextComponent(typed);
     input->SetPlaceholder(placeholder);
 
-    ScreenObject *buttons = ScreenObject::Create(QStringLiteral("ButtonContainer"), panel);
+    const PopupTemplates::ScrollView buttonView = PopupTemplates::AddScrollView(
+        panel, QStringLiteral("ButtonView"), PopupTemplates::ScrollAxis::Vertical, "ButtonContainer");
+    ScreenObject *buttons = buttonView.content;
 
     root.AddComponent<Platform::Animator>();
     root.AddComponent<Popup>();
@@ -169,12 +206,16 @@ void BuildQuickDialog(ScreenObject &root)
     dialog->inputField = input->RefAs<Platform::InputField>();
     dialog->buttonContainer = buttons->Ref();
     dialog->buttonPrefab = QString::fromLatin1(kDialogButton);
+    dialog->messageView = messageView.viewport->Ref();
+    dialog->buttonView = buttonView.viewport->Ref();
+    panel->AddComponent<WindowFitter>()->height = WindowFitter::Height::Keep;
 }
 
 void BuildDialogButton(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(300, DialogPrefabController::BUTTON_HEIGHT);
     PopupTemplates::AddButton(&root, QString(), 32);
+    InsetCaption(root);
 }
 
 QStringList PopupNames()

@@ -92,6 +92,31 @@ NavigationDialog::GridLayout NavigationDialog::ComputeGrid(double containerWidth
     return grid;
 }
 
+bool NavigationDialog::IsReadable(const QString &json, QString *problem)
+{
+    const auto fail = [problem](const char *message) {
+        if (problem) {
+            *problem = QString::fromUtf8(message);
+        }
+        return false;
+    };
+    if (json.isEmpty()) {
+        return fail("导航数据为空");
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isObject()) {
+        return fail("JSON解析失败，返回null");
+    }
+    const QJsonValue data = document.object().value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        return fail("data字段为空");
+    }
+    if (!data.toObject().value(QStringLiteral("data")).isObject()) {
+        return fail("内部data字段为空");
+    }
+    return true;
+}
+
 void NavigationDialog::ParseNavigationData(const QString &json)
 {
     ++_builds;

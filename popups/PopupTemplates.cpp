@@ -5,11 +5,15 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/Toast.h"
+#include "popups/WindowFitter.h"
 
 namespace PopupTemplates {
 
@@ -88,6 +92,47 @@ Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label
     caption->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
     caption->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     return object->AddComponent<Platform::Button>();
+}
+
+void FitCaption(Platform::RichTextLabel *label, double minimum)
+{
+    if (!label) {
+        return;
+    }
+    label->SetEnableWordWrapping(false);
+    label->SetAutoSizing(minimum);
+    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+}
+
+ScrollView AddScrollView(Platform::ScreenObject *parent,
+                         const QString &name,
+                         ScrollAxis axis,
+                         const char *contentName)
+{
+    const bool vertical = axis == ScrollAxis::Vertical;
+    Platform::ScreenObject *viewport = AddRect(parent, name, QPointF(0, 0), QPointF(1, 1));
+    // Nearly clear, but it catches the drags that start between entries.
+    AddImage(viewport, QColor(0, 0, 0, 1), true);
+    // Entries half scrolled out are cut at the edges instead of drawing over the frame.
+    viewport->AddComponent<Platform::RectMask2D>();
+    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = !vertical;
+    scroll->vertical = vertical;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    Platform::ScreenObject *content
+        = Platform::ScreenObject::Create(QString::fromLatin1(contentName), viewport);
+    Platform::RectTransform &c = content->rect;
+    c.anchorMin = vertical ? QPointF(0, 1) : QPointF(0, 0);
+    c.anchorMax = vertical ? QPointF(1, 1) : QPointF(0, 1);
+    c.pivot = vertical ? QPointF(0.5, 1) : QPointF(0, 0.5);
+    c.sizeDelta = QSizeF(0, 0);
+    c.anchoredPosition = QPointF(0, 0);
+    auto *fitter = content->AddComponent<Platform::ContentSizeFitter>();
+    (vertical ? fitter->verticalFit : fitter->horizontalFit)
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    scroll->SetContent(content);
+    return {viewport, content, scroll};
 }
 
 void BuildToast(Platform::ScreenObject &root)
@@ -178,6 +223,7 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                                             QPointF(-124, -32),
                                             QPointF(-20, 32));
     Platform::Button *button = AddButton(close, QStringLiteral("关闭"), 30);
+    FitCaption(close->GetComponentInChildren<Platform::RichTextLabel>());
     Platform::WeakRef<Platform::ScreenObject> self = root.Ref();
     button->onClick.AddListener([self] {
         if (PopupManger *manager = PopupManger::Instance(); manager && self) {
@@ -193,6 +239,8 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                                               QPointF(-30, -130));
     root.AddComponent<Platform::Animator>();
     root.AddComponent<Popup>();
+    // Smaller than designed on a short screen, but never past its container's edges.
+    root.AddComponent<WindowFitter>();
     return content;
 }
 
