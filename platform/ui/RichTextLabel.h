@@ -53,6 +53,7 @@ public:
     [[nodiscard]] HorizontalAlignment horizontalAlignment() const { return _horizontal; }
     [[nodiscard]] VerticalAlignment verticalAlignment() const { return _vertical; }
     void SetOverflowMode(Overflow overflow);
+    [[nodiscard]] Overflow overflowMode() const { return _overflow; }
     void SetMargins(const Margins &margins);
     [[nodiscard]] const Margins &margins() const { return _margins; }
     void SetLineSpacing(double pixels);
