@@ -84,6 +84,11 @@ NavigationDialog::GridLayout NavigationDialog::ComputeGrid(double containerWidth
 {
     GridLayout grid;
     grid.cellWidth = std::max(widestLabel + CELL_PADDING, MIN_CELL_WIDTH);
+    // Never wider than the grid: a longer label shrinks and is cut inside its button instead
+    // of pushing the button past the dialog's edge.
+    if (containerWidth >= MIN_CELL_WIDTH) {
+        grid.cellWidth = std::min(grid.cellWidth, containerWidth);
+    }
     grid.columns
         = std::max(1, int(std::floor((containerWidth + CELL_GAP) / (grid.cellWidth + CELL_GAP))));
     grid.horizontalGap = grid.columns >= 2

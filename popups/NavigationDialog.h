@@ -39,7 +39,8 @@ public:
         int columns = 1;
         double horizontalGap = 0;
     };
-    // Cells for a grid `containerWidth` wide whose widest label is `widestLabel`.
+    // Cells for a grid `containerWidth` wide whose widest label is `widestLabel`; a cell is
+    // never wider than the grid.
     [[nodiscard]] static GridLayout ComputeGrid(double containerWidth, double widestLabel);
 
     // Whether the envelope can be built into a dialog (an object whose "data" and "data.data"

@@ -208,6 +208,7 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                                                   QPointF(-140, 0));
     Platform::RichTextLabel *titleLabel = AddLabel(titleObject, title, 42, kParchment);
     titleLabel->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
+    FitCaption(titleLabel, 28);
     Platform::ScreenObject *rule = AddRect(&root,
                                            QStringLiteral("Rule"),
                                            QPointF(0, 1),

@@ -204,6 +204,58 @@ TEST_P(Reach, EightyNavigationEntriesScrollBelowTheCloseButton)
     EXPECT_EQ(Popup(NavigationDialog::POPUP_KEY), nullptr);
 }
 
+// A wide payload: twelve tabs and an entry whose label is longer than the dialog is wide. The
+// entry keeps to the dialog with its label shrunk and cut, and the tabs scroll sideways until
+// the last can be tapped; switching to it sends its command and leaves the dialog open.
+TEST_P(Reach, WideNavigationPayloadKeepsToTheDialog)
+{
+    QJsonArray tabs;
+    for (int i = 1; i <= 12; ++i) {
+        tabs.append(QJsonObject{{"text", QStringLiteral("区域%1").arg(i)},
+                                {"cmd", QStringLiteral("area %1").arg(i)}});
+    }
+    const QString wide = QStringLiteral("自扬州西门出城沿官道一路向西直抵长安城东门外的灞桥驿站再往前便是");
+    Serve(QJsonObject{
+        {"code", "导航弹窗"},
+        {"data",
+         QJsonObject{{"toggle", tabs},
+                     {"is_cmd", "area 1"},
+                     {"data",
+                      QJsonObject{{"title", wide},
+                                  {"context",
+                                   QJsonArray{QJsonObject{{"text", wide}, {"cmd", "go far"}},
+                                              QJsonObject{{"text", "客栈"},
+                                                          {"cmd", "go inn"}}}}}}}}});
+    ScreenObject *popup = Popup(NavigationDialog::POPUP_KEY);
+    ASSERT_NE(popup, nullptr);
+    auto *dialog = popup->GetComponent<NavigationDialog>();
+    const std::vector<ScreenObject *> items = Live(dialog->contentContainer.Get());
+    ASSERT_EQ(items.size(), 2u);
+    for (ScreenObject *item : items) {
+        EXPECT_TRUE(Reachable(item));
+        ExpectCaptionFits(LabelOf(item), PopupTemplates::kMinCaptionFont, "entry");
+    }
+    ExpectCaptionFits(dialog->titleText.Get(), 28, "title");
+    const std::vector<ScreenObject *> tabObjects = Live(dialog->toggleContainer.Get());
+    ASSERT_EQ(tabObjects.size(), 12u);
+    EXPECT_TRUE(Reachable(tabObjects[0]));
+    EXPECT_FALSE(Reachable(tabObjects[11]));
+    Shot(ShotName("navigation-wide"));
+
+    ScreenObject *strip = dialog->toggleContainer->Parent();
+    int drags = 0;
+    for (; drags < 20 && !Reachable(tabObjects[11]); ++drags) {
+        const QRectF rect = Platform::RectUtility::ScreenRect(strip);
+        Drag(QPointF(rect.right() - rect.width() * 0.2, rect.center().y()),
+             QPointF(-rect.width() * 0.6, 0));
+    }
+    EXPECT_TRUE(Reachable(tabObjects[11]));
+    EXPECT_TRUE(Received().isEmpty()) << "dragging the strip switches no tab";
+    Tap(tabObjects[11]);
+    EXPECT_EQ(Received(), QStringList{"area 12"});
+    EXPECT_NE(Popup(NavigationDialog::POPUP_KEY), nullptr);
+}
+
 // Eight exits that are no compass direction: the extra column shows the first ones, and the
 // sixth to the eighth are reached by dragging the column; each label fits its button.
 TEST_P(Reach, EightExtraExitsAreReachedByDraggingTheirColumn)
