@@ -181,8 +181,17 @@ void SocketManager::Update()
     while (!messageQueue.empty()) {
         const QString line = std::move(messageQueue.front());
         messageQueue.pop_front();
-        if (!ProcessMessage(line)) {
-            break;
+        if (ProcessMessage(line)) {
+            _droppingUncoded = false;
+            continue;
+        }
+        // A line that cannot be dispatched must not hold back the lines behind it; a run of
+        // them is reported once, not once per line.
+        if (!_droppingUncoded) {
+            _droppingUncoded = true;
+            LogUtils::LogWarning(
+                QStringLiteral("[SocketManager] Dropping received lines without a code (first: ")
+                + line.left(UNCODED_SHOWN_CHARS) + QLatin1Char(')'));
         }
     }
 }

@@ -51,7 +51,7 @@ public:
     static Platform::UIEvent<const QString &> &Closed();
 
     // Where a received line goes. It returns false when the line could not be dispatched at all
-    // (a JSON object without "code"); the lines behind it then wait for the next frame.
+    // (a JSON object without "code"); such a line is dropped and the drain goes on.
     using LineDispatch = std::function<bool(const QString &line)>;
 
     // One received line to `dispatch`; without one the line is dropped with one error.
@@ -81,6 +81,8 @@ private:
     Platform::TaskHandle _receiveTask;
     bool isConnected = false;
     bool _reportedNoDispatch = false;
+    bool _droppingUncoded = false; // in a run of lines without a code, already reported
+    static constexpr qsizetype UNCODED_SHOWN_CHARS = 200; // of the first line, in the warning
 
     static inline SocketManager *s_instance = nullptr;
     static inline bool s_reportedNoConnection = false; // since the last connection opened

@@ -3,6 +3,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/NavigationDialog.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 #include "popups/WindowFitter.h"
@@ -21,30 +23,39 @@ namespace DialogTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 // A framing layer that the dialog's own layout leaves alone.
 ScreenObject *Backing(ScreenObject *parent, const QString &name, double inset, const QColor &color)
 {
     ScreenObject *object = AddFill(parent, name, inset);
-    AddImage(object, color, false);
+    AddImage(object, color);
     object->AddComponent<Platform::LayoutElement>()->ignoreLayout = true;
     object->SetAsFirstSibling();
     return object;
 }
 
-// Makes `object` a full-width strip `height` tall whose top edge lies `top` below its parent's.
-void PlaceTopStrip(ScreenObject *object, double top, double height)
+// A row laying its children side by side at their full height; `widths` says whether it sizes
+// them too (between their least and preferred widths, when room is short).
+enum class Widths
 {
-    Platform::RectTransform &r = object->rect;
-    r.anchorMin = QPointF(0, 1);
-    r.anchorMax = QPointF(1, 1);
-    r.SetOffsetMin(QPointF(0, -top - height));
-    r.SetOffsetMax(QPointF(0, -top));
+    Own,
+    Controlled
+};
+void Row(ScreenObject *object, double spacing, Platform::TextAnchor alignment, Widths widths)
+{
+    auto *row = object->AddComponent<Platform::HorizontalLayoutGroup>();
+    row->spacing = spacing;
+    row->childAlignment = alignment;
+    row->childControlWidth = widths == Widths::Controlled;
+    row->childForceExpandWidth = false;
+    row->childControlHeight = true;
+    row->childForceExpandHeight = true;
 }
 
 // A button's caption inset from its frame, shrinking and then cut to fit.
@@ -71,35 +82,22 @@ void BuildNavigationDialog(ScreenObject &root)
     // closing row always stays in sight.
     const PopupTemplates::ScrollView tabs = PopupTemplates::AddScrollView(
         content, QStringLiteral("TabStrip"), PopupTemplates::ScrollAxis::Horizontal, "Tabs");
-    PlaceTopStrip(tabs.viewport, 0, 80);
-    auto *tabRow = tabs.content->AddComponent<Platform::HorizontalLayoutGroup>();
-    tabRow->spacing = 12;
-    tabRow->childAlignment = Platform::TextAnchor::MiddleLeft;
-    tabRow->childControlWidth = false;
-    tabRow->childForceExpandWidth = false;
-    tabRow->childControlHeight = true;
-    tabRow->childForceExpandHeight = true;
+    tabs.viewport->rect.anchorMin = QPointF(0, 1);
+    tabs.viewport->rect.SetOffsetMin(QPointF(0, -80));
+    tabs.viewport->rect.SetOffsetMax(QPointF(0, 0));
+    Row(tabs.content, 12, Platform::TextAnchor::MiddleLeft, Widths::Own);
     tabs.content->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
     ScreenObject *rule = AddTopStrip(content, QStringLiteral("TabRule"), 92, 2);
-    AddImage(rule, QColor(168, 138, 84, 120), false);
+    AddImage(rule, Palette::kGoldDim);
     const PopupTemplates::ScrollView grid = PopupTemplates::AddScrollView(
         content, QStringLiteral("GridView"), PopupTemplates::ScrollAxis::Vertical, "Grid");
     grid.viewport->rect.SetOffsetMin(QPointF(0, 120));
     grid.viewport->rect.SetOffsetMax(QPointF(0, -112));
     ScreenObject *closers = AddRect(content,
                                     QStringLiteral("CloseButtons"),
-                                    QPointF(0, 0),
-                                    QPointF(1, 0),
-                                    QPointF(0, 0),
-                                    QPointF(0, 90));
+                                    {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 90)});
     // Closing buttons share the row, each narrower when many have to fit.
-    auto *closeRow = closers->AddComponent<Platform::HorizontalLayoutGroup>();
-    closeRow->spacing = 24;
-    closeRow->childAlignment = Platform::TextAnchor::MiddleCenter;
-    closeRow->childControlWidth = true;
-    closeRow->childForceExpandWidth = false;
-    closeRow->childControlHeight = true;
-    closeRow->childForceExpandHeight = true;
+    Row(closers, 24, Platform::TextAnchor::MiddleCenter, Widths::Controlled);
 
     auto *dialog = root.AddComponent<NavigationDialog>();
     if (ScreenObject *title = root.Find(QStringLiteral("TitleBar/Title"))) {
@@ -117,19 +115,16 @@ void BuildNavigationDialog(ScreenObject &root)
 void BuildNavigationTab(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(200, 80);
-    AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    AddImage(&root, QColor(120, 98, 60), Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110), false);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110));
     ScreenObject *edge = AddRect(check,
                                  QStringLiteral("Edge"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 0),
-                                 QPointF(0, 0),
-                                 QPointF(0, 6));
-    AddImage(edge, PopupTemplates::kGold, false);
-    Platform::RichTextLabel *label = AddLabel(
-        AddFill(&root, QStringLiteral("Label"), 8), QString(), 32, PopupTemplates::kParchment);
+                                 {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 6)});
+    AddImage(edge, Palette::kGold);
+    Platform::RichTextLabel *label
+        = AddLabel(AddFill(&root, QStringLiteral("Label"), 8), QString(), 32, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     PopupTemplates::FitCaption(label);
     auto *toggle = root.AddComponent<Platform::Toggle>();
@@ -162,13 +157,13 @@ void BuildQuickDialog(ScreenObject &root)
     root.rect.anchorMax = QPointF(1, 1);
     root.rect.sizeDelta = QSizeF(0, 0);
     // The shade keeps taps from reaching the game beneath while the question is open.
-    AddImage(&root, QColor(8, 9, 11, 150), true);
+    AddImage(&root, QColor(8, 9, 11, 150), Hits::Catch);
 
     ScreenObject *panel = ScreenObject::Create(QStringLiteral("Panel"), &root);
     panel->rect.anchorMin = panel->rect.anchorMax = QPointF(0.5, 0.5);
     panel->rect.pivot = QPointF(0.5, 0.5);
     panel->rect.sizeDelta = QSizeF(860, 300);
-    AddImage(panel, PopupTemplates::kGold, true);
+    AddImage(panel, Palette::kGold, Hits::Catch);
     Backing(panel, QStringLiteral("Face"), 3, QColor(30, 32, 37));
 
     // The message and the buttons each scroll in their own view once the panel has grown to
@@ -176,14 +171,14 @@ void BuildQuickDialog(ScreenObject &root)
     const PopupTemplates::ScrollView messageView = PopupTemplates::AddScrollView(
         panel, QStringLiteral("MessageView"), PopupTemplates::ScrollAxis::Vertical, "ContentText");
     ScreenObject *text = messageView.content;
-    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, PopupTemplates::kParchment);
+    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, Palette::kParchment);
     message->SetAlignment(Platform::TextAnchor::UpperLeft);
     message->SetLineSpacing(6);
 
     ScreenObject *inputObject = ScreenObject::Create(QStringLiteral("InputField"), panel);
-    AddImage(inputObject, PopupTemplates::kInk, true);
+    AddImage(inputObject, Palette::kInk, Hits::Catch);
     ScreenObject *area = AddFill(inputObject, QStringLiteral("TextArea"), 14);
-    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, PopupTemplates::kParchment);
+    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, Palette::kParchment);
     typed->SetRichText(false);
     typed->SetAlignment(Platform::TextAnchor::MiddleLeft);
     ScreenObject *hint = AddFill(inputObject, QStringLiteral("Placeholder"), 14);

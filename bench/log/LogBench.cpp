@@ -231,6 +231,21 @@ QByteArray ColouredChunk()
 }
 
 // (b) 4096 bytes of coloured text per frame, 1000 entries held.
+// One megabyte-long line through the full conversion: openings that never close, and links
+// that do. The target is a few milliseconds, linear in the line.
+void BM_PreprocessOneMegabyteLine(benchmark::State &state)
+{
+    const QString unit = state.range(0) == 0
+                             ? QStringLiteral("\x1b[u:cmds:]")
+                             : QStringLiteral("\x1b[u:cmds:look]看\x1b[2;37;0m");
+    const QString line = unit.repeated(1'000'000 / unit.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CustomTagProcessor::PreprocessCustomTags(line));
+    }
+    state.SetBytesProcessed(state.iterations() * line.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_PreprocessOneMegabyteLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_FrameTimeColouredStream(benchmark::State &state)
 {
     for (auto _ : state) {

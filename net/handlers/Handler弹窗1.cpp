@@ -2,12 +2,12 @@
 
 #include "launcher/LogUtils.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "logview/MainPlay.h"
 #include "net/handlers/HandlerContext.h"
 #include "platform/engine/ScreenObject.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
-#include "logview/MainPlay.h"
 
 #include <stdexcept>
 
@@ -120,6 +120,13 @@ void Handler弹窗1::Apply(Platform::ScreenObject &popup, const DialogResponse &
     std::vector<DialogPrefabController::ButtonData> buttons;
     const auto close = [](const QString &) { CloseDialog(); };
     for (const DialogButton &button : response.data.buttons) {
+        if (int(buttons.size()) >= MAX_BUTTONS) {
+            LogUtils::LogWarning(QStringLiteral("弹窗1 Handler: %1 buttons sent; only the first %2 "
+                                                "are shown")
+                                     .arg(response.data.buttons.size())
+                                     .arg(MAX_BUTTONS));
+            break;
+        }
         buttons.push_back({button.name, button.command, close});
     }
     // Whatever the server sent, the dialog can always be closed.

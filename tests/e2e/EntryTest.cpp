@@ -1,5 +1,6 @@
 #include "WorldProcess.h"
 #include "e2e/AutomatedClient.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,9 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
         ASSERT_TRUE(run.WaitFor(kServers + QStringLiteral("/Content/ServerList"),
                                 QStringLiteral("扬州城")));
         EXPECT_TRUE(ServerChosen(run.Dump())) << "the remembered server is chosen again";
+        // The world takes one log-in line per user and second (a line seen again is a replay);
+        // without debug lines the first run may end within the second of its own log-in.
+        TestSupport::PumpUntil([] { return false; }, 1100);
         ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
 
         // The character exists: play without creating one (creation would wait for a name).

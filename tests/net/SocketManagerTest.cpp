@@ -386,14 +386,45 @@ TEST_F(Connection, QueuedLinesReachTheirHandlersInTheNextFrame)
             "003exits\r\n{\"msg\":\"no code\"}\r\n{\"code\":\"003\",\"msg\":\"e\"}\r\n");
     engine.Step(kFrame); // read and queued
     EXPECT_TRUE(Handled().empty());
-    engine.Step(kFrame); // drained up to the line without a code
-    EXPECT_EQ(
-        Handled(),
-        (std::vector<QString>{R"({"code":"0","msg":"first"})", R"({"code":"003","msg":"exits"})"}));
-    engine.Step(kFrame); // the rest, one frame later
-    ASSERT_EQ(Handled().size(), 3u);
-    EXPECT_EQ(Handled()[2], R"({"code":"003","msg":"e"})");
+    engine.Step(kFrame); // all drained; the line without a code is dropped, not waited behind
+    EXPECT_EQ(Handled(),
+              (std::vector<QString>{R"({"code":"0","msg":"first"})",
+                                    R"({"code":"003","msg":"exits"})",
+                                    R"({"code":"003","msg":"e"})"}));
     EXPECT_TRUE(manager->messageQueue.empty());
+    EXPECT_EQ(log.CountStartingWith("[SocketManager] Dropping received lines without a code"), 1);
+}
+
+// Thousands of lines without a code held the next real line back by one frame each.
+TEST_F(Connection, LinesWithoutACodeAreDroppedWithOneWarningPerRun)
+{
+    Handled().clear();
+    const HandlerTable::Entry entries[] = {{"Handler003", &HandlerTable::Make<Keeper>}};
+    MessageHandlerFactory factory(entries);
+    manager->dispatch = factory.LineDispatch();
+    ConnectToServer();
+    const QString warning
+        = QStringLiteral("[SocketManager] Dropping received lines without a code");
+
+    // 12 000 bytes: three reads of at most 4096 bytes, so the run spans frames.
+    Deliver(QByteArray("{}\r\n").repeated(3000) + "{\"code\":\"003\",\"msg\":\"a\"}\r\n");
+    int frames = 0;
+    while (Handled().empty() && frames < 10) {
+        engine.Step(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(Handled(), std::vector<QString>{R"({"code":"003","msg":"a"})"});
+    EXPECT_LE(frames, 5) << "the real line waited behind the dropped ones";
+    EXPECT_TRUE(manager->messageQueue.empty());
+    EXPECT_EQ(log.CountStartingWith(warning), 1);
+    EXPECT_EQ(log.CountStartingWith("Error processing message without code"), 0);
+
+    // A dispatched line ends the run: the next run is reported again, once.
+    Deliver("{\"msg\":\"x\"}\r\n{}\r\n{\"code\":\"003\",\"msg\":\"b\"}\r\n");
+    engine.Step(kFrame);
+    engine.Step(kFrame);
+    EXPECT_EQ(Handled().size(), 2u);
+    EXPECT_EQ(log.CountStartingWith(warning), 2);
 }
 
 TEST_F(Connection, DestroyingTheManagerClosesTheConnection)
