@@ -35,6 +35,7 @@ struct Options
     int automationPort = -1; // -1: no automation socket
     QString connect;         // HOST:PORT of a game server to play on directly
     bool window = false;     // with --automation: show the real window too
+    bool debug = false;      // debug mode for this run, whatever the record says
 };
 
 // The window keeps the phone's 9:16 canvas whole at any size, on the game's darkest ground.
@@ -90,6 +91,9 @@ Options ParseOptions(QApplication &app)
     parser.addOption({QStringLiteral("window"),
                       QStringLiteral("With --automation: show the real window as well; "
                                      "\"window\" then resizes it and screenshots show it.")});
+    parser.addOption({QStringLiteral("debug"),
+                      QStringLiteral("Debug mode for this run: debug log lines and the "
+                                     "diagnostics overlays (also MUDCLIENT_DEBUG=1).")});
     parser.process(app);
 
     Options options;
@@ -114,6 +118,7 @@ Options ParseOptions(QApplication &app)
     }
     options.connect = parser.value(QStringLiteral("connect"));
     options.window = parser.isSet(QStringLiteral("window"));
+    options.debug = parser.isSet(QStringLiteral("debug"));
     return options;
 }
 
@@ -134,6 +139,8 @@ int main(int argc, char **argv)
         = GameConfig::LoadFromFile(Platform::DataFolder::ConfigPath(), &configError);
     if (!config) {
         Platform::Log::Error(QStringLiteral("Configuration not loaded: ") + configError);
+    } else {
+        config->EnableDebugOnRequest(options.debug);
     }
 
     Platform::Engine engine;

@@ -313,6 +313,9 @@ void EventSystem::SendKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     if (!data.used) {
         onUnusedKey.Invoke(data);
     }
+    if (!data.used && (key == Qt::Key_Escape || key == Qt::Key_Back)) {
+        onBack.Invoke();
+    }
 }
 
 void EventSystem::SendInputMethod(const QString &preedit, const QString &commit)
