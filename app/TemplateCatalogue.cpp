@@ -10,8 +10,10 @@
 #include "launcher/MainThreadDispatcher.h"
 #include "net/handlers/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
+#include "panels/EquipmentTemplates.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillChoiceTemplates.h"
 #include "panels/SkillTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
@@ -88,7 +90,8 @@ void RegisterAll()
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
-            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames());
+            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames() + EquipmentTemplates::PopupNames()
+            + SkillChoiceTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
@@ -98,6 +101,8 @@ void RegisterAll()
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
+    EquipmentTemplates::RegisterAll();
+    SkillChoiceTemplates::RegisterAll();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

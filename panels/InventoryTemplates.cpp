@@ -1,6 +1,8 @@
 #include "panels/InventoryTemplates.h"
 
 #include "panels/BackpackController.h"
+#include "panels/PanelLayout.h"
+#include "panels/PanelRows.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Button.h"
@@ -26,6 +28,52 @@ using PopupTemplates::AddTopStrip;
 
 const QColor kGridGround(10, 11, 13, 200);
 
+// Popup size; the top container between the status bar and the tabs is 1620 units tall.
+constexpr QSizeF kPanelSize{1000, 1600};
+// From the content's bottom (the content is 1440 tall): the message log, the row of actions
+// above it, and the two grids above that.
+constexpr double kLogHeight = 232;
+constexpr double kActionBottom = kLogHeight + 12;
+constexpr double kActionHeight = 84;
+constexpr double kGridsBottom = kActionBottom + kActionHeight + 12;
+constexpr double kActionWidth = 150;
+constexpr double kSelectAllWidth = 150;
+
+enum class From
+{
+    Left,
+    Right
+};
+
+// A button `width` wide in the row, `offset` in from the row's left or right edge.
+Platform::Button *RowButton(ScreenObject *row,
+                            const QString &name,
+                            const QString &label,
+                            From from,
+                            double offset,
+                            double width)
+{
+    const double anchor = from == From::Left ? 0 : 1;
+    const double left = from == From::Left ? offset : -(offset + width);
+    ScreenObject *place = AddRect(row,
+                                  name,
+                                  QPointF(anchor, 0),
+                                  QPointF(anchor, 1),
+                                  QPointF(left, 0),
+                                  QPointF(left + width, 0));
+    return PopupTemplates::AddButton(place, label, 30);
+}
+
+// A "全选" toggle at the right end of a container switch's half of the row.
+Platform::Toggle *SelectAll(ScreenObject *half, const QString &name)
+{
+    ScreenObject *place = AddRect(half, name, QPointF(1, 0), QPointF(1, 1),
+                                  QPointF(-kSelectAllWidth, 0), QPointF(0, 0));
+    BuildCategoryToggle(*place);
+    PanelRows::SetLabel(place, QStringLiteral("全选"));
+    return place->GetComponent<Platform::Toggle>();
+}
+
 // A framed area between the fractions `bottom` and `top` of the content's height.
 ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, double top)
 {
@@ -40,30 +88,11 @@ ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, do
     return area;
 }
 
-// A vertical scroll view over `area` whose content spans its width and grows with what it holds.
-Platform::ScrollRect *AddVerticalScroll(ScreenObject *area, const QString &contentName)
-{
-    auto *scroll = area->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(contentName, area);
-    Platform::RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(0, 0);
-    rect.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
-    return scroll;
-}
-
 // A grid area; returns the container that receives the item buttons.
 ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
 {
-    return AddVerticalScroll(Area(content, name, bottom, top), QStringLiteral("Items"))->content();
+    return PanelLayout::AddVerticalScroll(Area(content, name, bottom, top), QStringLiteral("Items"))
+        ->content();
 }
 
 } // namespace
@@ -72,7 +101,7 @@ void BuildBackpackPanel(ScreenObject &root)
 {
     ScreenObject *content = PopupTemplates::BuildPopupFrame(root,
                                                             QString::fromUtf8(kBackpackPanel),
-                                                            QSizeF(1000, 1640));
+                                                            kPanelSize);
     auto *panel = root.AddComponent<BackpackController>();
 
     // The category row scrolls sideways once the toggles outgrow the panel's width.
@@ -106,38 +135,93 @@ void BuildBackpackPanel(ScreenObject &root)
     panel->categoryToggleContainer = categories->Ref();
     panel->togglePrefab = QString::fromLatin1(kCategoryToggle);
 
+    // Each container's switch with its select-all toggle beside it.
     ScreenObject *switches = AddTopStrip(content, QStringLiteral("Switches"), 88, 80);
     ScreenObject *backpack = AddRect(switches,
-                                     QStringLiteral("BackpackButton"),
+                                     QStringLiteral("BackpackHalf"),
                                      QPointF(0, 0),
                                      QPointF(0.5, 1),
                                      QPointF(0, 0),
                                      QPointF(-10, 0));
-    panel->backpackButton = PopupTemplates::AddButton(backpack, QStringLiteral("背包"), 32)
+    ScreenObject *backpackSwitch = AddRect(backpack,
+                                           QStringLiteral("BackpackButton"),
+                                           QPointF(0, 0),
+                                           QPointF(1, 1),
+                                           QPointF(0, 0),
+                                           QPointF(-(kSelectAllWidth + 10), 0));
+    panel->backpackButton = PopupTemplates::AddButton(backpackSwitch, QStringLiteral("背包"), 32)
                                 ->RefAs<Platform::Button>();
+    panel->backpackSelectAllToggle
+        = SelectAll(backpack, QStringLiteral("BackpackSelectAll"))->RefAs<Platform::Toggle>();
     ScreenObject *storage = AddRect(switches,
-                                    QStringLiteral("StorageButton"),
+                                    QStringLiteral("StorageHalf"),
                                     QPointF(0.5, 0),
                                     QPointF(1, 1),
                                     QPointF(10, 0),
                                     QPointF(0, 0));
-    panel->storageButton
-        = PopupTemplates::AddButton(storage, QStringLiteral("仓库"), 32)->RefAs<Platform::Button>();
+    ScreenObject *storageSwitch = AddRect(storage,
+                                          QStringLiteral("StorageButton"),
+                                          QPointF(0, 0),
+                                          QPointF(1, 1),
+                                          QPointF(0, 0),
+                                          QPointF(-(kSelectAllWidth + 10), 0));
+    panel->storageButton = PopupTemplates::AddButton(storageSwitch, QStringLiteral("仓库"), 32)
+                               ->RefAs<Platform::Button>();
+    panel->storageSelectAllToggle
+        = SelectAll(storage, QStringLiteral("StorageSelectAll"))->RefAs<Platform::Toggle>();
 
-    // Below the two rows: the backpack's grid, storage's grid, then the message log.
+    // Below the two rows: the backpack's grid, storage's grid, the actions, the message log.
     ScreenObject *grids = AddRect(content,
                                   QStringLiteral("Grids"),
                                   QPointF(0, 0),
                                   QPointF(1, 1),
-                                  QPointF(0, 0),
+                                  QPointF(0, kGridsBottom),
                                   QPointF(0, -180));
-    panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.52, 1)->Ref();
-    panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0.2, 0.52)->Ref();
+    panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.44, 1)->Ref();
+    panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0, 0.44)->Ref();
     panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);
     panel->storageItemButtonPrefab = QString::fromLatin1(kStorageItemButton);
 
-    ScreenObject *log = Area(grids, QStringLiteral("InfoLog"), 0, 0.2);
-    Platform::ScrollRect *scroll = AddVerticalScroll(log, QStringLiteral("InfoText"));
+    // The selection's actions on the left (shown while they apply); the shop and the
+    // equipment screen on the right.
+    ScreenObject *actions = AddRect(content,
+                                    QStringLiteral("Actions"),
+                                    QPointF(0, 0),
+                                    QPointF(1, 0),
+                                    QPointF(0, kActionBottom),
+                                    QPointF(0, kActionBottom + kActionHeight));
+    ScreenObject *commands = AddRect(actions,
+                                     QStringLiteral("CommandButtons"),
+                                     QPointF(0, 0),
+                                     QPointF(0, 1),
+                                     QPointF(0, 0),
+                                     QPointF(3 * kActionWidth + 24, 0));
+    panel->commandButtonsPanel = commands->Ref();
+    panel->useButton = RowButton(commands, QStringLiteral("UseButton"), QStringLiteral("使用"), From::Left, 0,
+                                 kActionWidth)
+                           ->RefAs<Platform::Button>();
+    panel->dropButton = RowButton(commands, QStringLiteral("DropButton"), QStringLiteral("丢弃"),
+                                  From::Left, kActionWidth + 12, kActionWidth)
+                            ->RefAs<Platform::Button>();
+    panel->exchangeButton = RowButton(commands, QStringLiteral("ExchangeButton"),
+                                      QStringLiteral("交换"), From::Left, 2 * (kActionWidth + 12), kActionWidth)
+                                ->RefAs<Platform::Button>();
+    panel->epButton = RowButton(actions, QStringLiteral("EquipmentButton"), QStringLiteral("装备"),
+                                From::Right, 0, kActionWidth)
+                          ->RefAs<Platform::Button>();
+    panel->shopButton = RowButton(actions, QStringLiteral("ShopButton"), QStringLiteral("商城"),
+                                  From::Right, kActionWidth + 12, kActionWidth)
+                            ->RefAs<Platform::Button>();
+
+    ScreenObject *log = AddRect(content,
+                                QStringLiteral("InfoLog"),
+                                QPointF(0, 0),
+                                QPointF(1, 0),
+                                QPointF(0, 0),
+                                QPointF(0, kLogHeight));
+    AddImage(log, kGridGround, true);
+    Platform::ScrollRect *scroll
+        = PanelLayout::AddVerticalScroll(log, QStringLiteral("InfoText"));
     ScreenObject *text = scroll->content();
     text->rect.sizeDelta = QSizeF(-24, 0); // clear of the frame at the sides
     Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);

@@ -40,11 +40,11 @@ bool PanelLog::Add(const QString &line)
     return false;
 }
 
-void PanelLog::Update(Platform::Component &host)
+Platform::TaskHandle PanelLog::Update(Platform::Component &host)
 {
     const double now = Platform::Engine::Current().time();
     if (_form != Form::Bounded || !_dirty || now - _lastRedraw < redrawInterval) {
-        return;
+        return {};
     }
     QString all;
     for (const QString &line : _lines) {
@@ -55,7 +55,7 @@ void PanelLog::Update(Platform::Component &host)
     }
     _lastRedraw = now;
     _dirty = false;
-    (void)host.StartTask(ScrollToNewestNextFrame(_scroll));
+    return host.StartTask(ScrollToNewestNextFrame(_scroll));
 }
 
 bool PanelLog::ScrollToNewest() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
 
 #include <deque>
@@ -41,8 +42,9 @@ public:
     // An empty text is ignored. True when the appending form has just scrolled to the new line.
     bool Add(const QString &line);
     // The bounded form's redraw when lines wait and the interval has passed; `host` hosts the
-    // scroll to the newest line one frame later, once the label has its new size.
-    void Update(Platform::Component &host);
+    // scroll to the newest line one frame later, once the label has its new size; the handle
+    // of that scroll, done when nothing was redrawn.
+    Platform::TaskHandle Update(Platform::Component &host);
 
     [[nodiscard]] const std::deque<QString> &lines() const { return _lines; }
     // Lines added since the last redraw.

@@ -153,9 +153,7 @@ void ChatInputComponent::LoadSelectedSkills()
                            + Platform::ExceptionText(std::current_exception()));
         return;
     }
-    if (skills.empty()) {
-        return;
-    }
+    // A stored empty list is the player's choice of no quick skills: the old buttons go too.
     Platform::Engine &engine = Platform::Engine::Current();
     for (const Platform::WeakRef<Platform::ScreenObject> &old : _skillButtons) {
         if (Platform::ScreenObject *live = old.Get()) {

@@ -54,7 +54,7 @@ public:
     [[nodiscard]] bool IsInputGroupVisible() const;
     // Folds the quick-skill panel out (reloading the stored skills) or in.
     void ToggleSkillPanel();
-    // The quick-skill buttons made by the last fold-out that found skills.
+    // The quick-skill buttons made by the last fold-out that read a stored list.
     [[nodiscard]] std::vector<Platform::ScreenObject *> SkillButtons() const;
 
     void Describe(QJsonObject &out) const override;

@@ -3,6 +3,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -291,13 +292,27 @@ void BuildChatInputBar(ScreenObject &root)
                                  QPointF(2, 2),
                                  QPointF(-2, -2));
     AddImage(face, QColor(22, 23, 28, 248), false);
-    ScreenObject *container = AddRect(panel,
-                                      QStringLiteral("Skills"),
-                                      QPointF(0, 0),
-                                      QPointF(1, 1),
-                                      QPointF(14, 14),
-                                      QPointF(-14, -14));
-    container->AddComponent<Platform::RectMask2D>();
+    ScreenObject *view = AddRect(panel,
+                                 QStringLiteral("Skills"),
+                                 QPointF(0, 0),
+                                 QPointF(1, 1),
+                                 QPointF(14, 14),
+                                 QPointF(-14, -14));
+    AddImage(view, QColor(0, 0, 0, 1), true); // catches the drags between buttons
+    view->AddComponent<Platform::RectMask2D>();
+    // More quick skills than two rows scroll up and down.
+    auto *scroll = view->AddComponent<Platform::ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
+    scroll->inertia = false;
+    ScreenObject *container = ScreenObject::Create(QStringLiteral("Content"), view);
+    container->rect.anchorMin = QPointF(0, 1);
+    container->rect.anchorMax = QPointF(1, 1);
+    container->rect.pivot = QPointF(0.5, 1);
+    container->rect.sizeDelta = QSizeF(0, 0);
+    scroll->SetContent(container);
+    container->AddComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::PreferredSize;
     auto *grid = container->AddComponent<Platform::GridLayoutGroup>();
     grid->cellSize = QSizeF(196, 86);
     grid->spacing = QSizeF(12, 14);

@@ -19,6 +19,7 @@
 #include "net/handlers/Handler405.h"
 #include "net/handlers/Handlerbeibao_system.h"
 #include "net/handlers/Handlerday_quest.h"
+#include "net/handlers/Handlerequip_ui.h"
 #include "net/handlers/Handlerfight_end.h"
 #include "net/handlers/Handlerfight_start.h"
 #include "net/handlers/Handlerman_base_info.h"
@@ -29,6 +30,7 @@
 #include "net/handlers/Handlerworld_object_button.h"
 #include "net/handlers/Handler导航弹窗.h"
 #include "net/handlers/Handler弹窗1.h"
+#include "net/handlers/Handler招式.h"
 
 namespace Manager::Factories {
 
@@ -51,6 +53,7 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handler405),
         MUD_HANDLER(Handlerbeibao_system),
         MUD_HANDLER(Handlerday_quest),
+        MUD_HANDLER(Handlerequip_ui),
         MUD_HANDLER(Handlerfight_end),
         MUD_HANDLER(Handlerfight_start),
         MUD_HANDLER(Handlerman_base_info),
@@ -61,6 +64,7 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handlerworld_object_button),
         MUD_HANDLER(Handler导航弹窗),
         MUD_HANDLER(Handler弹窗1),
+        MUD_HANDLER(Handler招式),
     };
     return table;
 }
