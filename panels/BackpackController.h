@@ -1,12 +1,13 @@
 #pragma once
 
-#include "popups/IInfoTextPanel.h"
-#include "popups/PanelLog.h"
 #include "panels/BackpackItem.h"
 #include "panels/ItemSelection.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <deque>
 #include <memory>
@@ -36,12 +37,12 @@ class BackpackController final : public Platform::Component,
                                  public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "背包";
+    static constexpr const char *POPUP_KEY = PopupKeys::kBackpack;
     static constexpr const char *BACKPACK_TYPE = "beibao";
     static constexpr const char *STORAGE_TYPE = "cangku";
     static constexpr const char *ALL_CATEGORY = "全部";
     static constexpr float TEXT_FONT_SIZE = 28;
-    static constexpr const char *QUICK_DIALOG_KEY = "快捷提示";
+    static constexpr const char *QUICK_DIALOG_KEY = PopupKeys::kQuickDialog;
     static constexpr const char *USE_ACTION = "使用";
     static constexpr const char *DROP_ACTION = "丢弃";
     static constexpr const char *EXCHANGE_ACTION = "交换";

@@ -1,9 +1,9 @@
 #include "panels/EquipmentTemplates.h"
 
 #include "panels/EquipmentUIController.h"
-#include "panels/PanelLayout.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -12,16 +12,18 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace EquipmentTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 const QColor kSelected(168, 138, 84, 130);
 const QColor kEdge(120, 98, 60);
@@ -78,14 +80,15 @@ void BuildEquipmentPanel(ScreenObject &root)
     panel->equipGroupToggleGroup = groupSet->RefAs<Platform::ToggleGroup>();
 
     ScreenObject *info = AddTopStrip(content, QStringLiteral("Info"), kInfoTop, kInfoHeight);
-    AddImage(info, PopupTemplates::kPanelLight, false);
+    AddImage(info, Palette::kPanelLight);
     Platform::RichTextLabel *infoLabel
-        = AddLabel(AddFill(info, QStringLiteral("Text"), 14), QString(), 30, PopupTemplates::kParchment);
+        = AddLabel(AddFill(info, QStringLiteral("Text"), 14), QString(), 30, Palette::kParchment);
     panel->infoText = infoLabel->RefAs<Platform::RichTextLabel>();
 
     ScreenObject *list = AddTopStrip(content, QStringLiteral("EquipList"), kListTop, kListHeight);
-    AddImage(list, kGround, true); // catches the drags between buttons
-    Platform::ScrollRect *listScroll = PanelLayout::AddVerticalScroll(list, QStringLiteral("Items"));
+    AddImage(list, kGround, Hits::Catch); // catches the drags between buttons
+    Platform::ScrollRect *listScroll = Platform::Build::AddVerticalScroll(
+        list, QStringLiteral("Items"), {.mask = true, .fitContentHeight = true});
     ScreenObject *items = listScroll->content();
     auto *grid = items->AddComponent<Platform::GridLayoutGroup>();
     grid->padding = {14, 14, 14, 14};
@@ -101,9 +104,15 @@ void BuildEquipmentPanel(ScreenObject &root)
     panel->operationButtonContainer = actions->Ref();
 
     ScreenObject *logArea = AddTopStrip(content, QStringLiteral("InfoLog"), kLogTop, kLogHeight);
-    const PanelLayout::LogView log = PanelLayout::AddLogView(logArea, 28);
-    panel->infoText1 = log.text->RefAs<Platform::RichTextLabel>();
-    panel->infoScrollRect = log.scroll->RefAs<Platform::ScrollRect>();
+    AddImage(logArea, Palette::kInk, Hits::Catch);
+    // The text keeps clear of the frame at the sides.
+    Platform::ScrollRect *logScroll = Platform::Build::AddVerticalScroll(
+        logArea,
+        QStringLiteral("InfoText"),
+        {.mask = true, .fitContentHeight = true, .contentSizeDelta = QSizeF(-24, 0)});
+    panel->infoText1 = AddLabel(logScroll->content(), QString(), 28, Palette::kParchment)
+                           ->RefAs<Platform::RichTextLabel>();
+    panel->infoScrollRect = logScroll->RefAs<Platform::ScrollRect>();
 }
 
 void BuildOperationButton(ScreenObject &root)
@@ -125,10 +134,10 @@ void BuildEquipmentButton(ScreenObject &root)
 void BuildGroupToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(170, 70);
-    AddImage(&root, kEdge, true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    Platform::Image *mark = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected, false);
-    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment)
+    AddImage(&root, kEdge, Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
+    Platform::Image *mark = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected);
+    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment)
         ->SetAlignment(Platform::TextAnchor::MiddleCenter);
     root.AddComponent<Platform::Toggle>()->SetGraphic(mark);
 }

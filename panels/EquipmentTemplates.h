@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The equipment popup's template, named as the popup, and the rows it makes for each screen.
 namespace EquipmentTemplates {
 
-inline constexpr const char *kEquipmentPanel = "装备";
+inline constexpr const char *kEquipmentPanel = PopupKeys::kEquipment;
 inline constexpr const char *kOperationButton = "EquipOperationButton";
 inline constexpr const char *kEquipmentButton = "EquipItemButton";
 inline constexpr const char *kGroupToggle = "EquipGroupToggle";

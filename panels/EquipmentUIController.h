@@ -6,6 +6,7 @@
 #include "platform/engine/LifeToken.h"
 #include "popups/IInfoTextPanel.h"
 #include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ class EquipmentUIController final : public Platform::Component,
                                     public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "装备";
+    static constexpr const char *POPUP_KEY = PopupKeys::kEquipment;
     static constexpr const char *CODE = "equip_ui";
     static constexpr const char *BAG_COMMAND = "new_inventory_beibao";
     static constexpr int BAG_TAB_INDEX = 3;

@@ -1,10 +1,10 @@
 #include "panels/InventoryTemplates.h"
 
 #include "panels/BackpackController.h"
-#include "panels/PanelLayout.h"
 #include "panels/PanelRows.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -14,17 +14,19 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace InventoryTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 const QColor kGridGround(10, 11, 13, 200);
 
@@ -57,21 +59,28 @@ Platform::Button *RowButton(ScreenObject *row,
     const double left = from == From::Left ? offset : -(offset + width);
     ScreenObject *place = AddRect(row,
                                   name,
-                                  QPointF(anchor, 0),
-                                  QPointF(anchor, 1),
-                                  QPointF(left, 0),
-                                  QPointF(left + width, 0));
+                                  {.anchorMin = QPointF(anchor, 0),
+                                   .anchorMax = QPointF(anchor, 1),
+                                   .offsetMin = QPointF(left, 0),
+                                   .offsetMax = QPointF(left + width, 0)});
     return PopupTemplates::AddButton(place, label, 30);
 }
 
-// A "全选" toggle at the right end of a container switch's half of the row.
-Platform::Toggle *SelectAll(ScreenObject *half, const QString &name)
+// A container switch filling `half` but for a "全选" toggle at its right end.
+Platform::Button *SwitchWithSelectAll(ScreenObject *half,
+                                      const QString &name,
+                                      const QString &label,
+                                      Platform::WeakRef<Platform::Toggle> &selectAll)
 {
-    ScreenObject *place = AddRect(half, name, QPointF(1, 0), QPointF(1, 1),
-                                  QPointF(-kSelectAllWidth, 0), QPointF(0, 0));
-    BuildCategoryToggle(*place);
-    PanelRows::SetLabel(place, QStringLiteral("全选"));
-    return place->GetComponent<Platform::Toggle>();
+    ScreenObject *place = AddRect(half, name, {.offsetMax = QPointF(-(kSelectAllWidth + 10), 0)});
+    ScreenObject *toggle = AddRect(half,
+                                   name + QStringLiteral("SelectAll"),
+                                   {.anchorMin = QPointF(1, 0),
+                                    .offsetMin = QPointF(-kSelectAllWidth, 0)});
+    BuildCategoryToggle(*toggle);
+    PanelRows::SetLabel(toggle, QStringLiteral("全选"));
+    selectAll = toggle->GetComponent<Platform::Toggle>()->RefAs<Platform::Toggle>();
+    return PopupTemplates::AddButton(place, label, 32);
 }
 
 // A framed area between the fractions `bottom` and `top` of the content's height.
@@ -79,11 +88,11 @@ ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, do
 {
     ScreenObject *area = AddRect(content,
                                  name,
-                                 QPointF(0, bottom),
-                                 QPointF(1, top),
-                                 QPointF(0, 6),
-                                 QPointF(0, -6));
-    AddImage(area, kGridGround, true);
+                                 {.anchorMin = QPointF(0, bottom),
+                                  .anchorMax = QPointF(1, top),
+                                  .offsetMin = QPointF(0, 6),
+                                  .offsetMax = QPointF(0, -6)});
+    AddImage(area, kGridGround, Hits::Catch);
     area->AddComponent<Platform::RectMask2D>();
     return area;
 }
@@ -91,7 +100,9 @@ ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, do
 // A grid area; returns the container that receives the item buttons.
 ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
 {
-    return PanelLayout::AddVerticalScroll(Area(content, name, bottom, top), QStringLiteral("Items"))
+    return Platform::Build::AddVerticalScroll(Area(content, name, bottom, top),
+                                              QStringLiteral("Items"),
+                                              {.fitContentHeight = true})
         ->content();
 }
 
@@ -106,7 +117,7 @@ void BuildBackpackPanel(ScreenObject &root)
 
     // The category row scrolls sideways once the toggles outgrow the panel's width.
     ScreenObject *strip = AddTopStrip(content, QStringLiteral("CategoryStrip"), 0, 76);
-    AddImage(strip, QColor(0, 0, 0, 1), true); // catches the drags between toggles
+    AddImage(strip, QColor(0, 0, 0, 1), Hits::Catch); // catches the drags between toggles
     strip->AddComponent<Platform::RectMask2D>();
     auto *rowScroll = strip->AddComponent<Platform::ScrollRect>();
     rowScroll->vertical = false;
@@ -139,92 +150,89 @@ void BuildBackpackPanel(ScreenObject &root)
     ScreenObject *switches = AddTopStrip(content, QStringLiteral("Switches"), 88, 80);
     ScreenObject *backpack = AddRect(switches,
                                      QStringLiteral("BackpackHalf"),
-                                     QPointF(0, 0),
-                                     QPointF(0.5, 1),
-                                     QPointF(0, 0),
-                                     QPointF(-10, 0));
-    ScreenObject *backpackSwitch = AddRect(backpack,
-                                           QStringLiteral("BackpackButton"),
-                                           QPointF(0, 0),
-                                           QPointF(1, 1),
-                                           QPointF(0, 0),
-                                           QPointF(-(kSelectAllWidth + 10), 0));
-    panel->backpackButton = PopupTemplates::AddButton(backpackSwitch, QStringLiteral("背包"), 32)
+                                     {.anchorMax = QPointF(0.5, 1), .offsetMax = QPointF(-10, 0)});
+    panel->backpackButton = SwitchWithSelectAll(backpack,
+                                                QStringLiteral("BackpackButton"),
+                                                QStringLiteral("背包"),
+                                                panel->backpackSelectAllToggle)
                                 ->RefAs<Platform::Button>();
-    panel->backpackSelectAllToggle
-        = SelectAll(backpack, QStringLiteral("BackpackSelectAll"))->RefAs<Platform::Toggle>();
     ScreenObject *storage = AddRect(switches,
                                     QStringLiteral("StorageHalf"),
-                                    QPointF(0.5, 0),
-                                    QPointF(1, 1),
-                                    QPointF(10, 0),
-                                    QPointF(0, 0));
-    ScreenObject *storageSwitch = AddRect(storage,
-                                          QStringLiteral("StorageButton"),
-                                          QPointF(0, 0),
-                                          QPointF(1, 1),
-                                          QPointF(0, 0),
-                                          QPointF(-(kSelectAllWidth + 10), 0));
-    panel->storageButton = PopupTemplates::AddButton(storageSwitch, QStringLiteral("仓库"), 32)
+                                    {.anchorMin = QPointF(0.5, 0), .offsetMin = QPointF(10, 0)});
+    panel->storageButton = SwitchWithSelectAll(storage,
+                                               QStringLiteral("StorageButton"),
+                                               QStringLiteral("仓库"),
+                                               panel->storageSelectAllToggle)
                                ->RefAs<Platform::Button>();
-    panel->storageSelectAllToggle
-        = SelectAll(storage, QStringLiteral("StorageSelectAll"))->RefAs<Platform::Toggle>();
 
     // Below the two rows: the backpack's grid, storage's grid, the actions, the message log.
-    ScreenObject *grids = AddRect(content,
-                                  QStringLiteral("Grids"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(0, kGridsBottom),
-                                  QPointF(0, -180));
+    ScreenObject *grids = AddRect(
+        content,
+        QStringLiteral("Grids"),
+        {.offsetMin = QPointF(0, kGridsBottom), .offsetMax = QPointF(0, -180)});
     panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.44, 1)->Ref();
     panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0, 0.44)->Ref();
     panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);
     panel->storageItemButtonPrefab = QString::fromLatin1(kStorageItemButton);
 
-    // The selection's actions on the left (shown while they apply); the shop and the
-    // equipment screen on the right.
+    // The selection's actions on the left, shown while they apply; the shop and the equipment
+    // screen on the right.
     ScreenObject *actions = AddRect(content,
                                     QStringLiteral("Actions"),
-                                    QPointF(0, 0),
-                                    QPointF(1, 0),
-                                    QPointF(0, kActionBottom),
-                                    QPointF(0, kActionBottom + kActionHeight));
-    ScreenObject *commands = AddRect(actions,
-                                     QStringLiteral("CommandButtons"),
-                                     QPointF(0, 0),
-                                     QPointF(0, 1),
-                                     QPointF(0, 0),
-                                     QPointF(3 * kActionWidth + 24, 0));
+                                    {.anchorMax = QPointF(1, 0),
+                                     .offsetMin = QPointF(0, kActionBottom),
+                                     .offsetMax = QPointF(0, kActionBottom + kActionHeight)});
+    ScreenObject *commands
+        = AddRect(actions,
+                  QStringLiteral("CommandButtons"),
+                  {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(3 * kActionWidth + 24, 0)});
     panel->commandButtonsPanel = commands->Ref();
-    panel->useButton = RowButton(commands, QStringLiteral("UseButton"), QStringLiteral("使用"), From::Left, 0,
+    panel->useButton = RowButton(commands,
+                                 QStringLiteral("UseButton"),
+                                 QStringLiteral("使用"),
+                                 From::Left,
+                                 0,
                                  kActionWidth)
                            ->RefAs<Platform::Button>();
-    panel->dropButton = RowButton(commands, QStringLiteral("DropButton"), QStringLiteral("丢弃"),
-                                  From::Left, kActionWidth + 12, kActionWidth)
+    panel->dropButton = RowButton(commands,
+                                  QStringLiteral("DropButton"),
+                                  QStringLiteral("丢弃"),
+                                  From::Left,
+                                  kActionWidth + 12,
+                                  kActionWidth)
                             ->RefAs<Platform::Button>();
-    panel->exchangeButton = RowButton(commands, QStringLiteral("ExchangeButton"),
-                                      QStringLiteral("交换"), From::Left, 2 * (kActionWidth + 12), kActionWidth)
+    panel->exchangeButton = RowButton(commands,
+                                      QStringLiteral("ExchangeButton"),
+                                      QStringLiteral("交换"),
+                                      From::Left,
+                                      2 * (kActionWidth + 12),
+                                      kActionWidth)
                                 ->RefAs<Platform::Button>();
-    panel->epButton = RowButton(actions, QStringLiteral("EquipmentButton"), QStringLiteral("装备"),
-                                From::Right, 0, kActionWidth)
+    panel->epButton = RowButton(actions,
+                                QStringLiteral("EquipmentButton"),
+                                QStringLiteral("装备"),
+                                From::Right,
+                                0,
+                                kActionWidth)
                           ->RefAs<Platform::Button>();
-    panel->shopButton = RowButton(actions, QStringLiteral("ShopButton"), QStringLiteral("商城"),
-                                  From::Right, kActionWidth + 12, kActionWidth)
+    panel->shopButton = RowButton(actions,
+                                  QStringLiteral("ShopButton"),
+                                  QStringLiteral("商城"),
+                                  From::Right,
+                                  kActionWidth + 12,
+                                  kActionWidth)
                             ->RefAs<Platform::Button>();
 
     ScreenObject *log = AddRect(content,
                                 QStringLiteral("InfoLog"),
-                                QPointF(0, 0),
-                                QPointF(1, 0),
-                                QPointF(0, 0),
-                                QPointF(0, kLogHeight));
-    AddImage(log, kGridGround, true);
-    Platform::ScrollRect *scroll
-        = PanelLayout::AddVerticalScroll(log, QStringLiteral("InfoText"));
-    ScreenObject *text = scroll->content();
-    text->rect.sizeDelta = QSizeF(-24, 0); // clear of the frame at the sides
-    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+                                {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, kLogHeight)});
+    AddImage(log, kGridGround, Hits::Catch);
+    // The text keeps clear of the frame at the sides.
+    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(
+        log,
+        QStringLiteral("InfoText"),
+        {.mask = true, .fitContentHeight = true, .contentSizeDelta = QSizeF(-24, 0)});
+    Platform::RichTextLabel *info = AddLabel(scroll->content(), QString(), 28, Palette::kParchment);
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }
@@ -233,33 +241,31 @@ void BuildItemButton(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(180, 80);
     PopupTemplates::AddButton(&root, QString(), BackpackController::TEXT_FONT_SIZE);
-    ScreenObject *bind = AddRect(&root,
-                                 QStringLiteral("BindIcon"),
-                                 QPointF(1, 1),
-                                 QPointF(1, 1),
-                                 QPointF(-34, -34),
-                                 QPointF(-4, -4));
-    AddImage(bind, PopupTemplates::kCinnabar, false);
+    ScreenObject *bind = AddRect(
+        &root,
+        QStringLiteral("BindIcon"),
+        {.anchorMin = QPointF(1, 1), .offsetMin = QPointF(-34, -34), .offsetMax = QPointF(-4, -4)});
+    AddImage(bind, Palette::kCinnabar);
     Platform::RichTextLabel *seal = AddLabel(AddFill(bind, QStringLiteral("Label")),
                                              QStringLiteral("绑"),
                                              20,
-                                             PopupTemplates::kParchment);
+                                             Palette::kParchment);
     seal->SetAlignment(Platform::TextAnchor::MiddleCenter);
     bind->SetActive(false);
     ScreenObject *selected = AddFill(&root, QStringLiteral("SelectedIcon"), 2);
-    AddImage(selected, QColor(168, 138, 84, 90), false);
+    AddImage(selected, QColor(168, 138, 84, 90));
     selected->SetActive(false);
 }
 
 void BuildCategoryToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(150, 68);
-    AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    AddImage(&root, QColor(120, 98, 60), Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130), false);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130));
     Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment);
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);

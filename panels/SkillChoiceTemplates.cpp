@@ -1,24 +1,26 @@
 #include "panels/SkillChoiceTemplates.h"
 
-#include "panels/PanelLayout.h"
 #include "panels/SkillEquipManager.h"
 #include "panels/SkillSelectionManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace SkillChoiceTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 const QColor kGround(10, 11, 13, 200);
 
@@ -43,17 +45,20 @@ ScreenObject *List(ScreenObject *content, const QString &name, const QString &ca
                    double top, double height, Platform::RichTextLabel **count)
 {
     ScreenObject *head = AddTopStrip(content, name + QStringLiteral("Caption"), top, kCaption);
-    Platform::RichTextLabel *title = AddLabel(head, caption, 32, PopupTemplates::kGold);
+    Platform::RichTextLabel *title = AddLabel(head, caption, 32, Palette::kGold);
     title->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     if (count) {
-        ScreenObject *right = AddRect(head, QStringLiteral("Count"), QPointF(0.5, 0), QPointF(1, 1));
-        *count = AddLabel(right, QString(), 30, PopupTemplates::kParchment);
+        ScreenObject *right
+            = AddRect(head, QStringLiteral("Count"), {.anchorMin = QPointF(0.5, 0)});
+        *count = AddLabel(right, QString(), 30, Palette::kParchment);
         (*count)->SetAlignment(Platform::TextAnchor::MiddleRight);
     }
     ScreenObject *area
         = AddTopStrip(content, name, top + kCaption, height - kCaption);
-    AddImage(area, kGround, true); // catches the drags between buttons
-    ScreenObject *grid = PanelLayout::AddVerticalScroll(area, QStringLiteral("Skills"))->content();
+    AddImage(area, kGround, Hits::Catch); // catches the drags between buttons
+    ScreenObject *grid = Platform::Build::AddVerticalScroll(
+                             area, QStringLiteral("Skills"), {.mask = true, .fitContentHeight = true})
+                             ->content();
     auto *layout = grid->AddComponent<Platform::GridLayoutGroup>();
     layout->padding = {14, 14, 14, 14};
     layout->spacing = QSizeF(14, 14);
@@ -89,8 +94,12 @@ Lists BuildLists(ScreenObject &root, const QString &title, const QString &chosen
 // A button centred in the row, `width` wide.
 Platform::Button *RowButton(ScreenObject *row, const QString &name, const QString &label, double width)
 {
-    ScreenObject *place = AddRect(row, name, QPointF(0.5, 0), QPointF(0.5, 1),
-                                  QPointF(-width / 2, 0), QPointF(width / 2, 0));
+    ScreenObject *place = AddRect(row,
+                                  name,
+                                  {.anchorMin = QPointF(0.5, 0),
+                                   .anchorMax = QPointF(0.5, 1),
+                                   .offsetMin = QPointF(-width / 2, 0),
+                                   .offsetMax = QPointF(width / 2, 0)});
     return PopupTemplates::AddButton(place, label, 32);
 }
 

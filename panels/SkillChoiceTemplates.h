@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,8 +11,8 @@ class ScreenObject;
 // The two move-choosing popups, named as the popups, and their move button.
 namespace SkillChoiceTemplates {
 
-inline constexpr const char *kSkillSelectionPanel = "装备招式";
-inline constexpr const char *kSkillEquipPanel = "自动招式";
+inline constexpr const char *kSkillSelectionPanel = PopupKeys::kSkillSelection;
+inline constexpr const char *kSkillEquipPanel = PopupKeys::kAutoSkills;
 inline constexpr const char *kSkillChoiceButton = "SkillChoiceButton";
 
 void RegisterAll();

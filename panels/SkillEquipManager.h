@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/SkillChoicePanel.h"
+#include "popups/PopupKeys.h"
 
 #include <vector>
 
@@ -14,7 +15,7 @@ class SkillEquipManager final : public SkillChoicePanel
 public:
     using SkillEquipData = SkillChoice;
 
-    static constexpr const char *POPUP_KEY = "自动招式";
+    static constexpr const char *POPUP_KEY = PopupKeys::kAutoSkills;
     static constexpr const char *TITLE = "招式装配";
     static constexpr const char *EQUIPPED_SKILLS_KEY = "EquippedSkills";
     // The last skill list the server sent, stored by its handler.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/SkillChoicePanel.h"
+#include "popups/PopupKeys.h"
 
 #include <vector>
 
@@ -14,9 +15,9 @@ class SkillSelectionManager final : public SkillChoicePanel
 public:
     using SkillData = SkillChoice;
 
-    static constexpr const char *POPUP_KEY = "装备招式";
+    static constexpr const char *POPUP_KEY = PopupKeys::kSkillSelection;
     static constexpr const char *SELECTED_SKILLS_KEY = "SelectedSkills";
-    static constexpr const char *AUTO_SKILL_POPUP = "自动招式";
+    static constexpr const char *AUTO_SKILL_POPUP = PopupKeys::kAutoSkills;
 
     // The live panel or nullptr.
     [[nodiscard]] static SkillSelectionManager *Instance() { return instance; }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ class Toggle;
 class NavigationDialog final : public Platform::Component
 {
 public:
-    static constexpr const char *POPUP_KEY = "导航弹窗";
+    static constexpr const char *POPUP_KEY = PopupKeys::kNavigationDialog;
     static constexpr double MEASURE_FONT_SIZE = 28;
     static constexpr double MIN_CELL_WIDTH = 180;
     static constexpr double CELL_PADDING = 20; // added to the widest label

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 #include "widgets/SkillData.h"
 
 #include <vector>
@@ -22,8 +23,8 @@ class ChatInputComponent final : public Platform::Component
 {
 public:
     static constexpr const char *SELECTED_SKILLS_KEY = "SelectedSkills";
-    static constexpr const char *CHAT_PANEL = "聊天面板";
-    static constexpr const char *AUTO_SKILL_PANEL = "自动招式";
+    static constexpr const char *CHAT_PANEL = PopupKeys::kChatPanel;
+    static constexpr const char *AUTO_SKILL_PANEL = PopupKeys::kAutoSkills;
     static constexpr const char *SKILL_CAPTION = "招式";
 
     // The live bar or nullptr.

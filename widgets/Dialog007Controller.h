@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 
 #include <functional>
 
@@ -22,7 +23,7 @@ class ScreenObject;
 class Dialog007Controller final : public Platform::Component
 {
 public:
-    static constexpr const char *POPUP_KEY = "007";
+    static constexpr const char *POPUP_KEY = PopupKeys::kCard;
     // Where the typed text goes in a prompt's command.
     static constexpr const char *TEXT_MARK = "$txt#";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/handlers/IMessageHandler.h"
+#include "popups/PopupKeys.h"
 
 #include <array>
 #include <deque>
@@ -18,7 +19,13 @@ public:
     static constexpr double LOG_WAIT_SECONDS = 3.0;
     // Panels that show the game text while open, in the order they receive it.
     static constexpr std::array<const char *, 7> INFO_PANEL_KEYS
-        = {"人物", "技能", "背包", "商城", "装备", "全部门派", "门派驻地"};
+        = {PopupKeys::kCharacter,
+           PopupKeys::kSkills,
+           PopupKeys::kBackpack,
+           PopupKeys::kShop,
+           PopupKeys::kEquipment,
+           PopupKeys::kAllFamilies,
+           PopupKeys::kFamilyResidence};
 
     static inline std::deque<QString> cachedMessages;
     static inline bool isProcessingCachedMessages = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/handlers/WaitForTargetHandler.h"
+#include "popups/PopupKeys.h"
 #include "widgets/ChatInputComponent.h"
 
 namespace Manager::Factories::Handlers {
@@ -11,7 +12,7 @@ class Handler招式 final : public WaitForTargetHandler<ChatInputComponent>
 {
 public:
     static constexpr const char *SKILL_LIST_KEY = "招式数据";
-    static constexpr const char *SKILL_PAGES_KEY = "技能";
+    static constexpr const char *SKILL_PAGES_KEY = PopupKeys::kSkills;
 
     Handler招式();
 
