@@ -73,11 +73,13 @@ Platform::Button *SwitchWithSelectAll(ScreenObject *half,
                                       Platform::WeakRef<Platform::Toggle> &selectAll)
 {
     ScreenObject *place = AddRect(half, name, {.offsetMax = QPointF(-(kSelectAllWidth + 10), 0)});
-    ScreenObject *toggle = AddRect(half,
-                                   name + QStringLiteral("SelectAll"),
-                                   {.anchorMin = QPointF(1, 0),
-                                    .offsetMin = QPointF(-kSelectAllWidth, 0)});
+    ScreenObject *slot = AddRect(half,
+                                 name + QStringLiteral("SelectAllSlot"),
+                                 {.anchorMin = QPointF(1, 0),
+                                  .offsetMin = QPointF(-kSelectAllWidth, 0)});
+    ScreenObject *toggle = ScreenObject::Create(name + QStringLiteral("SelectAll"), slot);
     BuildCategoryToggle(*toggle);
+    toggle->rect.Stretch(); // the toggle's look at the slot's size
     PanelRows::SetLabel(toggle, QStringLiteral("全选"));
     selectAll = toggle->GetComponent<Platform::Toggle>()->RefAs<Platform::Toggle>();
     return PopupTemplates::AddButton(place, label, 32);
