@@ -11,9 +11,18 @@
 
 #include <exception>
 
+bool SkillSelectionManager::IsShown() const
+{
+    PopupManger *popups = PopupManger::Instance();
+    const QString key = QString::fromUtf8(POPUP_KEY);
+    return !IsDestroyed() && popups && popups->IsPopupOpen(key)
+           && popups->GetPopupByKey(key) == gameObject();
+}
+
 void SkillSelectionManager::Awake()
 {
-    if (instance && instance != this && !instance->IsDestroyed()) {
+    // One that is closing gives way: it is gone a moment later, and this one is the one shown.
+    if (instance && instance != this && instance->IsShown()) {
         _duplicate = true;
         LogUtils::LogWarning(QStringLiteral("发现重复的SkillSelectionManager实例，销毁当前实例"));
         Platform::Engine::Current().Destroy(gameObject());

@@ -19,7 +19,7 @@ public:
     static constexpr const char *SELECTED_SKILLS_KEY = "SelectedSkills";
     static constexpr const char *AUTO_SKILL_POPUP = PopupKeys::kAutoSkills;
 
-    // The live panel or nullptr.
+    // The live panel or nullptr; a closing one until another opens.
     [[nodiscard]] static SkillSelectionManager *Instance() { return instance; }
 
     // Rebuilds the learned list from a whole skill-list line.
@@ -51,6 +51,8 @@ protected:
     void OnLimitReached() override;
 
 private:
+    // Open in the popup registry, not closing.
+    [[nodiscard]] bool IsShown() const;
     void LoadSelectedSkills();
     void SaveSelectedSkills();
 

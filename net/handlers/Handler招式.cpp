@@ -54,7 +54,10 @@ void Handler招式::Apply(ChatInputComponent &bar, const Payload &payload)
     const bool fromSkillPages = popups->IsPopupOpen(QString::fromUtf8(SKILL_PAGES_KEY));
     MainNavigationBar *tabs = MainNavigationBar::Live();
     const bool onWorldTab = tabs && tabs->CurrentTabIndex() == MainNavigationBar::WORLD_TAB_INDEX;
-    if (!fromSkillPages && !onWorldTab) {
+    // An open choice shows the newest list wherever it was asked for.
+    const bool choiceOpen
+        = popups->IsPopupOpen(QString::fromUtf8(SkillSelectionManager::POPUP_KEY));
+    if (!fromSkillPages && !onWorldTab && !choiceOpen) {
         return;
     }
     if (SkillSelectionManager *panel = FindOrOpenSelection(*popups)) {

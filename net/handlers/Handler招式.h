@@ -7,7 +7,8 @@
 namespace Manager::Factories::Handlers {
 
 // The learned fighting moves. Once the input bar exists the line is stored under "招式数据";
-// from the skill pages, or on the world tab, it also fills the quick-skill choice "装备招式".
+// from the skill pages, or on the world tab, it also fills the quick-skill choice "装备招式",
+// opening it when needed; an open choice is always refreshed.
 class Handler招式 final : public WaitForTargetHandler<ChatInputComponent>
 {
 public:
