@@ -165,6 +165,9 @@ void GameSession::LookAt(const QString &id)
             buttons.append(S("拾取:get ") + id);
         }
         buttons.append(S("查看:lookat ") + id);
+        if (npc->fightable) {
+            buttons.append(Esc::Color(S("1;33"), S("练招")) + S(":fight ") + id);
+        }
     } else {
         buttons.append(S("交谈:ask ") + id);
         if (npc->fightable) {

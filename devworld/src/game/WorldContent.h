@@ -80,6 +80,9 @@ public:
         int silver = 0;
         QString drop;     // item left to the winner
         QString takeItem; // objects that can be picked up give this item
+        // A training dummy: no rounds, nothing hurts either side but moves, and it gives way
+        // after this many of them (0: an ordinary opponent).
+        int trainingMoves = 0;
         QStringList talk; // lines they say when asked
     };
 
