@@ -21,7 +21,8 @@ class ScreenObject;
 // clock time until an object at "path" is there (and active, and shows "text"), or is "gone",
 // so that replies from other processes (HTTP, the game server) can arrive in between.
 // Pointer commands go through the event system as a finger would: "tap" presses and releases
-// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames,
+// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames
+// or the given "frames" (with dx and dy 0 it is a press held that long),
 // "type" selects the input, composes and commits the text through the input method and presses
 // Return.
 class AutomationChannel final : public QObject
@@ -49,7 +50,8 @@ public:
     // Where "screenshot" renders; without one the command fails.
     void SetScreenshotFunction(ScreenshotFn fn) { _screenshot = std::move(fn); }
 
-    // Frames a "drag" takes from press to release, one pointer move per frame.
+    // Frames a "drag" takes from press to release unless it names its own, one pointer move
+    // per frame.
     static constexpr int DRAG_FRAMES = 10;
     // Upper bounds that keep a mistyped command from hanging the client.
     static constexpr int MAX_STEP_FRAMES = 100000;
