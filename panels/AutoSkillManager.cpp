@@ -99,8 +99,7 @@ void AutoSkillManager::LoadEquippedSkills()
 Platform::FrameTask AutoSkillManager::FightWatch()
 {
     for (;;) {
-        const int inFight
-            = Platform::PreferenceStore::GetInt(QString::fromLatin1(IN_FIGHT_KEY), 0);
+        const int inFight = Platform::PreferenceStore::GetInt(QString::fromLatin1(IN_FIGHT_KEY), 0);
         if (inFight == 1 && !isAutoFighting && CanCast()) {
             StartAutoFight();
         } else if (isAutoFighting && (inFight == 0 || !CanCast())) {
@@ -141,6 +140,8 @@ Platform::FrameTask AutoSkillManager::CastSkills()
 void AutoSkillManager::Describe(QJsonObject &out) const
 {
     out.insert(QStringLiteral("isAutoFighting"), isAutoFighting);
+    out.insert(QStringLiteral("inFight"),
+               Platform::PreferenceStore::GetInt(QString::fromLatin1(IN_FIGHT_KEY), 0));
     out.insert(QStringLiteral("equipped"), int(equippedSkills.size()));
     out.insert(QStringLiteral("casts"), _casts);
 }

@@ -221,8 +221,7 @@ void BackpackController::Start()
         button->onClick.AddListener([this] { SwitchContainer(Storage()); });
     }
     if (Platform::Button *button = shopButton.Get()) {
-        button->onClick.AddListener(
-            [] { ExecuteCommand(QString::fromLatin1(SHOP_COMMAND)); });
+        button->onClick.AddListener([] { ExecuteCommand(QString::fromLatin1(SHOP_COMMAND)); });
     }
     if (Platform::Button *button = epButton.Get()) {
         button->onClick.AddListener([] { EquipmentUIController::RequestEquipmentScreen(); });
@@ -247,18 +246,16 @@ void BackpackController::Start()
     {
         Platform::Toggle *toggle;
         void (BackpackController::*changed)(bool);
-    } selectAll[] = {{selectAllToggle.Get(), &BackpackController::OnSelectAllToggleChanged},
-                     {backpackSelectAllToggle.Get(),
-                      &BackpackController::OnBackpackSelectAllToggleChanged},
-                     {storageSelectAllToggle.Get(),
-                      &BackpackController::OnStorageSelectAllToggleChanged}};
+    } selectAll[]
+        = {{selectAllToggle.Get(), &BackpackController::OnSelectAllToggleChanged},
+           {backpackSelectAllToggle.Get(), &BackpackController::OnBackpackSelectAllToggleChanged},
+           {storageSelectAllToggle.Get(), &BackpackController::OnStorageSelectAllToggleChanged}};
     for (const auto &entry : selectAll) {
         if (entry.toggle) {
             entry.toggle->SetIsOnWithoutNotify(false);
             const auto changed = entry.changed;
-            entry.toggle->onValueChanged.AddListener([this, changed](bool on) {
-                (this->*changed)(on);
-            });
+            entry.toggle->onValueChanged.AddListener(
+                [this, changed](bool on) { (this->*changed)(on); });
         }
     }
     HideCommandButtons();
@@ -531,6 +528,9 @@ void BackpackController::UpdateItemDisplay(const std::vector<ItemPtr> &items,
             continue;
         }
         button->SetSiblingIndex(i);
+        // A path of its own for each item (a name may not hold the path separator).
+        button->SetName(QStringLiteral("Item ")
+                        + QString(item.uniqueId).replace(QLatin1Char('/'), QLatin1Char('_')));
         active.push_back(button->Ref());
         if (auto *click = button->GetComponent<Platform::Button>()) {
             click->onClick.RemoveAllListeners();
@@ -960,10 +960,9 @@ void BackpackController::ShowBatchDialog(const ItemPtr &item, Dialog dialog)
         break;
     case Dialog::Exchange:
         text = QStringLiteral("请输入要交换的%1数量（1-%2）：").arg(name).arg(item->amount);
-        buttons.push_back(
-            {QStringLiteral("批量交换"), QString(), counted([exchangeCmd](int count) {
-                 return QStringLiteral("%1 %2").arg(exchangeCmd).arg(count);
-             })});
+        buttons.push_back({QStringLiteral("批量交换"), QString(), counted([exchangeCmd](int count) {
+                               return QStringLiteral("%1 %2").arg(exchangeCmd).arg(count);
+                           })});
         break;
     }
     buttons.push_back({QStringLiteral("取消"), QString(), cancel});
@@ -1068,8 +1067,7 @@ void BackpackController::WireGestures(ScreenObject *button, const ItemPtr &item)
         // without a release (a screen reader's activation) is a tap of its own.
         click->onClick.AddListener([self, item, icon] {
             BackpackController *panel = self.Get();
-            if (panel
-                && qint64(Platform::Engine::Current().frameCount()) != panel->_releaseFrame) {
+            if (panel && qint64(Platform::Engine::Current().frameCount()) != panel->_releaseFrame) {
                 panel->OnItemButtonClicked(item, icon.Get());
             }
         });
@@ -1120,8 +1118,9 @@ void BackpackController::WireGestures(ScreenObject *button, const ItemPtr &item)
         }
     });
     trigger->initializePotentialDrag.AddListener([object](Platform::PointerEventData &e) {
-        Forward<Platform::IInitializePotentialDragHandler>(
-            object.Get(), [&e](auto &h) { h.OnInitializePotentialDrag(e); });
+        Forward<Platform::IInitializePotentialDragHandler>(object.Get(), [&e](auto &h) {
+            h.OnInitializePotentialDrag(e);
+        });
     });
     trigger->drag.AddListener([object](Platform::PointerEventData &e) {
         Forward<Platform::IDragHandler>(object.Get(), [&e](auto &h) { h.OnDrag(e); });

@@ -33,8 +33,7 @@ class ToggleGroup;
 // Tapping items selects them; the command panel then offers the use, drop and exchange actions
 // the server listed for them, asking for a quantity when a stack has more than one piece; a long
 // press sends an item's own command.
-class BackpackController final : public Platform::Component,
-                                 public IInfoTextPanel
+class BackpackController final : public Platform::Component, public IInfoTextPanel
 {
 public:
     static constexpr const char *POPUP_KEY = PopupKeys::kBackpack;
@@ -140,7 +139,7 @@ public:
     Platform::WeakRef<Platform::RichTextLabel> infoText;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
     PanelLog log{PanelLog::Form::Bounded, infoText, infoScrollRect}; // the newest 100 lines
-    Platform::WeakRef<Platform::ScreenObject> commandButtonsPanel; // shown while an action is
+    Platform::WeakRef<Platform::ScreenObject> commandButtonsPanel;   // shown while an action is
     Platform::WeakRef<Platform::Button> useButton;
     Platform::WeakRef<Platform::Button> dropButton;
     Platform::WeakRef<Platform::Button> exchangeButton;
@@ -205,6 +204,6 @@ private:
     Platform::TaskHandle _dragTask;
     Platform::TaskHandle _scrollTask;
     Platform::TaskHandle _logScrollTask;
-    bool _logHeld = false;      // the player's finger is on the message log
-    qint64 _releaseFrame = -1;  // the frame of the last release on an item, whose click follows
+    bool _logHeld = false;     // the player's finger is on the message log
+    qint64 _releaseFrame = -1; // the frame of the last release on an item, whose click follows
 };

@@ -55,8 +55,9 @@ Platform::HorizontalLayoutGroup *Row(ScreenObject *object, double spacing)
 
 void BuildEquipmentPanel(ScreenObject &root)
 {
-    ScreenObject *content = PopupTemplates::BuildPopupFrame(
-        root, QString::fromUtf8(kEquipmentPanel), QSizeF(kWidth, kHeight));
+    ScreenObject *content = PopupTemplates::BuildPopupFrame(root,
+                                                            QString::fromUtf8(kEquipmentPanel),
+                                                            QSizeF(kWidth, kHeight));
     auto *panel = root.AddComponent<EquipmentUIController>();
     panel->operationButtonPrefab = QString::fromLatin1(kOperationButton);
     panel->equipmentButtonPrefab = QString::fromLatin1(kEquipmentButton);
@@ -67,8 +68,8 @@ void BuildEquipmentPanel(ScreenObject &root)
             = title->GetComponent<Platform::RichTextLabel>()->RefAs<Platform::RichTextLabel>();
     }
     if (ScreenObject *close = root.FindInDescendants(QStringLiteral("CloseButton"))) {
-        panel->closeButton = close->GetComponentInChildren<Platform::Button>()
-                                 ->RefAs<Platform::Button>();
+        panel->closeButton
+            = close->GetComponentInChildren<Platform::Button>()->RefAs<Platform::Button>();
     }
 
     ScreenObject *groups = AddTopStrip(content, QStringLiteral("Groups"), kGroupTop, kGroupHeight);
@@ -87,8 +88,10 @@ void BuildEquipmentPanel(ScreenObject &root)
 
     ScreenObject *list = AddTopStrip(content, QStringLiteral("EquipList"), kListTop, kListHeight);
     AddImage(list, kGround, Hits::Catch); // catches the drags between buttons
-    Platform::ScrollRect *listScroll = Platform::Build::AddVerticalScroll(
-        list, QStringLiteral("Items"), {.mask = true, .fitContentHeight = true});
+    Platform::ScrollRect *listScroll
+        = Platform::Build::AddVerticalScroll(list,
+                                             QStringLiteral("Items"),
+                                             {.mask = true, .fitContentHeight = true});
     ScreenObject *items = listScroll->content();
     auto *grid = items->AddComponent<Platform::GridLayoutGroup>();
     grid->padding = {14, 14, 14, 14};

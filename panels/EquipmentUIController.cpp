@@ -10,7 +10,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "popups/PopupManger.h"
-#include "text/AnsiToRichTextConverter.h"
+#include "text/CustomTagProcessor.h"
 #include "widgets/MainNavigationBar.h"
 
 #include <exception>
@@ -21,10 +21,12 @@ namespace {
 
 using Platform::ScreenObject;
 
+// The title and the information are texts of the screen, not captions: the full conversion
+// also drops the size markers the server puts in them, which would otherwise show as written.
 void SetRich(const Platform::WeakRef<Platform::RichTextLabel> &label, const QString &text)
 {
     if (Platform::RichTextLabel *live = label.Get()) {
-        live->SetText(AnsiToRichTextConverter::Convert(text));
+        live->SetText(CustomTagProcessor::PreprocessCustomTags(text));
     }
 }
 
@@ -35,9 +37,9 @@ void AddCommandButton(const QString &prefab,
                       const QString &cmd)
 {
     ScreenObject *object = PanelRows::Create(prefab, container);
-    auto *button = object ? object->GetComponentInChildren<Platform::Button>(
-                       Platform::IncludeInactive::Yes)
-                          : nullptr;
+    auto *button
+        = object ? object->GetComponentInChildren<Platform::Button>(Platform::IncludeInactive::Yes)
+                 : nullptr;
     if (!button) {
         return;
     }
@@ -107,19 +109,24 @@ void EquipmentUIController::UpdateUI(const EquipmentData &data)
     SetRich(infoText, data.info);
 
     for (const ActionData &action : data.contronl_equip_actions) {
-        AddCommandButton(
-            operationButtonPrefab, operationButtonContainer.Get(), action.text, action.cmd);
+        AddCommandButton(operationButtonPrefab,
+                         operationButtonContainer.Get(),
+                         action.text,
+                         action.cmd);
     }
     for (const EquipButtonData &equip : data.choose_equip_buttons) {
-        AddCommandButton(
-            equipmentButtonPrefab, equipmentButtonContainer.Get(), equip.text, equip.cmd);
+        AddCommandButton(equipmentButtonPrefab,
+                         equipmentButtonContainer.Get(),
+                         equip.text,
+                         equip.cmd);
     }
     Platform::WeakRef<EquipmentUIController> self = RefAs<EquipmentUIController>();
     for (const GroupData &group : data.equip_group) {
         ScreenObject *object = PanelRows::Create(equipGroupTogglePrefab, equipGroupContainer.Get());
-        auto *toggle = object ? object->GetComponentInChildren<Platform::Toggle>(
-                           Platform::IncludeInactive::Yes)
-                              : nullptr;
+        auto *toggle
+            = object
+                  ? object->GetComponentInChildren<Platform::Toggle>(Platform::IncludeInactive::Yes)
+                  : nullptr;
         if (!toggle) {
             continue;
         }

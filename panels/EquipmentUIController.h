@@ -22,8 +22,7 @@ class ToggleGroup;
 // equipment buttons and a row of group toggles, all from the server's "equip_ui" line. Every
 // control sends its command; the server answers with a new screen, which replaces this one in
 // place. A log below shows the game text that arrives while it is open.
-class EquipmentUIController final : public Platform::Component,
-                                    public IInfoTextPanel
+class EquipmentUIController final : public Platform::Component, public IInfoTextPanel
 {
 public:
     static constexpr const char *POPUP_KEY = PopupKeys::kEquipment;

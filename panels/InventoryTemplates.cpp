@@ -73,10 +73,10 @@ Platform::Button *SwitchWithSelectAll(ScreenObject *half,
                                       Platform::WeakRef<Platform::Toggle> &selectAll)
 {
     ScreenObject *place = AddRect(half, name, {.offsetMax = QPointF(-(kSelectAllWidth + 10), 0)});
-    ScreenObject *slot = AddRect(half,
-                                 name + QStringLiteral("SelectAllSlot"),
-                                 {.anchorMin = QPointF(1, 0),
-                                  .offsetMin = QPointF(-kSelectAllWidth, 0)});
+    ScreenObject *slot
+        = AddRect(half,
+                  name + QStringLiteral("SelectAllSlot"),
+                  {.anchorMin = QPointF(1, 0), .offsetMin = QPointF(-kSelectAllWidth, 0)});
     ScreenObject *toggle = ScreenObject::Create(name + QStringLiteral("SelectAll"), slot);
     BuildCategoryToggle(*toggle);
     toggle->rect.Stretch(); // the toggle's look at the slot's size
@@ -112,9 +112,8 @@ ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom
 
 void BuildBackpackPanel(ScreenObject &root)
 {
-    ScreenObject *content = PopupTemplates::BuildPopupFrame(root,
-                                                            QString::fromUtf8(kBackpackPanel),
-                                                            kPanelSize);
+    ScreenObject *content
+        = PopupTemplates::BuildPopupFrame(root, QString::fromUtf8(kBackpackPanel), kPanelSize);
     auto *panel = root.AddComponent<BackpackController>();
 
     // The category row scrolls sideways once the toggles outgrow the panel's width.
@@ -168,10 +167,10 @@ void BuildBackpackPanel(ScreenObject &root)
                                ->RefAs<Platform::Button>();
 
     // Below the two rows: the backpack's grid, storage's grid, the actions, the message log.
-    ScreenObject *grids = AddRect(
-        content,
-        QStringLiteral("Grids"),
-        {.offsetMin = QPointF(0, kGridsBottom), .offsetMax = QPointF(0, -180)});
+    ScreenObject *grids
+        = AddRect(content,
+                  QStringLiteral("Grids"),
+                  {.offsetMin = QPointF(0, kGridsBottom), .offsetMax = QPointF(0, -180)});
     panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.44, 1)->Ref();
     panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0, 0.44)->Ref();
     panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);

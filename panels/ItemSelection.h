@@ -44,7 +44,10 @@ public:
     [[nodiscard]] bool empty() const { return _entries.empty(); }
     [[nodiscard]] std::size_t size() const { return _entries.size(); }
     // The most recently selected item, or nullptr.
-    [[nodiscard]] ItemPtr Last() const { return _entries.empty() ? nullptr : _entries.back().second; }
+    [[nodiscard]] ItemPtr Last() const
+    {
+        return _entries.empty() ? nullptr : _entries.back().second;
+    }
     // The items in selection order.
     [[nodiscard]] std::vector<ItemPtr> Items() const
     {

@@ -41,7 +41,11 @@ Platform::ScreenObject *Create(const QString &prefab, Platform::ScreenObject *pa
     if (!object) {
         LogUtils::LogError(QStringLiteral("No template ") + prefab
                            + (parent ? QString() : QStringLiteral(" (no container)")));
+        return nullptr;
     }
+    // Rows are made and destroyed as screens come and go: a running count never repeats.
+    static quint64 made = 0;
+    object->SetName(prefab + QLatin1Char(' ') + QString::number(++made));
     return object;
 }
 

@@ -23,11 +23,14 @@ public:
     using SkillPtr = SkillChoice::Ptr;
 
     // Moves one move's button to the other list (`isLearned`: it is in the learned list now).
-    void OnSkillButtonClick(const SkillPtr &skillData, Platform::ScreenObject *buttonObj, bool isLearned);
+    void OnSkillButtonClick(const SkillPtr &skillData,
+                            Platform::ScreenObject *buttonObj,
+                            bool isLearned);
     virtual void OnCloseButtonClick() = 0;
 
     // The buttons of a list, in order, for tests and the automation dump.
-    [[nodiscard]] std::vector<Platform::ScreenObject *> Buttons(Platform::ScreenObject *container) const;
+    [[nodiscard]] std::vector<Platform::ScreenObject *>
+    Buttons(Platform::ScreenObject *container) const;
 
     std::vector<SkillPtr> learnedSkills; // every move of the last skill list, in its order
 
@@ -53,7 +56,8 @@ protected:
     void ShowChosen(std::vector<SkillPtr> skills);
     // Replaces the learned list; only moves not chosen get a button.
     void ShowLearned(std::vector<SkillPtr> skills);
-    void CreateSkillButton(const SkillPtr &skill, Platform::ScreenObject *container, bool isLearned);
+    void
+    CreateSkillButton(const SkillPtr &skill, Platform::ScreenObject *container, bool isLearned);
     void Bind(Platform::ScreenObject *buttonObj, const SkillPtr &skill, bool isLearned);
     void UpdateCaption();
     // Sends "new_skills" unless the world tab is shown, where the skill pages are not wanted.

@@ -41,8 +41,12 @@ struct Lists
 };
 
 // A caption and a scrolling grid of move buttons; returns the grid.
-ScreenObject *List(ScreenObject *content, const QString &name, const QString &caption,
-                   double top, double height, Platform::RichTextLabel **count)
+ScreenObject *List(ScreenObject *content,
+                   const QString &name,
+                   const QString &caption,
+                   double top,
+                   double height,
+                   Platform::RichTextLabel **count)
 {
     ScreenObject *head = AddTopStrip(content, name + QStringLiteral("Caption"), top, kCaption);
     Platform::RichTextLabel *title = AddLabel(head, caption, 32, Palette::kGold);
@@ -53,12 +57,13 @@ ScreenObject *List(ScreenObject *content, const QString &name, const QString &ca
         *count = AddLabel(right, QString(), 30, Palette::kParchment);
         (*count)->SetAlignment(Platform::TextAnchor::MiddleRight);
     }
-    ScreenObject *area
-        = AddTopStrip(content, name, top + kCaption, height - kCaption);
+    ScreenObject *area = AddTopStrip(content, name, top + kCaption, height - kCaption);
     AddImage(area, kGround, Hits::Catch); // catches the drags between buttons
-    ScreenObject *grid = Platform::Build::AddVerticalScroll(
-                             area, QStringLiteral("Skills"), {.mask = true, .fitContentHeight = true})
-                             ->content();
+    ScreenObject *grid
+        = Platform::Build::AddVerticalScroll(area,
+                                             QStringLiteral("Skills"),
+                                             {.mask = true, .fitContentHeight = true})
+              ->content();
     auto *layout = grid->AddComponent<Platform::GridLayoutGroup>();
     layout->padding = {14, 14, 14, 14};
     layout->spacing = QSizeF(14, 14);
@@ -69,18 +74,30 @@ ScreenObject *List(ScreenObject *content, const QString &name, const QString &ca
 }
 
 // The frame, the two lists (learned above, chosen below) and the row of buttons under them.
-Lists BuildLists(ScreenObject &root, const QString &title, const QString &chosenCaption,
+Lists BuildLists(ScreenObject &root,
+                 const QString &title,
+                 const QString &chosenCaption,
                  SkillChoicePanel &panel)
 {
     ScreenObject *content = PopupTemplates::BuildPopupFrame(root, title, QSizeF(kWidth, kHeight));
     const double listHeight = (kContentHeight - kButtonRow - 20) / 2;
     Lists lists;
-    lists.learned = List(content, QStringLiteral("Learned"), QStringLiteral("已学招式"), 0,
-                         listHeight, nullptr);
-    lists.chosen = List(content, QStringLiteral("Chosen"), chosenCaption, listHeight + 10,
-                        listHeight, &lists.chosenCount);
-    lists.buttonRow = AddTopStrip(content, QStringLiteral("Buttons"),
-                                  kContentHeight - kButtonRow + 10, kButtonRow - 10);
+    lists.learned = List(content,
+                         QStringLiteral("Learned"),
+                         QStringLiteral("已学招式"),
+                         0,
+                         listHeight,
+                         nullptr);
+    lists.chosen = List(content,
+                        QStringLiteral("Chosen"),
+                        chosenCaption,
+                        listHeight + 10,
+                        listHeight,
+                        &lists.chosenCount);
+    lists.buttonRow = AddTopStrip(content,
+                                  QStringLiteral("Buttons"),
+                                  kContentHeight - kButtonRow + 10,
+                                  kButtonRow - 10);
     panel.learnedSkillsContainer = lists.learned->Ref();
     panel.skillButtonPrefab = QString::fromLatin1(kSkillChoiceButton);
     panel.chosenCaption = lists.chosenCount->RefAs<Platform::RichTextLabel>();
@@ -92,7 +109,8 @@ Lists BuildLists(ScreenObject &root, const QString &title, const QString &chosen
 }
 
 // A button centred in the row, `width` wide.
-Platform::Button *RowButton(ScreenObject *row, const QString &name, const QString &label, double width)
+Platform::Button *
+RowButton(ScreenObject *row, const QString &name, const QString &label, double width)
 {
     ScreenObject *place = AddRect(row,
                                   name,
@@ -108,18 +126,23 @@ Platform::Button *RowButton(ScreenObject *row, const QString &name, const QStrin
 void BuildSkillSelectionPanel(ScreenObject &root)
 {
     auto *panel = root.AddComponent<SkillSelectionManager>();
-    const Lists lists = BuildLists(root, QStringLiteral("选招"), QStringLiteral("快捷招式"), *panel);
+    const Lists lists
+        = BuildLists(root, QStringLiteral("选招"), QStringLiteral("快捷招式"), *panel);
     panel->selectedSkillsContainer = lists.chosen->Ref();
-    panel->autoSkillButton = RowButton(lists.buttonRow, QStringLiteral("AutoSkillButton"),
-                                       QString::fromUtf8(SkillEquipManager::TITLE), 300)
+    panel->autoSkillButton = RowButton(lists.buttonRow,
+                                       QStringLiteral("AutoSkillButton"),
+                                       QString::fromUtf8(SkillEquipManager::TITLE),
+                                       300)
                                  ->RefAs<Platform::Button>();
 }
 
 void BuildSkillEquipPanel(ScreenObject &root)
 {
     auto *panel = root.AddComponent<SkillEquipManager>();
-    const Lists lists = BuildLists(root, QString::fromUtf8(SkillEquipManager::TITLE),
-                                   QStringLiteral("自动施展（依次）"), *panel);
+    const Lists lists = BuildLists(root,
+                                   QString::fromUtf8(SkillEquipManager::TITLE),
+                                   QStringLiteral("自动施展（依次）"),
+                                   *panel);
     panel->equippedSkillsContainer = lists.chosen->Ref();
     if (ScreenObject *title = root.FindInDescendants(QStringLiteral("Title"))) {
         panel->titleText
@@ -141,7 +164,8 @@ void BuildSkillChoiceButton(ScreenObject &root)
 
 void RegisterAll()
 {
-    Platform::Templates::Register(QString::fromUtf8(kSkillSelectionPanel), BuildSkillSelectionPanel);
+    Platform::Templates::Register(QString::fromUtf8(kSkillSelectionPanel),
+                                  BuildSkillSelectionPanel);
     Platform::Templates::Register(QString::fromUtf8(kSkillEquipPanel), BuildSkillEquipPanel);
     Platform::Templates::Register(QString::fromLatin1(kSkillChoiceButton), BuildSkillChoiceButton);
 }

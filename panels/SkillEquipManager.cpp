@@ -47,7 +47,8 @@ void SkillEquipManager::ParseSkillData(const QString &jsonData)
         return;
     }
     ShowLearned(std::move(skills));
-    LogUtils::LogFormat(QStringLiteral("Successfully parsed {0} skills"), int(learnedSkills.size()));
+    LogUtils::LogFormat(QStringLiteral("Successfully parsed {0} skills"),
+                        int(learnedSkills.size()));
 }
 
 void SkillEquipManager::OnLimitReached()

@@ -71,7 +71,8 @@ void SkillSelectionManager::ParseSkillData(const QString &jsonData)
     try {
         skills = SkillChoice::ParseSkillList(jsonData);
     } catch (const std::exception &ex) {
-        LogUtils::LogError(QStringLiteral("解析招式数据时发生错误: ") + QString::fromUtf8(ex.what()));
+        LogUtils::LogError(QStringLiteral("解析招式数据时发生错误: ")
+                           + QString::fromUtf8(ex.what()));
         return;
     }
     ShowLearned(std::move(skills));
@@ -92,7 +93,8 @@ void SkillSelectionManager::SaveSelectedSkills()
         }
         LogUtils::Log(QStringLiteral("已保存选择的技能"));
     } catch (const std::exception &ex) {
-        LogUtils::LogError(QStringLiteral("保存技能数据时发生错误: ") + QString::fromUtf8(ex.what()));
+        LogUtils::LogError(QStringLiteral("保存技能数据时发生错误: ")
+                           + QString::fromUtf8(ex.what()));
     }
 }
 

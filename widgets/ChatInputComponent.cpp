@@ -68,7 +68,8 @@ void ChatInputComponent::Start()
         button->onClick.AddListener([this] { ToggleSkillPanel(); });
     }
     if (Platform::Button *button = assembleSkillButton.Get()) {
-        button->onClick.AddListener([] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
+        button->onClick.AddListener(
+            [] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
     }
     if (Platform::Button *button = assembleAutoSkillButton.Get()) {
         button->onClick.AddListener([] {

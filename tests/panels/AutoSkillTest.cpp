@@ -1,5 +1,4 @@
 #include "PanelsFixture.h"
-
 #include "logview/LogTypeManager.h"
 #include "panels/AutoSkillManager.h"
 
@@ -37,8 +36,8 @@ protected:
         PanelsFixture::SetUp();
         _castLog = Platform::Log::AddListener([this](const Platform::LogEntry &e) {
             if (e.message.startsWith(QStringLiteral("Casting skill: "))) {
-                casts.push_back({engine->frameCount(),
-                                 e.message.section(QLatin1Char('('), -1).chopped(1)});
+                casts.push_back(
+                    {engine->frameCount(), e.message.section(QLatin1Char('('), -1).chopped(1)});
             }
         });
         LoadPanels();
@@ -87,7 +86,8 @@ private:
 // the fight's start; the fight's end stops them at once and for good.
 TEST_F(AutoSkill, CastsInTurnOneASecondUntilTheFightEnds)
 {
-    Platform::PreferenceStore::SetString(kEquippedKey, Stored({"perform a", "perform b", "perform c"}));
+    Platform::PreferenceStore::SetString(kEquippedKey,
+                                         Stored({"perform a", "perform b", "perform c"}));
     const std::uint64_t start = Mark("fight_start");
     Step(6 * 60 - 20);
     ASSERT_EQ(casts.size(), 6u);
@@ -97,8 +97,13 @@ TEST_F(AutoSkill, CastsInTurnOneASecondUntilTheFightEnds)
         EXPECT_GE(gap, 60u) << i;
         EXPECT_LE(gap, 61u) << i;
     }
-    EXPECT_EQ(Commands(), (QStringList{"perform a", "perform b", "perform c", "perform a",
-                                       "perform b", "perform c"}));
+    EXPECT_EQ(Commands(),
+              (QStringList{"perform a",
+                           "perform b",
+                           "perform c",
+                           "perform a",
+                           "perform b",
+                           "perform c"}));
     EXPECT_EQ(Sent(), Commands()) << "the server got them in the same order";
 
     (void)Mark("fight_end");
@@ -158,7 +163,11 @@ TEST_F(AutoSkill, EditsDuringAFightWaitForTheNext)
 {
     Platform::PreferenceStore::SetString(kEquippedKey, Stored({"perform a"}));
     (void)Mark("fight_start");
-    ASSERT_TRUE(TestSupport::StepUntil(*engine, [&] { return !casts.empty(); }, 40, 0));
+    ASSERT_TRUE(TestSupport::StepUntil(
+        *engine,
+        [&] { return !casts.empty(); },
+        40,
+        0));
     Platform::PreferenceStore::SetString(kEquippedKey, Stored({"perform z"}));
     Step(2 * 60);
     EXPECT_EQ(Commands(), (QStringList{"perform a", "perform a", "perform a"}));
@@ -178,7 +187,11 @@ TEST_F(AutoSkill, ADroppedConnectionEndsCastingAndTheNextStartsOutsideAFight)
     Step(30);
     ASSERT_EQ(casts.size(), 1u);
     peer->disconnectFromHost();
-    ASSERT_TRUE(TestSupport::StepUntil(*engine, [&] { return !socket->IsConnected(); }, 200, 2));
+    ASSERT_TRUE(TestSupport::StepUntil(
+        *engine,
+        [&] { return !socket->IsConnected(); },
+        200,
+        2));
     EXPECT_FALSE(AutoSkillManager::Instance()->isAutoFighting);
     EXPECT_EQ(Platform::PreferenceStore::GetInt(kInFight, 0), 1);
     Step(3 * 60);

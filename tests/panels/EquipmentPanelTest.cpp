@@ -1,5 +1,4 @@
 #include "PanelsFixture.h"
-
 #include "panels/EquipGroupButtonData.h"
 #include "panels/EquipmentUIController.h"
 #include "platform/render/CanvasRenderer.h"
@@ -20,7 +19,8 @@ QJsonObject TextCmd(const QString &text, const QString &cmd)
 }
 
 // The equipment screen of one group, as the world sends it.
-QString Screen(const QString &isTitle, const QString &title = QStringLiteral("\x1b[1;33m装备\x1b[0m"))
+QString Screen(const QString &isTitle,
+               const QString &title = QStringLiteral("\x1b[1;33m装备\x1b[0m"))
 {
     return PanelsFixture::Line(
         {{"code", "equip_ui"},
@@ -29,9 +29,12 @@ QString Screen(const QString &isTitle, const QString &title = QStringLiteral("\x
               {"title", title},
               {"info", QStringLiteral("攻击：12$br#防御：3")},
               {"contronl_equip_actions",
-               QJsonArray{TextCmd("全部卸下", "unwield all"), TextCmd("背包", "new_inventory_beibao")}},
+               QJsonArray{TextCmd("全部卸下", "unwield all"),
+                          TextCmd("背包", "new_inventory_beibao")}},
               {"choose_equip_buttons",
-               QJsonArray{QJsonObject{{"unique_id", "u1"}, {"text", "\x1b[1;36m玄铁剑\x1b[0m"}, {"cmd", "wield u1"}},
+               QJsonArray{QJsonObject{{"unique_id", "u1"},
+                                      {"text", "\x1b[1;36m玄铁剑\x1b[0m"},
+                                      {"cmd", "wield u1"}},
                           QJsonObject{{"unique_id", "u2"}, {"text", "木剑"}, {"cmd", "wield u2"}}}},
               {"equip_group",
                QJsonArray{TextCmd("兵器", "equip_ui weapon"), TextCmd("防具", "equip_ui armor")}},
@@ -133,16 +136,18 @@ TEST_F(EquipmentPanel, OtherCodesAndBrokenLinesLeaveTheScreen)
 {
     EquipmentUIController *panel = Show(Screen("equip_ui weapon"));
     ASSERT_NE(panel, nullptr);
-    panel->ParseEquipmentData(Line({{"CODE", "equip_ui"},
-                                    {"Data", QJsonObject{{"TITLE", "换装"},
-                                                         {"Choose_Equip_Buttons",
-                                                          QJsonArray{TextCmd("铁甲", "wear 9")}}}}}));
+    panel->ParseEquipmentData(
+        Line({{"CODE", "equip_ui"},
+              {"Data",
+               QJsonObject{{"TITLE", "换装"},
+                           {"Choose_Equip_Buttons", QJsonArray{TextCmd("铁甲", "wear 9")}}}}}));
     Step(2);
     EXPECT_EQ(panel->titleText->plainText(), QStringLiteral("换装"));
     EXPECT_EQ(Labels(panel->equipmentButtonContainer.Get()), QStringList{"铁甲"});
     EXPECT_TRUE(Labels(panel->equipGroupContainer.Get()).isEmpty());
 
-    panel->ParseEquipmentData(Line({{"code", "game_shop"}, {"data", QJsonObject{{"title", "商城"}}}}));
+    panel->ParseEquipmentData(
+        Line({{"code", "game_shop"}, {"data", QJsonObject{{"title", "商城"}}}}));
     panel->ParseEquipmentData(QStringLiteral("{\"code\":\"equip_ui\",\"data\":"));
     Step(2);
     EXPECT_TRUE(Logged("Error parsing equipment data: "));
@@ -176,13 +181,12 @@ TEST_P(CloseButton, ClosesAndRefreshesTheBagOnItsTab)
     EXPECT_EQ(Sent(), c.sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabs,
-    CloseButton,
-    ::testing::Values(CloseCase{"BagTab", 3, {"new_inventory_beibao"}},
-                      CloseCase{"WorldTab", 2, {}},
-                      CloseCase{"SkillTab", 1, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tabs,
+                         CloseButton,
+                         ::testing::Values(CloseCase{"BagTab", 3, {"new_inventory_beibao"}},
+                                           CloseCase{"WorldTab", 2, {}},
+                                           CloseCase{"SkillTab", 1, {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Game text that arrives while the popup is open is appended to its log; the inventory's button
 // and the entry point other screens use both ask for this screen.
@@ -192,7 +196,8 @@ TEST_F(EquipmentPanel, GameTextIsAppendedAndTheScreenIsAskedFor)
     ASSERT_NE(panel, nullptr);
     Serve(QStringLiteral("你装备了玄铁剑。"));
     Serve(QStringLiteral("你卸下了玄铁剑。"));
-    EXPECT_EQ(panel->infoText1->plainText(), QStringLiteral("你装备了玄铁剑。\n你卸下了玄铁剑。\n"));
+    EXPECT_EQ(panel->infoText1->plainText(),
+              QStringLiteral("你装备了玄铁剑。\n你卸下了玄铁剑。\n"));
 
     EquipmentUIController::RequestEquipmentScreen();
     EXPECT_EQ(Sent(), QStringList{"equip_ui"});
@@ -202,8 +207,9 @@ TEST_F(EquipmentPanel, GameTextIsAppendedAndTheScreenIsAskedFor)
     const QRectF screen(0, 0, 1080, 1920);
     EXPECT_TRUE(screen.contains(Platform::RectUtility::ScreenRect(panel->gameObject())));
     const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    EXPECT_TRUE(Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920))
-                    .save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("equipment.png")));
+    EXPECT_TRUE(
+        Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920))
+            .save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("equipment.png")));
 }
 
 } // namespace

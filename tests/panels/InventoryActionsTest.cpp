@@ -1,5 +1,4 @@
 #include "PanelsFixture.h"
-
 #include "panels/BackpackController.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/RectUtility.h"
@@ -40,20 +39,42 @@ QJsonArray Sample()
 {
     return {
         // A stack whose use has its own command, with drop and exchange.
-        Item("1", "金创药", 5, "beibao", "药品", "look_item 1",
-             QJsonArray{Action("使用", "fuyong 1"), Action("丢弃", "drop 1 1"),
+        Item("1",
+             "金创药",
+             5,
+             "beibao",
+             "药品",
+             "look_item 1",
+             QJsonArray{Action("使用", "fuyong 1"),
+                        Action("丢弃", "drop 1 1"),
                         Action("交换", "store 1")}),
         // A stack whose use has no command: the item's own goes.
         Item("2", "馒头", 5, "beibao", "药品", "eat 2", QJsonArray{Action("使用", "")}),
-        Item("3", "玄铁剑", 1, "beibao", "兵器", "look_item 3",
-             QJsonArray{Action("使用", "wield 3"), Action("丢弃", "drop 1 3"),
+        Item("3",
+             "玄铁剑",
+             1,
+             "beibao",
+             "兵器",
+             "look_item 3",
+             QJsonArray{Action("使用", "wield 3"),
+                        Action("丢弃", "drop 1 3"),
                         Action("交换", "store 3")}),
         Item("4", "拳经", 1, "cangku", "书籍", "read 4", QJsonArray{Action("交换", "fetch 4")}),
         // Only actions that cannot be offered.
-        Item("5", "石子", 3, "beibao", "杂物", "look_item 5",
+        Item("5",
+             "石子",
+             3,
+             "beibao",
+             "杂物",
+             "look_item 5",
              QJsonArray{Action("丢弃", ""), Action("交换", ""), Action("打磨", "polish 5")}),
         Item("6", "布衣", 2, "beibao", "防具", "look_item 6", QJsonValue::Null),
-        Item("7", "金疮药", 2, "cangku", "药品", "look_item 7",
+        Item("7",
+             "金疮药",
+             2,
+             "cangku",
+             "药品",
+             "look_item 7",
              QJsonArray{Action("交换", "fetch 7")}),
     };
 }
@@ -111,10 +132,10 @@ protected:
         if (!panel->commandButtonsPanel->ActiveInHierarchy()) {
             return shown;
         }
-        const std::pair<const char *, Platform::Button *> buttons[] = {
-            {"使用", panel->useButton.Get()},
-            {"丢弃", panel->dropButton.Get()},
-            {"交换", panel->exchangeButton.Get()}};
+        const std::pair<const char *, Platform::Button *> buttons[]
+            = {{"使用", panel->useButton.Get()},
+               {"丢弃", panel->dropButton.Get()},
+               {"交换", panel->exchangeButton.Get()}};
         for (const auto &[name, button] : buttons) {
             if (button->gameObject()->ActiveInHierarchy()) {
                 shown << QString::fromUtf8(name);
@@ -199,9 +220,9 @@ struct CountCase
 {
     const char *name;
     const char *button;
-    const char *input;    // typed before the tap; nullptr: nothing typed
-    QStringList sent;     // what the server receives
-    bool closes;          // the dialog closes
+    const char *input; // typed before the tap; nullptr: nothing typed
+    QStringList sent;  // what the server receives
+    bool closes;       // the dialog closes
 };
 
 class UseDialog : public InventoryActions, public ::testing::WithParamInterface<CountCase>
@@ -220,9 +241,9 @@ TEST_P(UseDialog, SendsTheCountOrWaits)
     DialogPrefabController *dialog = QuickDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(QuickDialogPopup()->Parent(), cover);
-    EXPECT_EQ(dialog->contentText->plainText(), QStringLiteral("请输入要使用的金创药数量（1-5）："));
-    EXPECT_EQ(Labels(dialog->buttonContainer.Get()),
-              (QStringList{"使用一个", "批量使用", "取消"}));
+    EXPECT_EQ(dialog->contentText->plainText(),
+              QStringLiteral("请输入要使用的金创药数量（1-5）："));
+    EXPECT_EQ(Labels(dialog->buttonContainer.Get()), (QStringList{"使用一个", "批量使用", "取消"}));
     EXPECT_TRUE(dialog->inputField->gameObject()->ActiveSelf());
     EXPECT_TRUE(Sent().isEmpty());
 
@@ -412,8 +433,13 @@ TEST_F(InventoryActions, TapsAfterADragOrDuringLogScrollingDoNothing)
 {
     QJsonArray items;
     for (int i = 0; i < 40; ++i) {
-        items.append(Item(QString::number(i), QStringLiteral("石子%1").arg(i), 1, "beibao", "杂物",
-                          "look_item", QJsonArray{Action("丢弃", "drop 1")}));
+        items.append(Item(QString::number(i),
+                          QStringLiteral("石子%1").arg(i),
+                          1,
+                          "beibao",
+                          "杂物",
+                          "look_item",
+                          QJsonArray{Action("丢弃", "drop 1")}));
     }
     ASSERT_NE(Load(items), nullptr);
     Platform::EventSystem *events = Platform::EventSystem::current();
@@ -507,8 +533,10 @@ TEST_F(InventoryActions, ThePictureShowsTheActionsAndTheDialog)
     const QRectF screen(0, 0, 1080, 1920);
     const QRectF frame = Platform::RectUtility::ScreenRect(panel->gameObject());
     EXPECT_TRUE(screen.contains(frame));
-    for (Platform::Button *button : {panel->useButton.Get(), panel->dropButton.Get(),
-                                     panel->exchangeButton.Get(), panel->shopButton.Get(),
+    for (Platform::Button *button : {panel->useButton.Get(),
+                                     panel->dropButton.Get(),
+                                     panel->exchangeButton.Get(),
+                                     panel->shopButton.Get(),
                                      panel->epButton.Get()}) {
         EXPECT_TRUE(frame.contains(Platform::RectUtility::ScreenRect(button->gameObject())))
             << button->gameObject()->Name().toStdString();

@@ -12,9 +12,9 @@
 #include "popups/DialogTemplates.h"
 #include "widgets/ChatFixture.h"
 
-#include <QJsonArray>
-
 #include <ostream>
+
+#include <QJsonArray>
 
 // Readable strings in the test failures.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -109,8 +109,7 @@ protected:
     }
 
     // The shown child of `container` whose label reads `label`.
-    static Platform::ScreenObject *Labelled(Platform::ScreenObject *container,
-                                            const QString &label)
+    static Platform::ScreenObject *Labelled(Platform::ScreenObject *container, const QString &label)
     {
         if (!container) {
             return nullptr;

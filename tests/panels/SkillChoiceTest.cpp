@@ -1,5 +1,4 @@
 #include "PanelsFixture.h"
-
 #include "panels/SkillEquipManager.h"
 #include "panels/SkillSelectionManager.h"
 #include "platform/render/CanvasRenderer.h"
@@ -233,12 +232,11 @@ TEST_P(SelectionClose, SavesTheChoiceAndFeedsTheQuickSkills)
     EXPECT_EQ(Sent(), QStringList{"perform m5"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabs,
-    SelectionClose,
-    ::testing::Values(CloseCase{"WorldTabSendsNothing", 2, {}},
-                      CloseCase{"SkillTabAsksForThePages", 1, {"new_skills"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tabs,
+                         SelectionClose,
+                         ::testing::Values(CloseCase{"WorldTabSendsNothing", 2, {}},
+                                           CloseCase{"SkillTabAsksForThePages", 1, {"new_skills"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // At the limit a learned move stays where it is; switching to the automatic choice drops what
 // was picked and not saved, and opens that panel, titled "招式装配".
@@ -302,8 +300,13 @@ TEST_F(MoveChoice, AutomaticChoiceHoldsEightAndSavesEveryMove)
 
     TapMove(*panel, panel->equippedSkillsContainer.Get(), "招9");
     EXPECT_EQ(Commands(Platform::PreferenceStore::GetString(kEquippedKey)),
-              (QStringList{"perform m1", "perform m2", "perform m3", "perform m4", "perform m5",
-                           "perform m6", "perform m7"}));
+              (QStringList{"perform m1",
+                           "perform m2",
+                           "perform m3",
+                           "perform m4",
+                           "perform m5",
+                           "perform m6",
+                           "perform m7"}));
     EXPECT_EQ(Labels(panel->learnedSkillsContainer.Get()), Names({8, 10, 9}));
 
     Step(10);
@@ -312,9 +315,9 @@ TEST_F(MoveChoice, AutomaticChoiceHoldsEightAndSavesEveryMove)
     EXPECT_TRUE(QRectF(0, 0, 1080, 1920)
                     .contains(Platform::RectUtility::ScreenRect(
                         PopupManger::Instance()->GetPopupByKey(kEquip))));
-    EXPECT_TRUE(Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920))
-                    .save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir)
-                              .filePath("skill_equip.png")));
+    EXPECT_TRUE(
+        Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920))
+            .save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("skill_equip.png")));
 
     Tap(panel->closeButton->gameObject());
     Step(3);
@@ -358,7 +361,8 @@ TEST_F(MoveChoice, ThePictureShowsBothLists)
     for (ScreenObject *button : panel->Buttons(panel->learnedSkillsContainer.Get())) {
         EXPECT_TRUE(frame.contains(Platform::RectUtility::ScreenRect(button)));
     }
-    EXPECT_TRUE(frame.contains(Platform::RectUtility::ScreenRect(panel->autoSkillButton->gameObject())));
+    EXPECT_TRUE(
+        frame.contains(Platform::RectUtility::ScreenRect(panel->autoSkillButton->gameObject())));
     const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
     EXPECT_TRUE(Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920))
                     .save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir)

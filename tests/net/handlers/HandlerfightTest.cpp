@@ -73,7 +73,11 @@ TEST_P(FightMarkers, SetTheFlagInThePlaySceneOnly)
 
     // A fight belongs to its connection: whatever the mark says, the next one starts without.
     peer->disconnectFromHost();
-    ASSERT_TRUE(TestSupport::StepUntil(*engine, [&] { return !socket->IsConnected(); }, 200, 2));
+    ASSERT_TRUE(TestSupport::StepUntil(
+        *engine,
+        [&] { return !socket->IsConnected(); },
+        200,
+        2));
     Connect();
     EXPECT_EQ(Platform::PreferenceStore::GetInt(key, -1), 0);
 }
