@@ -1,5 +1,7 @@
 #include "app/HomeScene.h"
 
+#include "account/GameLoginLine.h"
+#include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
 #include "logview/MainPlay.h"
@@ -27,6 +29,7 @@
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/DisconnectNotice.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -346,6 +349,17 @@ void Build()
                   QStringLiteral("TopPlan"),
                   {.offsetMin = QPointF(0, kTabHeight), .offsetMax = QPointF(0, -kStatusHeight)});
     ScreenObject *coverPlan = AddRect(root, QStringLiteral("CoverPlan"));
+    // Over the containers: a dropped connection is news whatever is open.
+    if (Platform::Templates::Has(DisconnectNotice::TEMPLATE_NAME)) {
+        ScreenObject *host = Platform::Templates::Instantiate(DisconnectNotice::TEMPLATE_NAME, root);
+        if (auto *notice = host ? host->GetComponent<DisconnectNotice>() : nullptr) {
+            notice->loginScene = QString::fromLatin1(Scenes::kStartScene);
+            // The developer's direct entry came in without a log-in line, and so comes back.
+            if (s_devHost.isEmpty()) {
+                notice->logIn = [] { return GameLoginLine::Send(GameLoginLine::Path::ServerSelect); };
+            }
+        }
+    }
     auto *play = root->AddComponent<MainPlay>();
     play->mainPlan = mainPlan->Ref();
     play->topPlan = topPlan->Ref();

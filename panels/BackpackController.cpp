@@ -280,7 +280,15 @@ void BackpackController::InitializeWithData(const QString &jsonData)
                                        .toArray();
         backpackItems.clear();
         itemCategories.clear();
+        _reportedFull = false;
         for (const QJsonValue &element : context) {
+            if (int(backpackItems.size()) >= MAX_ITEMS) {
+                LogUtils::LogWarning(QStringLiteral("[BackpackController] %1 items sent; only the "
+                                                    "first %2 are kept")
+                                         .arg(context.size())
+                                         .arg(MAX_ITEMS));
+                break;
+            }
             if (!element.isObject()) {
                 throw std::runtime_error("an item is not an object");
             }
@@ -633,6 +641,15 @@ void BackpackController::UpdateItemAmount(const QString &jsonData)
             if (data.contains(QStringLiteral("cmds"))) {
                 item.cmds = Commands(data.value(QStringLiteral("cmds")));
             }
+        } else if (int(backpackItems.size()) >= MAX_ITEMS) {
+            if (!_reportedFull) {
+                _reportedFull = true;
+                LogUtils::LogWarning(QStringLiteral("[BackpackController] Already %1 items; new "
+                                                    "ones are not added (first: %2)")
+                                         .arg(MAX_ITEMS)
+                                         .arg(uniqueId));
+            }
+            return;
         } else {
             auto item = std::make_shared<BackpackItem>();
             item->uniqueId = uniqueId;
@@ -670,9 +687,7 @@ void BackpackController::AddInfoText(const QString &text)
 
 void BackpackController::Update()
 {
-    if (Platform::TaskHandle scroll = log.Update(*this); scroll.IsRunning()) {
-        _logScrollTask = scroll;
-    }
+    (void)log.Update(*this);
 }
 
 ItemSelection &BackpackController::SelectionFor(const QString &invType)
@@ -1180,7 +1195,7 @@ void BackpackController::OnScroll(QPointF value)
     // The pending hold, the log's own move to its newest line and the last settle end here; a
     // drag's settle is left to run, or taps would stay ignored until the next drag.
     _longPressTask.Stop();
-    _logScrollTask.Stop();
+    log.scrollTask().Stop();
     _scrollTask.Stop();
     _scrollTask = StartTask(SettleScroll());
 }

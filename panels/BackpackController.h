@@ -48,6 +48,9 @@ public:
     static constexpr const char *SHOP_COMMAND = "game_shop";
     static constexpr double DRAG_SETTLE_SECONDS = 0.1;   // a tap this soon after a drag is not one
     static constexpr double SCROLL_SETTLE_SECONDS = 0.1; // the same after the log was scrolled
+    // Items kept from the server, carried and stored together; more are dropped with one
+    // warning per load, and one for the additions refused until the next load.
+    static constexpr int MAX_ITEMS = 500;
 
     using ItemPtr = std::shared_ptr<BackpackItem>;
 
@@ -203,7 +206,7 @@ private:
     Platform::TaskHandle _longPressTask;
     Platform::TaskHandle _dragTask;
     Platform::TaskHandle _scrollTask;
-    Platform::TaskHandle _logScrollTask;
     bool _logHeld = false;     // the player's finger is on the message log
     qint64 _releaseFrame = -1; // the frame of the last release on an item, whose click follows
+    bool _reportedFull = false; // an addition was refused since the last full load
 };

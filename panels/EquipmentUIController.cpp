@@ -182,7 +182,12 @@ void EquipmentUIController::SendCommand(const QString &cmd)
 
 void EquipmentUIController::AddInfoText(const QString &text)
 {
-    (void)log.Add(text);
+    log.Add(text);
+}
+
+void EquipmentUIController::Update()
+{
+    (void)log.Update(*this);
 }
 
 void EquipmentUIController::Describe(QJsonObject &out) const

@@ -54,10 +54,11 @@ public:
     Platform::WeakRef<Platform::Button> closeButton;
     Platform::WeakRef<Platform::RichTextLabel> infoText1;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
-    PanelLog log{PanelLog::Form::Appending, infoText1, infoScrollRect}; // grows while open
+    PanelLog log{PanelLog::Form::Appending, infoText1, infoScrollRect}; // shown each frame
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
     void UpdateUI(const EquipmentData &data);

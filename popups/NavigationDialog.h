@@ -24,6 +24,10 @@ public:
     static constexpr double CELL_PADDING = 20; // added to the widest label
     static constexpr double CELL_HEIGHT = 80;
     static constexpr double CELL_GAP = 10; // vertical gap, and the least horizontal one
+    // Caps on what one payload may hold; the rest is dropped with one warning per list.
+    static constexpr int MAX_ENTRIES = 200;
+    static constexpr int MAX_TABS = 50;
+    static constexpr int MAX_CLOSE_BUTTONS = 10;
 
     // Scene settings.
     Platform::WeakRef<Platform::RichTextLabel> titleText;

@@ -19,5 +19,6 @@ inline constexpr const char *kNavigationDialog = "导航弹窗";
 inline constexpr const char *kQuickDialog = "快捷提示";
 inline constexpr const char *kSkillSelection = "装备招式";
 inline constexpr const char *kAutoSkills = "自动招式";
+inline constexpr const char *kStory = "主线";
 
 } // namespace PopupKeys

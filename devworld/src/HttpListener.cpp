@@ -364,7 +364,9 @@ void HttpListener::OnBytesWritten(QTcpSocket *socket)
         return;
     }
     Session &session = found->second;
-    if (session.phase == Phase::Draining || session.phase == Phase::Closing) {
+    const bool sending = session.phase == Phase::Draining || session.phase == Phase::Closing
+                         || (session.phase == Phase::Waiting && socket->bytesToWrite() > 0);
+    if (sending) {
         // A slow reader that is still reading keeps its connection; one that stopped does not.
         session.deadline->start();
     }

@@ -67,6 +67,7 @@ std::optional<WorldOptions> WorldOptions::Parse(const QStringList &arguments, QS
         {QStringLiteral("http-head-timeout"), QStringLiteral("Milliseconds an HTTP request's head may take."), QStringLiteral("ms")},
         {QStringLiteral("http-body-timeout"), QStringLiteral("Milliseconds an HTTP request's body may take."), QStringLiteral("ms")},
         {QStringLiteral("max-line"), QStringLiteral("Longest accepted input line in bytes."), QStringLiteral("bytes")},
+        {QStringLiteral("drop-after-lines"), QStringLiteral("Cut each game session after it has handled n lines (for tests)."), QStringLiteral("n")},
         {QStringLiteral("fast"), QStringLiteral("Run world timers fast (for tests).")},
     });
     if (!parser.parse(arguments)) {
@@ -104,7 +105,8 @@ std::optional<WorldOptions> WorldOptions::Parse(const QStringList &arguments, QS
         || !ReadInt(parser, QStringLiteral("max-peer-connections"), 1, 10000, &options.maxPeerConnections, error)
         || !ReadInt(parser, QStringLiteral("http-head-timeout"), 100, 600000, &options.httpHeadTimeoutMs, error)
         || !ReadInt(parser, QStringLiteral("http-body-timeout"), 100, 600000, &options.httpBodyTimeoutMs, error)
-        || !ReadInt(parser, QStringLiteral("max-line"), 256, 1 << 20, &options.maxLineBytes, error)) {
+        || !ReadInt(parser, QStringLiteral("max-line"), 256, 1 << 20, &options.maxLineBytes, error)
+        || !ReadInt(parser, QStringLiteral("drop-after-lines"), 0, 1000000, &options.dropAfterLines, error)) {
         return std::nullopt;
     }
     return options;

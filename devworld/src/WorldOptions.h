@@ -24,6 +24,9 @@ struct WorldOptions final
     int httpHeadTimeoutMs = 10000; // whole deadline of an HTTP request's head
     int httpBodyTimeoutMs = 30000; // and of its body
     int maxLineBytes = 8192;       // longer input lines are dropped
+    // Test control: every game session is cut, as by a network loss, right after it has
+    // handled this many lines from its client (the log-in line included); 0 never.
+    int dropAfterLines = 0;
 
     // Reads the arguments; on failure returns nothing and fills `error`.
     [[nodiscard]] static std::optional<WorldOptions> Parse(const QStringList &arguments,

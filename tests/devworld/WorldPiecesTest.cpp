@@ -191,16 +191,19 @@ TEST(WorldOptions, ParsesPortsAndRefusesNonsense)
     EXPECT_EQ(defaults->accountPort, 10080);
     EXPECT_EQ(defaults->contentPort, 8080);
     EXPECT_GE(defaults->pbkdf2Iterations, 100000);
+    EXPECT_EQ(defaults->dropAfterLines, 0) << "sessions are never cut unless asked";
 
     const auto chosen = WorldOptions::Parse({QStringLiteral("mudworld"),
                                              QStringLiteral("--game-port=0"),
                                              QStringLiteral("--listen=0.0.0.0"),
-                                             QStringLiteral("--data-dir=/tmp/w")},
+                                             QStringLiteral("--data-dir=/tmp/w"),
+                                             QStringLiteral("--drop-after-lines=4")},
                                             &error);
     ASSERT_TRUE(chosen) << error.toStdString();
     EXPECT_EQ(chosen->gamePort, 0);
     EXPECT_EQ(chosen->listen, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_EQ(chosen->dataDir, QStringLiteral("/tmp/w"));
+    EXPECT_EQ(chosen->dropAfterLines, 4);
 
     for (const char *bad : {"--game-port=65536",
                             "--account-port=-1",
@@ -211,6 +214,7 @@ TEST(WorldOptions, ParsesPortsAndRefusesNonsense)
                             "--max-peer-connections=0",
                             "--http-head-timeout=0",
                             "--http-body-timeout=x",
+                            "--drop-after-lines=-1",
                             "--unknown",
                             "stray"}) {
         EXPECT_FALSE(

@@ -182,6 +182,13 @@ TEST_F(MainScreen, WalkingTwoRoomsAndTappingAPersonAgainstTheRealWorld)
         Text(kStatus + QStringLiteral("HpBar/Track/Text")).startsWith(QStringLiteral("气血.")));
     EXPECT_TRUE(Text(kStatus + QStringLiteral("Potential")).startsWith(QStringLiteral("潜能.")));
 
+    // A new character is told the story's first passage over the square; closing it goes on.
+    const QString story = kMain + QStringLiteral("TopPlan/主线");
+    ASSERT_TRUE(StepUntil([&] { return Active(story); }));
+    client->Ask(R"({"op":"step","frames":30})"); // the opening animation
+    Tap(story + QStringLiteral("/Content/CloseButton"));
+    ASSERT_TRUE(StepUntil([&] { return Entry(story).isEmpty(); }));
+
     // Health lines for the two entries, so that the picture of the square shows their bars.
     relay.Inject(R"({"code":"022","msg":"look_npc shuoshuren$zj#620:800:1000"})");
     relay.Inject(R"({"code":"022","msg":"look_npc tongqian$zj#45000:52000:60000"})");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QTcpSocket>
 
 namespace MudWorld {
@@ -23,6 +24,28 @@ GameServer::GameServer(AccountStore &store,
     connect(&_server, &QTcpServer::newConnection, this, &GameServer::OnNewConnection);
     connect(&_chatter, &QTimer::timeout, this, &GameServer::OnChatter);
     _chatter.setInterval(Interval(45000));
+    for (const WorldContent::Item &item : WorldContent::Items()) {
+        if (item.price > 0) {
+            _stock.insert(item.id, item.stock);
+        }
+    }
+}
+
+bool GameServer::TakeFromStock(const QString &itemId)
+{
+    const auto it = _stock.find(itemId);
+    if (it == _stock.end() || it.value() <= 0) {
+        return false;
+    }
+    --it.value();
+    return true;
+}
+
+void GameServer::ReturnToStock(const QString &itemId)
+{
+    if (const auto it = _stock.find(itemId); it != _stock.end()) {
+        ++it.value();
+    }
 }
 
 GameServer::~GameServer()
@@ -91,13 +114,30 @@ QList<GameSession *> GameServer::PlayersIn(const QString &room, const GameSessio
     return players;
 }
 
-void GameServer::TakeOver(int accountId, const GameSession *newSession)
+bool GameServer::TakeOver(int accountId, const GameSession *newSession)
 {
+    bool wasPlaying = false;
     for (const QPointer<GameSession> &session : _sessions) {
         if (session && session != newSession && session->AccountId() == accountId) {
+            wasPlaying = wasPlaying || session->IsPlaying();
             session->Kick(QStringLiteral("你的账号在别处登录，连接已断开。"));
         }
     }
+    return wasPlaying;
+}
+
+void GameServer::NoteInterrupted(int accountId)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    _interrupted.removeIf(
+        [now](const auto &entry) { return now - entry.value() > RESUME_WINDOW_MS; });
+    _interrupted.insert(accountId, now);
+}
+
+bool GameServer::TakeInterrupted(int accountId)
+{
+    const qint64 when = _interrupted.take(accountId);
+    return when != 0 && QDateTime::currentMSecsSinceEpoch() - when <= RESUME_WINDOW_MS;
 }
 
 void GameServer::Broadcast(const QByteArray &line)

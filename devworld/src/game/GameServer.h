@@ -44,10 +44,24 @@ public:
 
     [[nodiscard]] QList<GameSession *> PlayersIn(const QString &room,
                                                  const GameSession *except) const;
-    // Ends an earlier session of the same account, so one account plays once at a time.
-    void TakeOver(int accountId, const GameSession *newSession);
+    // Ends an earlier session of the same account, so one account plays once at a time; true
+    // when one of them was playing.
+    bool TakeOver(int accountId, const GameSession *newSession);
+    // A playing session of the account ended without a goodbye (lost, or cut on purpose).
+    void NoteInterrupted(int accountId);
+    // Whether that happened within RESUME_WINDOW_MS; forgets it.
+    [[nodiscard]] bool TakeInterrupted(int accountId);
+
+    static constexpr qint64 RESUME_WINDOW_MS = 10 * 60 * 1000;
     // Sends one line to every player in the world.
     void Broadcast(const QByteArray &line);
+
+    // The shop's goods, shared by every player: item id to how many are left.
+    [[nodiscard]] const QHash<QString, int> &ShopStock() const { return _stock; }
+    // Takes one from the stock; false when none is left.
+    bool TakeFromStock(const QString &itemId);
+    // A sold item goes back on the shelf when the shop sells its kind.
+    void ReturnToStock(const QString &itemId);
 
 private:
     void OnNewConnection();
@@ -59,8 +73,10 @@ private:
     QTcpServer _server;
     QList<QPointer<GameSession>> _sessions;
     QHash<QByteArray, qint64> _usedLines; // use key to the time it was used
+    QHash<int, qint64> _interrupted;      // account id to when its session was cut, in ms
     QTimer _chatter;
     int _rumour = 0;
+    QHash<QString, int> _stock;
 };
 
 } // namespace MudWorld

@@ -89,6 +89,9 @@ void GameSession::Kick(const QString &reason)
 {
     Text(Esc::Color(S("1;31"), reason));
     Save();
+    if (_stage == Stage::Playing) {
+        Leave();
+    }
     _stage = Stage::Closed;
     _fightTimer.stop();
     _socket->disconnectFromHost();
@@ -118,24 +121,52 @@ void GameSession::OnReadyRead()
     for (int dropped = _reader.TakeDroppedCount(); dropped > 0; --dropped) {
         Notice(S("输入过长，已忽略。"));
     }
+    const int dropAfter = _server.Options().dropAfterLines;
     for (const QString &line : lines) {
         if (_stage == Stage::Closed) {
             return;
         }
         OnLine(line);
+        if (dropAfter > 0 && _linesHandled >= dropAfter && _stage != Stage::Closed) {
+            Drop();
+            return;
+        }
+    }
+}
+
+void GameSession::Drop()
+{
+    WorldLog::Info(
+        QStringLiteral("game: cutting a session after %1 lines, as asked").arg(_linesHandled));
+    if (_stage == Stage::Playing) {
+        Save();
+        Leave();
+        _server.NoteInterrupted(_accountId);
+    }
+    _stage = Stage::Closed;
+    _fightTimer.stop();
+    // What was answered still reaches the client; whatever it sent after is not read.
+    _socket->readAll();
+    _socket->disconnectFromHost();
+}
+
+void GameSession::Leave()
+{
+    for (GameSession *other : _server.PlayersIn(_player.room, this)) {
+        other->Write(Envelope::Object(
+            QJsonObject{{QStringLiteral("code"), S("remove_world_object_button")},
+                        {QStringLiteral("cmd"), S("look_player ") + _player.name}}));
+        other->Write(Envelope::Text(Name(_player.name) + S("离开了游戏。")));
     }
 }
 
 void GameSession::OnDisconnected()
 {
     if (_stage == Stage::Playing) {
+        // Lost without a goodbye: the next log-in of this account picks up where it was.
         Save();
-        for (GameSession *other : _server.PlayersIn(_player.room, this)) {
-            other->Write(Envelope::Object(
-                QJsonObject{{QStringLiteral("code"), S("remove_world_object_button")},
-                            {QStringLiteral("cmd"), S("look_player ") + _player.name}}));
-            other->Write(Envelope::Text(Name(_player.name) + S("离开了游戏。")));
-        }
+        Leave();
+        _server.NoteInterrupted(_accountId);
     }
     _stage = Stage::Closed;
     _fightTimer.stop();
@@ -149,6 +180,7 @@ void GameSession::OnLine(const QString &raw)
     if (line.isEmpty()) {
         return;
     }
+    ++_linesHandled;
     switch (_stage) {
     case Stage::LoggingIn:
         OnLoginLine(line);
@@ -203,7 +235,8 @@ void GameSession::OnLoginLine(const QString &line)
         return;
     }
     _accountId = account->id;
-    _server.TakeOver(_accountId, this);
+    const bool tookOver = _server.TakeOver(_accountId, this);
+    const bool resumed = _server.TakeInterrupted(_accountId) || tookOver;
     const std::optional<QJsonObject> character = _server.Store().LoadCharacter(_accountId);
     if (!character) {
         _stage = Stage::Creating;
@@ -212,7 +245,7 @@ void GameSession::OnLoginLine(const QString &line)
     }
     _player = PlayerState::FromJson(*character);
     Send(S("200"), S("登录成功"));
-    EnterWorld();
+    EnterWorld(resumed ? Resumed::Yes : Resumed::No);
 }
 
 void GameSession::OnCharacterLine(const QString &line)
@@ -235,10 +268,10 @@ void GameSession::OnCharacterLine(const QString &line)
     WorldLog::Info(QStringLiteral("game: account %1 created a character").arg(_accountId));
     _player = player;
     Send(S("200"), S("登录成功"));
-    EnterWorld();
+    EnterWorld(Resumed::No);
 }
 
-void GameSession::EnterWorld()
+void GameSession::EnterWorld(Resumed resumed)
 {
     _stage = Stage::Playing;
     _loginTimer.stop();
@@ -247,6 +280,10 @@ void GameSession::EnterWorld()
     for (GameSession *other : _server.PlayersIn(_player.room, this)) {
         other->Write(Envelope::Data(S("world_object_button"), QJsonArray{PeopleEntry()}));
         other->Write(Envelope::Text(Name(_player.name) + S("连线进入这个世界。")));
+    }
+    if (resumed == Resumed::Yes) {
+        // The client may already be in its play scene and will not ask: show where it is.
+        ShowRoom();
     }
 }
 

@@ -72,10 +72,19 @@ private:
 
     void OnReadyRead();
     void OnDisconnected();
+    // Cuts the connection as a network loss would (the test control `dropAfterLines`).
+    void Drop();
+    // Tells the others in the room that this player is gone.
+    void Leave();
     void OnLine(const QString &line);
     void OnLoginLine(const QString &line);
     void OnCharacterLine(const QString &line);
-    void EnterWorld();
+    enum class Resumed
+    {
+        No,
+        Yes // the account's previous session was cut off, or taken over, while playing
+    };
+    void EnterWorld(Resumed resumed);
     void OnCommand(const QString &line);
     // Verb to handler, built once for all sessions.
     [[nodiscard]] static const QHash<QString, VerbHandler> &Verbs();
@@ -109,7 +118,7 @@ private:
     void Store(const QString &uid, const QString &inv, int count);
     void Wield(const QString &uid, bool wield);
     void Buy(const QString &itemId);
-    void Sell(const QString &itemId);
+    void Sell(const QString &what); // a stack's unique id, or an item id
     void ChangedItem(const QString &uid, const PlayerState::Carried &before);
     void OnGet(const Command &command);
     void OnInventory(const Command &command);
@@ -161,6 +170,7 @@ private:
     Stage _stage = Stage::LoggingIn;
     int _accountId = 0;
     int _loginAttempts = 0;
+    int _linesHandled = 0; // non-empty lines from the client, the log-in line included
     PlayerState _player;
     std::optional<Fight> _fight;
     QHash<QString, qint64> _beaten; // npc id to when it comes back, in ms since the epoch
