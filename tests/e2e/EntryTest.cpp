@@ -349,13 +349,13 @@ TEST(Entry, ACutSessionReconnectsByItselfAndBackToLoginEntersAgain)
     ASSERT_TRUE(run.WaitGone(story));
 
     // A command on the new connection: north, into 北大街 (its second line).
-    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Compass/North")));
-    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Compass/North")));
+    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/North")));
+    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/North")));
     ASSERT_TRUE(WaitInLog(run, QStringLiteral("北大街是扬州最繁华的街道"), 1));
 
     // The third line, and the cut after it: this time the player goes back to the log-in page.
-    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Compass/South")));
-    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Compass/South")));
+    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/South")));
+    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/South")));
     ASSERT_TRUE(run.WaitFor(kNotice + QStringLiteral("/Title"), QStringLiteral("连接已断开")));
     ASSERT_TRUE(run.Tap(kNotice + QStringLiteral("/BackToLoginButton")));
     ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));

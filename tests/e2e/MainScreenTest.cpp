@@ -24,7 +24,7 @@ namespace {
 
 const QString kConfig = QStringLiteral(MUD_SOURCE_DIR "/config/game.json");
 const QString kMain = QStringLiteral("Canvas/SafeArea/Body/MainPlay/");
-const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Compass/");
+const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Body/Compass/");
 const QString kPeople = kMain + QStringLiteral("People/NPCManager/Viewport/Content/");
 const QString kStatus = kMain + QStringLiteral("StatusBar/MainStatusBar/");
 
