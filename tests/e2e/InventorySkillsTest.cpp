@@ -23,7 +23,7 @@ namespace {
 
 const QString kConfig = QStringLiteral(MUD_SOURCE_DIR "/config/game.json");
 const QString kMain = QStringLiteral("Canvas/SafeArea/Body/MainPlay/");
-const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Compass/");
+const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Body/Compass/");
 const QString kTabs = kMain + QStringLiteral("TabBar/MainNavigationBar/");
 const QString kBar = kMain + QStringLiteral("InputBar/ChatInputComponent/");
 const QString kInventory = kMain + QStringLiteral("TopPlan/背包");
