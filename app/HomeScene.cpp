@@ -8,8 +8,11 @@
 #include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
+#include "panels/AutoSkillManager.h"
+#include "panels/EquipmentTemplates.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillChoiceTemplates.h"
 #include "panels/SkillTemplates.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -325,7 +328,8 @@ void Build()
             CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + DialogTemplates::PopupNames() + PanelTemplates_Settings::PopupNames()
             + InventoryTemplates::PopupNames() + CharacterInfoTemplates::PopupNames()
-            + SkillTemplates::PopupNames());
+            + SkillTemplates::PopupNames() + EquipmentTemplates::PopupNames()
+            + SkillChoiceTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 
@@ -376,6 +380,9 @@ void Build()
     play->mainPlan = mainPlan->Ref();
     play->topPlan = topPlan->Ref();
     play->coverPlan = coverPlan->Ref();
+
+    // The automatic caster; it outlives the scene, so a later visit keeps the first one.
+    ScreenObject::Create(QStringLiteral("AutoSkillManager"))->AddComponent<AutoSkillManager>();
 }
 
 void Register(Platform::Engine &engine, std::shared_ptr<GameConfig> config)

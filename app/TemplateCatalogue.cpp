@@ -11,8 +11,10 @@
 #include "net/handlers/HandlerContext.h"
 #include "net/handlers/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
+#include "panels/EquipmentTemplates.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillChoiceTemplates.h"
 #include "panels/SectTemplates.h"
 #include "panels/ShopTemplates.h"
 #include "panels/SkillTemplates.h"
@@ -108,6 +110,7 @@ void RegisterAll()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
             + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
+            + EquipmentTemplates::PopupNames() + SkillChoiceTemplates::PopupNames()
             + ShopTemplates::PopupNames() + SectTemplates::PopupNames()
             + StoryTemplates::PopupNames());
     });
@@ -119,6 +122,8 @@ void RegisterAll()
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
+    EquipmentTemplates::RegisterAll();
+    SkillChoiceTemplates::RegisterAll();
     ShopTemplates::RegisterAll();
     SectTemplates::RegisterAll();
     StoryTemplates::RegisterAll();

@@ -251,6 +251,8 @@ void DialogPrefabController::SetContent(const QString &text,
     const Platform::WeakRef<DialogPrefabController> self = RefAs<DialogPrefabController>();
     for (const ButtonData &data : buttons) {
         Platform::ScreenObject *object = Platform::Templates::Instantiate(buttonPrefab, container);
+        // Numbered, so that each button has a path of its own.
+        object->SetName(buttonPrefab + QString::number(_buttonsMade++));
         object->rect.sizeDelta.setHeight(BUTTON_HEIGHT);
         if (auto *label = object->GetComponentInChildren<Platform::RichTextLabel>(
                 Platform::IncludeInactive::Yes)) {

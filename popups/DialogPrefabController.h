@@ -81,4 +81,5 @@ private:
 
     bool _inputShown = false;
     int _fills = 0; // SetContent calls so far; only the latest sizes the panel
+    int _buttonsMade = 0;
 };

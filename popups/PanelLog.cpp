@@ -56,7 +56,7 @@ bool PanelLog::Update(Platform::Component &host)
     if (_form == Form::Appending) {
         return ScrollToNewest();
     }
-    (void)host.StartTask(ScrollToNewestNextFrame(_scroll));
+    _scrollTask = host.StartTask(ScrollToNewestNextFrame(_scroll));
     return false;
 }
 

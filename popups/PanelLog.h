@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
 
 #include <deque>
@@ -52,6 +53,9 @@ public:
     [[nodiscard]] bool pending() const { return _dirty; }
     // Times the label was given new text: the work the log has cost so far.
     [[nodiscard]] int redraws() const { return _redraws; }
+    // The bounded form's last scroll to the newest line, for an owner that must stop it when
+    // the player takes the view.
+    [[nodiscard]] Platform::TaskHandle scrollTask() const { return _scrollTask; }
 
 private:
     bool ScrollToNewest() const;
@@ -63,4 +67,5 @@ private:
     bool _dirty = false;
     double _lastRedraw = 0;
     int _redraws = 0;
+    Platform::TaskHandle _scrollTask;
 };

@@ -102,7 +102,8 @@ void ChatInputComponent::Start()
         button->onClick.AddListener([this] { ToggleSkillPanel(); });
     }
     if (Platform::Button *button = assembleSkillButton.Get()) {
-        button->onClick.AddListener([] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
+        button->onClick.AddListener(
+            [] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
     }
     if (Platform::Button *button = assembleAutoSkillButton.Get()) {
         button->onClick.AddListener([] {
@@ -305,9 +306,7 @@ void ChatInputComponent::LoadSelectedSkills()
                            + Platform::ExceptionText(std::current_exception()));
         return;
     }
-    if (skills.empty()) {
-        return;
-    }
+    // A stored empty list is the player's choice of no quick skills: the old buttons go too.
     Platform::Engine &engine = Platform::Engine::Current();
     for (const Platform::WeakRef<Platform::ScreenObject> &old : _skillButtons) {
         if (Platform::ScreenObject *live = old.Get()) {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 #include "widgets/CommandHistory.h"
 #include "widgets/SkillData.h"
 
@@ -30,8 +31,8 @@ public:
         Chat     // the text is said on the chat channel
     };
     static constexpr const char *SELECTED_SKILLS_KEY = "SelectedSkills";
-    static constexpr const char *CHAT_PANEL = "聊天面板";
-    static constexpr const char *AUTO_SKILL_PANEL = "自动招式";
+    static constexpr const char *CHAT_PANEL = PopupKeys::kChatPanel;
+    static constexpr const char *AUTO_SKILL_PANEL = PopupKeys::kAutoSkills;
     static constexpr const char *SKILL_CAPTION = "招式";
     static constexpr const char *COMMAND_MODE_CAPTION = "指令";
     static constexpr const char *CHAT_MODE_CAPTION = "聊天";
@@ -88,7 +89,7 @@ public:
     [[nodiscard]] bool IsInputGroupVisible() const;
     // Folds the quick-skill panel out (reloading the stored skills) or in.
     void ToggleSkillPanel();
-    // The quick-skill buttons made by the last fold-out that found skills.
+    // The quick-skill buttons made by the last fold-out that read a stored list.
     [[nodiscard]] std::vector<Platform::ScreenObject *> SkillButtons() const;
 
     void Describe(QJsonObject &out) const override;

@@ -316,11 +316,16 @@ void BuildChatInputBar(ScreenObject &root)
                                  QStringLiteral("Face"),
                                  {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
     AddImage(face, QColor(22, 23, 28, 248));
+    ScreenObject *view = AddRect(panel,
+                                 QStringLiteral("Skills"),
+                                 {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
+    AddImage(view, QColor(0, 0, 0, 1), Hits::Catch); // catches the drags between buttons
+    // More quick skills than two rows scroll up and down.
     ScreenObject *container
-        = AddRect(panel,
-                  QStringLiteral("Skills"),
-                  {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
-    container->AddComponent<Platform::RectMask2D>();
+        = Platform::Build::AddVerticalScroll(view,
+                                             QStringLiteral("Content"),
+                                             {.mask = true, .fitContentHeight = true})
+              ->content();
     auto *grid = container->AddComponent<Platform::GridLayoutGroup>();
     grid->cellSize = QSizeF(196, 86);
     grid->spacing = QSizeF(12, 14);

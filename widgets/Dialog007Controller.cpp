@@ -131,6 +131,8 @@ Platform::Button *Dialog007Controller::MakeButton(const QString &prefab,
         LogUtils::LogError(QStringLiteral("Button template not found: ") + prefab, gameObject());
         return nullptr;
     }
+    // Numbered, so that each button has a path of its own.
+    object->SetName(prefab + QString::number(container->ChildCount()));
     if (auto *text
         = object->GetComponentInChildren<Platform::RichTextLabel>(Platform::IncludeInactive::Yes)) {
         text->SetText(label);

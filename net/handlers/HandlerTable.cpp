@@ -20,6 +20,7 @@
 #include "net/handlers/Handlerall_family.h"
 #include "net/handlers/Handlerbeibao_system.h"
 #include "net/handlers/Handlerday_quest.h"
+#include "net/handlers/Handlerequip_ui.h"
 #include "net/handlers/Handlerfamily_layout.h"
 #include "net/handlers/Handlerfight_end.h"
 #include "net/handlers/Handlerfight_start.h"
@@ -33,6 +34,7 @@
 #include "net/handlers/Handlerworld_object_button.h"
 #include "net/handlers/Handler导航弹窗.h"
 #include "net/handlers/Handler弹窗1.h"
+#include "net/handlers/Handler招式.h"
 
 namespace Manager::Factories {
 
@@ -56,6 +58,7 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handlerall_family),
         MUD_HANDLER(Handlerbeibao_system),
         MUD_HANDLER(Handlerday_quest),
+        MUD_HANDLER(Handlerequip_ui),
         MUD_HANDLER(Handlerfamily_layout),
         MUD_HANDLER(Handlerfight_end),
         MUD_HANDLER(Handlerfight_start),
@@ -69,6 +72,7 @@ std::span<const HandlerTable::Entry> HandlerTable::Entries()
         MUD_HANDLER(Handlerworld_object_button),
         MUD_HANDLER(Handler导航弹窗),
         MUD_HANDLER(Handler弹窗1),
+        MUD_HANDLER(Handler招式),
     };
     return table;
 }

@@ -505,6 +505,15 @@ QJsonObject AutomationChannel::OpDrag(const QJsonObject &command)
         || !std::isfinite(dy.toDouble())) {
         return Failure(QStringLiteral("bad dx, dy: give both as numbers of canvas units"));
     }
+    qint64 frames = DRAG_FRAMES;
+    if (command.contains(QStringLiteral("frames"))) {
+        const auto value = WholeNumber(command, QStringLiteral("frames"));
+        if (!value || *value < 1 || *value > MAX_STEP_FRAMES) {
+            return Failure(
+                QStringLiteral("bad frames: a whole number from 1 to %1").arg(MAX_STEP_FRAMES));
+        }
+        frames = *value;
+    }
     EventSystem *events = EventSystem::current();
     if (!events) {
         return Failure(QStringLiteral("no event system in the scene"));
@@ -513,12 +522,12 @@ QJsonObject AutomationChannel::OpDrag(const QJsonObject &command)
     const QPointF by = QPointF(dx.toDouble(), dy.toDouble()) * RectUtility::ScaleFactor(object);
     const QString hit = PathOf(events->RaycastObject(from));
     events->PointerDown(from);
-    for (int i = 1; i <= DRAG_FRAMES; ++i) {
+    for (qint64 i = 1; i <= frames && !_engine.QuitRequested(); ++i) {
         StepOne();
-        events->PointerMove(from + by * (double(i) / DRAG_FRAMES));
+        events->PointerMove(from + by * (double(i) / double(frames)));
     }
     events->PointerUp(from + by);
-    return QJsonObject{{"hit", hit}, {"frames", DRAG_FRAMES}};
+    return QJsonObject{{"hit", hit}, {"frames", frames}};
 }
 
 QJsonObject AutomationChannel::OpScreenshot(const QJsonObject &command)

@@ -23,7 +23,8 @@ class ScreenObject;
 // clock time until an object at "path" is there (and active, and shows "text"), or is "gone",
 // so that replies from other processes (HTTP, the game server) can arrive in between.
 // Pointer commands go through the event system as a finger would: "tap" presses and releases
-// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames,
+// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames
+// or the given "frames" (with dx and dy 0 it is a press held that long),
 // "type" selects the input, composes and commits the text through the input method and presses
 // Return (typing into the field that is selected already starts its editing again). A path
 // step "Name[k]" names the k-th sibling called Name, from 1. "key" sends a named key ("Up",
@@ -58,7 +59,8 @@ public:
     using WindowFn = std::function<QJsonObject(std::optional<QSize> resizeTo)>;
     void SetWindowFunction(WindowFn fn) { _window = std::move(fn); }
 
-    // Frames a "drag" takes from press to release, one pointer move per frame.
+    // Frames a "drag" takes from press to release unless it names its own, one pointer move
+    // per frame.
     static constexpr int DRAG_FRAMES = 10;
     // Upper bounds that keep a mistyped command from hanging the client.
     static constexpr int MAX_STEP_FRAMES = 100000;

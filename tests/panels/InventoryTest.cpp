@@ -382,7 +382,7 @@ TEST_F(InventoryTest, RemovalClearsTheSelectionAndClosedPopupStaysClosed)
     panel->selectedBackpackItems["2"] = panel->backpackItems[1];
     Platform::Engine::ConstructionScope scope;
     ScreenObject *commands = ScreenObject::Create("CommandPanel", panel->gameObject());
-    panel->commandPanel = commands->Ref();
+    panel->commandButtonsPanel = commands->Ref();
     Serve(
         Update({{"unique_id", "2"}, {"amount", 0}, {"inv_type", "beibao"}, {"classify", "武器"}}));
     EXPECT_TRUE(panel->selectedBackpackItems.empty());

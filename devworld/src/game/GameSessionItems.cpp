@@ -74,7 +74,7 @@ void GameSession::Drop(const QString &uid, int count)
     Text(S("你丢下了%1件%2。").arg(count).arg(Screens::ItemLabel(before.itemId)));
 }
 
-void GameSession::Store(const QString &uid, const QString &inv)
+void GameSession::Store(const QString &uid, const QString &inv, int count)
 {
     PlayerState::Carried *carried = _player.FindCarried(uid);
     if (carried == nullptr || carried->inv == inv) {
@@ -85,10 +85,18 @@ void GameSession::Store(const QString &uid, const QString &inv)
         Notice(S("先把它卸下来再说。"));
         return;
     }
-    carried->inv = inv;
-    Write(Screens::ItemChange(_player, *carried));
-    Text(inv == S("cangku") ? S("你把%1存进了仓库。").arg(Screens::ItemLabel(carried->itemId))
-                            : S("你从仓库取出了%1。").arg(Screens::ItemLabel(carried->itemId)));
+    const PlayerState::Carried before = *carried;
+    const int moved = count <= 0 ? before.amount : qMin(count, before.amount);
+    const QString target = _player.Move(uid, inv, count);
+    // The stack left behind (or gone), then the one the pieces joined.
+    if (target != uid) {
+        ChangedItem(uid, before);
+    }
+    Write(Screens::ItemChange(_player, *_player.FindCarried(target)));
+    const QString what = moved > 1 ? S("%1件%2").arg(moved).arg(Screens::ItemLabel(before.itemId))
+                                   : Screens::ItemLabel(before.itemId);
+    Text(inv == S("cangku") ? S("你把%1存进了仓库。").arg(what)
+                            : S("你从仓库取出了%1。").arg(what));
 }
 
 void GameSession::Wield(const QString &uid, bool wield)
@@ -203,7 +211,13 @@ void GameSession::OnDrop(const Command &command)
 
 void GameSession::OnStore(const Command &command)
 {
-    Store(command.rest, command.verb == S("store") ? S("cangku") : S("beibao"));
+    // "store <uid>" moves the whole stack, "store <uid> <count>" part of it.
+    if (command.args.isEmpty() || command.args.size() > 2) {
+        Unknown(command);
+        return;
+    }
+    const int count = command.args.size() == 2 ? qMax(1, command.args[1].toInt()) : 0;
+    Store(command.args[0], command.verb == S("store") ? S("cangku") : S("beibao"), count);
 }
 
 void GameSession::OnWield(const Command &command)

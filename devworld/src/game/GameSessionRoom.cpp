@@ -167,6 +167,9 @@ void GameSession::LookAt(const QString &id)
             buttons.append(S("拾取:get ") + id);
         }
         buttons.append(S("查看:lookat ") + id);
+        if (npc->fightable) {
+            buttons.append(Esc::Color(S("1;33"), S("练招")) + S(":fight ") + id);
+        }
     } else if (npc->type == S("animal")) {
         // A beast has nothing to say and no details to show.
         if (npc->fightable) {

@@ -32,7 +32,10 @@ QJsonObject ItemObject(const PlayerState &player, const PlayerState::Carried &ca
     const WorldContent::Item *item = WorldContent::FindItem(carried.itemId);
     QJsonArray cmds;
     if (item->heal > 0) {
-        cmds.append(TextCmd(S("使用"), QString()));
+        // Food goes one piece at a time by the item's own command; medicine has a use of its
+        // own, so that a stack of it is asked how many.
+        cmds.append(TextCmd(S("使用"),
+                            item->classify == S("药品") ? S("use 1 ") + carried.uid : QString()));
     } else if (!item->slot.isEmpty()) {
         const bool worn = carried.uid == player.weapon || carried.uid == player.armor;
         cmds.append(TextCmd(S("使用"), (worn ? S("unwield ") : S("wield ")) + carried.uid));

@@ -258,7 +258,9 @@ const QList<WorldContent::Npc> &WorldContent::Npcs()
         zei.exp = 50;
         zei.silver = 20;
         zei.drop = QStringLiteral("changjian");
-        thing("muren", "木人", "一具练功用的木人，浑身布满了拳印掌痕。", "");
+        Npc &muren = thing("muren", "木人", "一具练功用的木人，浑身布满了拳印掌痕。", "");
+        muren.fightable = true;
+        muren.trainingMoves = 6;
         thing("tongqian", "一串铜钱", "一串用红绳穿起的铜钱。", "tongqian");
         thing("gaoshi", "告示", "告示上写着：北门外野狼伤人，有能除之者，官府赏银十两。", "");
         return list;
@@ -345,6 +347,15 @@ const QList<WorldContent::Item> &WorldContent::Items()
          QStringLiteral("一副沉甸甸的铁甲。"),
          1,
          40},
+        {QStringLiteral("zhujian"),
+         QStringLiteral("竹剑"),
+         QStringLiteral("兵器"),
+         0,
+         0,
+         QStringLiteral("weapon"),
+         3,
+         0,
+         QStringLiteral("一把青竹削成的剑，轻巧趁手。")},
         {QStringLiteral("langpi"),
          QStringLiteral("狼皮"),
          QStringLiteral("杂物"),
@@ -415,13 +426,21 @@ const QList<WorldContent::Skill> &WorldContent::Skills()
          QStringLiteral("basic"),
          QStringLiteral("unarmed"),
          QStringLiteral("拳脚功夫的根基。"),
-         {}},
+         {{QStringLiteral("perform unarmed.chongquan"),
+           QStringLiteral("冲拳"),
+           12,
+           0,
+           QStringLiteral("$N沉腰坐马，一记冲拳直捣$n！")}}},
         {QStringLiteral("sword"),
          QStringLiteral("基本剑法"),
          QStringLiteral("basic"),
          QStringLiteral("sword"),
          QStringLiteral("剑法的根基，刺、劈、撩、挂。"),
-         {}},
+         {{QStringLiteral("perform sword.zhici"),
+           QStringLiteral("直刺"),
+           15,
+           5,
+           QStringLiteral("$N手腕一抖，长剑平平直刺$n心口！")}}},
         {QStringLiteral("dodge"),
          QStringLiteral("基本轻功"),
          QStringLiteral("basic"),

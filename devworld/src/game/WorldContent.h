@@ -85,6 +85,9 @@ public:
         QString takeItem; // objects that can be picked up give this item
         QStringList talk;    // lines they say when asked
         QStringList actions; // more buttons of their card, each "label:command"
+        // A training dummy: no rounds, nothing hurts either side but moves, and it gives way
+        // after this many of them (0: an ordinary opponent).
+        int trainingMoves = 0;
     };
 
     struct Sect

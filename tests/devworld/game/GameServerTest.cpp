@@ -990,3 +990,148 @@ TEST(MudworldGame, RegisteredAccountLogsInAndWalks)
 }
 
 } // namespace
+
+namespace {
+
+// The item a line of the inventory or an item change carries, by uid.
+QJsonObject ItemOf(const QJsonArray &context, const QString &uid)
+{
+    for (const QJsonValue &v : context) {
+        if (v.toObject().value(QStringLiteral("unique_id")).toString() == uid) {
+            return v.toObject();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// A training dummy takes exactly its number of moves: no rounds in between, nothing else ends
+// the fight, and the end comes right after the last move.
+TEST_F(GameServerTest, TheTrainingDummyLastsItsMovesAndEndsRightAfterTheLast)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("木人桩"));
+    client.Command(QStringLiteral("goto wuguan"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("world_object_button")));
+    client.Command(QStringLiteral("look_npc muren"));
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("008") && line.msg.contains(QStringLiteral("fight muren"));
+    }));
+    client.Command(QStringLiteral("fight muren"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_start")));
+    // The fast world's rounds would have come many times over by now.
+    EXPECT_FALSE(client.WaitForCode(QStringLiteral("fight_end"), 600));
+    const QStringList moves{"perform sword.zhici", "perform unarmed.chongquan",
+                            "perform sword.canghai"};
+    for (int i = 0; i < 5; ++i) {
+        client.Command(moves[i % 3]);
+        ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+            return line.code == QStringLiteral("022");
+        }));
+    }
+    EXPECT_FALSE(client.WaitForCode(QStringLiteral("fight_end"), 300));
+    client.Command(moves[2]);
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_end")));
+    client.Command(moves[0]);
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("405") && line.msg.contains(QStringLiteral("不在战斗中"));
+    }));
+    // A second round of practice, ended early.
+    client.Command(QStringLiteral("fight muren"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_start")));
+    client.Command(QStringLiteral("halt"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_end")));
+}
+
+// The move list holds the moves of every skill that has some, grouped by skill.
+TEST_F(GameServerTest, TheMoveListGroupsTheMovesOfEverySkill)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("段誉"));
+    client.Command(QStringLiteral("zhaoshi"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("招式")));
+    const QJsonArray groups = Last(client, QStringLiteral("招式")).value("data").toArray();
+    QStringList commands;
+    for (const QJsonValue &group : groups) {
+        EXPECT_FALSE(group.toArray().isEmpty());
+        for (const QJsonValue &move : group.toArray()) {
+            commands << move.toObject().value("command").toString();
+            EXPECT_FALSE(move.toObject().value("name").toString().isEmpty());
+        }
+    }
+    EXPECT_EQ(groups.size(), 3);
+    EXPECT_EQ(commands,
+              (QStringList{"perform sword.jiujian", "perform sword.canghai", "perform sword.zhici",
+                           "perform unarmed.chongquan"}));
+}
+
+// Every action the inventory offers is answered: a use of food and of medicine by count, a drop
+// by count, part of a stack stored and fetched back, and a weapon chosen on the equipment screen.
+TEST_F(GameServerTest, EveryItemActionIsAnswered)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("虚竹"));
+    client.Command(QStringLiteral("new_inventory_beibao"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("beibao_system")));
+    const QJsonArray items = Last(client, QStringLiteral("beibao_system"))
+                                 .value("data").toObject().value("data").toObject()
+                                 .value("context").toArray();
+    const QJsonObject baozi = ItemOf(items, QStringLiteral("u1"));
+    const QJsonObject medicine = ItemOf(items, QStringLiteral("u2"));
+    EXPECT_EQ(baozi.value("cmd").toString(), QStringLiteral("use 1 u1"));
+    EXPECT_EQ(baozi.value("cmds").toArray().at(0).toObject().value("cmd").toString(), QString());
+    EXPECT_EQ(medicine.value("cmds").toArray().at(0).toObject().value("cmd").toString(),
+              QStringLiteral("use 1 u2"));
+    EXPECT_EQ(ItemOf(items, QStringLiteral("u6")).value("classify").toString(), QStringLiteral("兵器"));
+
+    const auto amountAfter = [&client](const QString &command, const QString &uid) {
+        client.Command(command);
+        int amount = -1;
+        EXPECT_TRUE(client.ReadUntil([&](const GameClient::Line &line) {
+            const QJsonObject data = line.envelope.value("data").toObject();
+            if (line.code == QStringLiteral("update_obj_data")
+                && data.value("unique_id").toString() == uid) {
+                amount = data.value("amount").toInt();
+                return true;
+            }
+            return false;
+        })) << command.toStdString();
+        return amount;
+    };
+    EXPECT_EQ(amountAfter(QStringLiteral("use 2 u1"), QStringLiteral("u1")), 3);
+    EXPECT_EQ(amountAfter(QStringLiteral("drop 9 u1"), QStringLiteral("u1")), 0);
+    EXPECT_EQ(amountAfter(QStringLiteral("use 1 u2"), QStringLiteral("u2")), 1);
+    // Part of a stack goes to storage as a stack of its own, and comes back into the same one.
+    EXPECT_EQ(amountAfter(QStringLiteral("buy jinchuang"), QStringLiteral("u2")), 2);
+    EXPECT_EQ(amountAfter(QStringLiteral("buy jinchuang"), QStringLiteral("u2")), 3);
+    EXPECT_EQ(amountAfter(QStringLiteral("store u2 2"), QStringLiteral("u2")), 1);
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("update_obj_data")
+               && line.envelope.value("data").toObject().value("inv_type") == QStringLiteral("cangku");
+    }));
+    const QJsonObject stored = Last(client, QStringLiteral("update_obj_data")).value("data").toObject();
+    EXPECT_EQ(stored.value("inv_type").toString(), QStringLiteral("cangku"));
+    EXPECT_EQ(stored.value("amount").toInt(), 2);
+    const QString storedUid = stored.value("unique_id").toString();
+    EXPECT_EQ(amountAfter(QStringLiteral("fetch ") + storedUid + QStringLiteral(" 1"),
+                          QStringLiteral("u2")),
+              2);
+    EXPECT_EQ(amountAfter(QStringLiteral("fetch ") + storedUid, QStringLiteral("u2")), 3);
+
+    // The equipment screen lists both swords; choosing the other one wields it instead.
+    client.Command(QStringLiteral("equip_ui"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("equip_ui")));
+    QJsonArray buttons
+        = Last(client, QStringLiteral("equip_ui")).value("data").toObject().value("choose_equip_buttons").toArray();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[1].toObject().value("cmd").toString(), QStringLiteral("wield u6"));
+    client.Command(QStringLiteral("wield u6"));
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("equip_ui")
+               && line.envelope.value("data").toObject().value("choose_equip_buttons").toArray()
+                      .at(1).toObject().value("cmd").toString() == QStringLiteral("unwield u6");
+    }));
+    buttons = Last(client, QStringLiteral("equip_ui")).value("data").toObject().value("choose_equip_buttons").toArray();
+    EXPECT_EQ(buttons[0].toObject().value("cmd").toString(), QStringLiteral("wield u3"));
+}
