@@ -22,6 +22,7 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "logview/LogManager.h"
+#include "logview/LogSearchPanel.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
@@ -94,6 +95,7 @@ void RegisterAll()
         root.AddComponent<Manager::MomentManager>();
     });
     LogManager::RegisterTemplates();
+    LogSearchPanel::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
     // One catalogue for the whole run: the manager survives scene loads, so it names the popups
@@ -104,7 +106,8 @@ void RegisterAll()
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
-            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames());
+            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
+            + QStringList{QString::fromUtf8(LogSearchPanel::POPUP_NAME)});
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();

@@ -1,6 +1,7 @@
 #include "logview/LogTypeManager.h"
 
 #include "logview/LogRetention.h"
+#include "logview/LogSearch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -60,6 +61,7 @@ void LogTypeManager::OnDestroy()
         return;
     }
     WritePendingFiles(); // what was received reaches the files even when the scene goes
+    LogSearch::SaveIndexes();
     if (_flushHook != 0 && Platform::Engine::Exists()) {
         Platform::Engine::Current().RemovePhaseHook(_flushHook);
     }
@@ -216,7 +218,10 @@ void LogTypeManager::WritePendingFiles()
             Platform::Log::Error(
                 QStringLiteral("Failed to save %1 log to file: ").arg(TypeName(file.type))
                 + QStringLiteral("cannot append to ") + file.path);
+            continue;
         }
+        // The search index follows the file, so a search need not read the day again.
+        LogSearch::NoteAppended(file.path, file.text, file.text.toUtf8().size() + 1);
     }
     if (newDay || _writtenSincePrune >= PRUNE_EVERY_BYTES) {
         PruneDayFiles();
