@@ -2,6 +2,7 @@
 
 #include "logview/LogRetention.h"
 #include "logview/LogSearch.h"
+#include "platform/access/Announcer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -145,6 +146,12 @@ void LogTypeManager::AddTypeLog(const QString &message, LogType type)
     LogManager::LogData entry;
     // Memory and view hold the shown form; the file keeps the whole text. Measured at the flush.
     entry.message = LogManager::ShownText(full);
+    // Every entry reaches 全部 and one more channel: it is read out once, from the second.
+    if (type != LogType::Normal) {
+        Platform::Announcer::Announce(message,
+                                      type == LogType::Battle ? Platform::Announcer::Kind::Fight
+                                                              : Platform::Announcer::Kind::Game);
+    }
 
     std::deque<LogManager::LogData> &logs = Logs(type);
     logs.push_back(std::move(entry));

@@ -1,5 +1,6 @@
 #include "popups/Toast.h"
 
+#include "platform/access/Announcer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/CanvasGroup.h"
@@ -30,6 +31,7 @@ void Toast::SetMessage(const QString &message)
     if (Platform::RichTextLabel *label = messageText.Get()) {
         label->SetText(message);
     }
+    Platform::Announcer::Announce(message, Platform::Announcer::Kind::Screen);
 }
 
 void Toast::CloseToast()

@@ -30,6 +30,9 @@ public:
     explicit Presenter(Engine &engine, QWidget *parent = nullptr);
     ~Presenter() override;
 
+    // Runs at the end of every later construction (accessibility attaches itself this way).
+    static void SetCreatedHook(std::function<void(Presenter &)> hook);
+
     // The current frame as pixels of the widget's size.
     [[nodiscard]] QImage RenderToImage();
     // The current frame as a PNG file; false when it cannot be written.
