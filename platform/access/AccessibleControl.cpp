@@ -37,8 +37,9 @@ QAccessible::Role AccessibleControl::RoleOf(const ScreenObject &object)
     if (object.GetComponent<Button>()) {
         return QAccessible::Button;
     }
-    if (object.GetComponent<Toggle>()) {
-        return QAccessible::CheckBox;
+    if (auto *toggle = object.GetComponent<Toggle>()) {
+        // Toggles of one group are the tabs of a bar.
+        return toggle->group() ? QAccessible::PageTab : QAccessible::CheckBox;
     }
     if (object.GetComponent<InputField>()) {
         return QAccessible::EditableText;
@@ -55,7 +56,18 @@ QAccessible::Role AccessibleControl::RoleOf(const ScreenObject &object)
 QString AccessibleControl::NameOf(const ScreenObject &object)
 {
     if (auto *input = object.GetComponent<InputField>()) {
-        // The hint names an input; what was typed is its value.
+        // The caption just before an input names it ("账号"), else its hint; the typed text is
+        // its value.
+        if (const ScreenObject *parent = object.Parent()) {
+            const int index = object.SiblingIndex();
+            for (int i = index - 1; i >= 0 && i >= index - 2; --i) {
+                const ScreenObject *before = parent->Child(i);
+                auto *caption = before ? before->GetComponentInChildren<RichTextLabel>() : nullptr;
+                if (caption && !IsControl(*before) && !caption->plainText().trimmed().isEmpty()) {
+                    return caption->plainText().simplified();
+                }
+            }
+        }
         if (auto *hint = dynamic_cast<RichTextLabel *>(input->placeholder())) {
             return hint->plainText().trimmed();
         }

@@ -72,7 +72,7 @@ bool TypingInInput()
 KeyboardFocus::KeyboardFocus(Presenter &presenter) : QObject(&presenter), _presenter(&presenter)
 {
     presenter.installEventFilter(this);
-    _frameHook = Engine::Current().AddPhaseHook(FramePhase::EndOfFrame, [this] { Frame(); });
+    _frameHook = Engine::Current().AddPhaseHook(FramePhase::LateUpdate, [this] { Frame(); });
     _overlay = presenter.AddOverlay([](QPainter &painter, QSize pixels) {
         EventSystem *events = EventSystem::current();
         ScreenObject *selected = events ? events->currentSelectedGameObject() : nullptr;
