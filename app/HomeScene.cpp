@@ -4,6 +4,7 @@
 #include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
+#include "logview/LogTypeManager.h"
 #include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
@@ -22,11 +23,13 @@
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
+#include "popups/SafeAreaFitter.h"
 #include "popups/SafeAreaPanelManager.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
 #include "widgets/DisconnectNotice.h"
+#include "widgets/MapNavigator.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -217,18 +220,6 @@ void BuildPlaces(ScreenObject *root)
     view->rect.SetOffsetMin(QPointF(kLogInset, kLogInset));
     view->rect.SetOffsetMax(QPointF(-kLogInset, -kLogInset));
 
-    // The common orders and the map, at the log's upper right corner where a thumb finds them.
-    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
-        ScreenObject *commands = AddRect(
-            root,
-            kCommandButtons,
-            {.anchorMin = QPointF(1, 1),
-             .offsetMin
-             = QPointF(-(kMargin + kLogInset + 252), -(kStatusHeight + kGap + kLogInset + 72)),
-             .offsetMax = QPointF(-(kMargin + kLogInset), -(kStatusHeight + kGap + kLogInset))});
-        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
-    }
-
     ScreenObject *channels
         = BottomRow(root, kChannelControls, kChannelBottom + kGap, kChannelHeight - kGap);
     Place(channels, strip);
@@ -237,6 +228,21 @@ void BuildPlaces(ScreenObject *root)
             = Platform::Templates::Instantiate(kChannelControlsTemplate, channels);
         controls->rect.Stretch();
     }
+    // The common orders and the map sit in the middle of the channel row, between the channel
+    // chooser and the map description switch, so that they never cover the log's text.
+    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
+        constexpr double kWidth = 252;
+        constexpr double kInset = 6;
+        ScreenObject *commands
+            = AddRect(root,
+                      kCommandButtons,
+                      {.anchorMin = QPointF(0.5, 0),
+                       .anchorMax = QPointF(0.5, 0),
+                       .offsetMin = QPointF(-kWidth / 2, kChannelBottom + kGap + kInset),
+                       .offsetMax = QPointF(kWidth / 2, kChannelBottom + kChannelHeight - kInset)});
+        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
+    }
+
     Fill(Place(BottomRow(root, kChatStrip, kChatBottom + kGap, kChatHeight - kGap),
                QColor(18, 20, 24, 225)),
          ChatTemplates::kChatManager);
@@ -259,6 +265,14 @@ void BuildPlaces(ScreenObject *root)
                         .offsetMax = QPointF(-kMargin, kLowerBottom + kLowerHeight)}),
                QColor(20, 22, 27, 200)),
          WidgetTemplates::kNPCManager);
+
+    // The log's map description switch shows and hides the map text at the top of the exits.
+    LogTypeManager *channelManager = channels->GetComponentInChildren<LogTypeManager>();
+    ScreenObject *exits = root->FindChild(QString::fromLatin1(kExits));
+    MapNavigator *navigator = exits ? exits->GetComponentInChildren<MapNavigator>() : nullptr;
+    if (channelManager && navigator) {
+        channelManager->mapDescriptionContainer = navigator->gameObject()->Ref();
+    }
 
     Fill(Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip),
          ChatTemplates::kChatInputBar);
@@ -325,6 +339,8 @@ void Build()
     AddImage(backdrop, Qt::white)->SetPicture(PaintBackdrop());
 
     ScreenObject *safeArea = AddRect(canvasObject, QStringLiteral("SafeArea"));
+    // Everything of the play screen, its popups included, stays clear of notches and bars.
+    safeArea->AddComponent<SafeAreaFitter>();
     ScreenObject *header
         = AddRect(safeArea, QStringLiteral("Header"), {.anchorMin = QPointF(0, 1)});
     AddImage(header, QColor(10, 11, 13, 255));

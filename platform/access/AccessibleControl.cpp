@@ -1,6 +1,7 @@
 #include "platform/access/AccessibleControl.h"
 
 #include "platform/engine/ScreenObject.h"
+#include "platform/render/Presenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
@@ -26,6 +27,14 @@ Selectable *SelectableOf(const ScreenObject &object)
 }
 
 } // namespace
+
+QRectF AccessibleControl::WidgetRect(const QWidget &canvas, const ScreenObject &object)
+{
+    const QRectF r = RectUtility::ScreenRect(&object);
+    const auto *presenter = dynamic_cast<const Presenter *>(&canvas);
+    const QRect area = presenter ? presenter->CanvasRect() : canvas.rect();
+    return QRectF(area.left() + r.left(), area.bottom() + 1 - r.bottom(), r.width(), r.height());
+}
 
 AccessibleControl::AccessibleControl(QWidget *canvas, ScreenObject *object)
     : _canvas(canvas), _object(object ? object->Ref() : WeakRef<ScreenObject>())
@@ -184,11 +193,9 @@ QRect AccessibleControl::rect() const
     if (!o || !_canvas) {
         return {};
     }
-    // Screen space is y up from the canvas's lower left; accessibility wants global pixels.
-    const QRectF r = RectUtility::ScreenRect(o);
-    const QPoint topLeft
-        = _canvas->mapToGlobal(QPointF(r.left(), _canvas->height() - r.bottom()).toPoint());
-    return QRect(topLeft, r.size().toSize());
+    // Screen space is y up from the canvas's foot; accessibility wants global pixels.
+    return QRect(_canvas->mapToGlobal(WidgetRect(*_canvas, *o).topLeft().toPoint()),
+                 RectUtility::ScreenRect(o).size().toSize());
 }
 
 QAccessible::Role AccessibleControl::role() const

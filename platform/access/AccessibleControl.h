@@ -27,6 +27,8 @@ public:
     [[nodiscard]] static bool IsListed(const ScreenObject &object);
     // Runs the object's main action as a tap would; false when it has none or is disabled.
     static bool Press(ScreenObject &object);
+    // The object's rectangle in `canvas` widget pixels (y down), letterbox included.
+    [[nodiscard]] static QRectF WidgetRect(const QWidget &canvas, const ScreenObject &object);
 
     [[nodiscard]] ScreenObject *screenObject() const { return _object.Get(); }
 

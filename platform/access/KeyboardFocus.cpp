@@ -73,15 +73,14 @@ KeyboardFocus::KeyboardFocus(Presenter &presenter) : QObject(&presenter), _prese
 {
     presenter.installEventFilter(this);
     _frameHook = Engine::Current().AddPhaseHook(FramePhase::LateUpdate, [this] { Frame(); });
-    _overlay = presenter.AddOverlay([](QPainter &painter, QSize pixels) {
+    _overlay = presenter.AddOverlay([canvas = &presenter](QPainter &painter, QSize) {
         EventSystem *events = EventSystem::current();
         ScreenObject *selected = events ? events->currentSelectedGameObject() : nullptr;
         if (!g_ring || !selected || !selected->ActiveInHierarchy()) {
             return;
         }
-        const QRectF r = RectUtility::ScreenRect(selected);
-        const QRectF ring(r.left() - 4, pixels.height() - r.bottom() - 4, r.width() + 8,
-                          r.height() + 8);
+        const QRectF ring
+            = AccessibleControl::WidgetRect(*canvas, *selected).adjusted(-4, -4, 4, 4);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(255, 214, 90), 4));
         painter.setBrush(Qt::NoBrush);

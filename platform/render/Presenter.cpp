@@ -52,7 +52,7 @@ Presenter::Presenter(Engine &engine, QWidget *parent) : QWidget(parent), _engine
     setMouseTracking(true);
     setFont(RichTextLayout::DefaultFont(16));
     resize(540, 960); // a portrait phone at half the reference resolution
-    Screen::SetSize(QSizeF(size()));
+    Screen::SetSize(QSizeF(CanvasRect().size()));
     _presentHook = engine.AddPhaseHook(FramePhase::Presentation, [this] { Present(); });
     _inputHook = engine.AddPhaseHook(FramePhase::Input, [this] { DeliverInput(); });
     if (CreatedHook()) {
@@ -73,12 +73,47 @@ Presenter::~Presenter()
     }
 }
 
+void Presenter::SetAspectRatio(QSizeF ratio, QColor ground)
+{
+    _aspect = ratio;
+    _ground = ground;
+    FollowSize();
+}
+
+QRect Presenter::CanvasRect() const
+{
+    const QSize whole = size();
+    if (_aspect.isEmpty() || whole.isEmpty()) {
+        return QRect(QPoint(0, 0), whole);
+    }
+    // Whole pixels, rounded down, so that the canvas never spills past the widget.
+    QSize fitted = _aspect.scaled(QSizeF(whole), Qt::KeepAspectRatio).toSize();
+    fitted = fitted.boundedTo(whole);
+    return QRect(QPoint((whole.width() - fitted.width()) / 2,
+                        (whole.height() - fitted.height()) / 2),
+                 fitted);
+}
+
+void Presenter::FollowSize()
+{
+    const QSizeF canvas(CanvasRect().size());
+    if (canvas != Screen::size()) {
+        Screen::SetSize(canvas);
+        _engine->MarkDirty();
+    }
+}
+
 QImage Presenter::RenderToImage()
 {
-    QImage image = CanvasRenderer::RenderToImage(size());
-    if (!_overlays.empty()) {
+    const QRect canvas = CanvasRect();
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(_ground);
+    {
         QPainter painter(&image);
-        PaintOverlays(painter);
+        painter.drawImage(canvas.topLeft(), CanvasRenderer::RenderToImage(canvas.size()));
+        if (!_overlays.empty()) {
+            PaintOverlays(painter);
+        }
     }
     return image;
 }
@@ -165,9 +200,7 @@ void Presenter::DetachNativeWidget(QWidget *widget)
 void Presenter::Present()
 {
     // A hidden widget gets its resize event only when shown; the screen follows the size now.
-    if (QSizeF(size()) != Screen::size()) {
-        Screen::SetSize(QSizeF(size()));
-    }
+    FollowSize();
     PlaceNativeWidgets();
     // The platform's input method (and an on-screen keyboard) follows the focused input.
     InputField *focused = FocusedInput();
@@ -203,10 +236,7 @@ void Presenter::PlaceNativeWidgets()
             h.widget->hide();
             continue;
         }
-        const QRectF r = RectUtility::ScreenRect(over);
-        // Screen space is y up; widgets are y down.
-        const QRect geometry
-            = QRectF(r.left(), height() - r.bottom(), r.width(), r.height()).toAlignedRect();
+        const QRect geometry = ToWidget(RectUtility::ScreenRect(over)).toAlignedRect();
         if (h.widget->geometry() != geometry) {
             h.widget->setGeometry(geometry);
         }
@@ -220,21 +250,41 @@ void Presenter::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
+    const QRect canvas = CanvasRect();
+    if (canvas.size() != size()) {
+        painter.fillRect(rect(), _ground);
+    }
     _drawList.Build();
-    CanvasRenderer::Render(painter, _drawList, size());
+    // Painted at the window's own pixels, so text is laid out at that size, never scaled.
+    painter.save();
+    painter.translate(canvas.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), canvas.size()));
+    CanvasRenderer::Render(painter, _drawList, canvas.size());
+    painter.restore();
     PaintOverlays(painter);
 }
 
 void Presenter::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    Screen::SetSize(QSizeF(size()));
+    FollowSize();
     _engine->MarkDirty();
 }
 
 QPointF Presenter::ToScreen(QPointF widgetPoint) const
 {
-    return QPointF(widgetPoint.x(), height() - widgetPoint.y());
+    const QRect canvas = CanvasRect();
+    return QPointF(widgetPoint.x() - canvas.left(), canvas.bottom() + 1 - widgetPoint.y());
+}
+
+QRectF Presenter::ToWidget(const QRectF &screen) const
+{
+    // Screen space is y up from the canvas's foot; widgets are y down from their top.
+    const QRect canvas = CanvasRect();
+    return QRectF(canvas.left() + screen.left(),
+                  canvas.top() + canvas.height() - screen.bottom(),
+                  screen.width(),
+                  screen.height());
 }
 
 void Presenter::Queue(std::function<void()> input)
@@ -306,7 +356,9 @@ void Presenter::wheelEvent(QWheelEvent *event)
     }
     const QPointF at = ToScreen(event->position());
     // One notch (120) is one step of the scroll view's sensitivity, scaled to a text line.
-    const QPointF steps(event->angleDelta().x() / 120.0 * 40, event->angleDelta().y() / 120.0 * 40);
+    constexpr double unit = EventSystem::SCROLL_UNITS_PER_NOTCH;
+    const QPointF steps(event->angleDelta().x() / 120.0 * unit,
+                        event->angleDelta().y() / 120.0 * unit);
     Queue([at, steps] { EventSystem::Ensure().Scroll(at, steps); });
 }
 
@@ -351,7 +403,7 @@ QVariant Presenter::inputMethodQuery(Qt::InputMethodQuery query) const
             if (r.isEmpty()) {
                 r = RectUtility::ScreenRect(input->gameObject());
             }
-            return QRectF(r.left(), height() - r.bottom(), r.width(), r.height()).toRect();
+            return ToWidget(r).toRect();
         }
         return QRect();
     default:

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -33,7 +34,13 @@ public:
     // Runs at the end of every later construction (accessibility attaches itself this way).
     static void SetCreatedHook(std::function<void(Presenter &)> hook);
 
-    // The current frame as pixels of the widget's size.
+    // Keeps the canvas at `ratio` (width to height), as large as fits and centred, with
+    // `ground` around it; an empty ratio fills the whole widget. The screen is that canvas.
+    void SetAspectRatio(QSizeF ratio, QColor ground);
+    // Where the canvas lies in the widget, in widget pixels (y down).
+    [[nodiscard]] QRect CanvasRect() const;
+
+    // The current frame as pixels of the widget's size, letterbox included.
     [[nodiscard]] QImage RenderToImage();
     // The current frame as a PNG file; false when it cannot be written.
     [[nodiscard]] bool SaveScreenshot(const QString &path);
@@ -83,6 +90,9 @@ private:
     void DeliverInput();
     void PlaceNativeWidgets();
     [[nodiscard]] QPointF ToScreen(QPointF widgetPoint) const;
+    // A screen rectangle (y up, canvas pixels) as widget pixels.
+    [[nodiscard]] QRectF ToWidget(const QRectF &screen) const;
+    void FollowSize();
     void Queue(std::function<void()> input);
     [[nodiscard]] bool Intercepted(QEvent *event);
     void PaintOverlays(QPainter &painter);
@@ -99,6 +109,8 @@ private:
     std::vector<std::pair<int, OverlayPainter>> _overlays;
     std::vector<std::pair<int, InputInterceptor>> _interceptors;
     int _nextHandle = 1;
+    QSizeF _aspect;
+    QColor _ground = QColor(0, 0, 0);
 };
 
 } // namespace Platform

@@ -8,10 +8,14 @@
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 
-AutomatedClient::AutomatedClient(const QStringList &arguments)
+AutomatedClient::AutomatedClient(const QStringList &arguments, const QString &display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     env.remove(QStringLiteral("MUDCLIENT_AUTOMATION_TOKEN"));
     process.setProcessEnvironment(env);
     QStringList all{QStringLiteral("--data-dir"), dataDir.path()};

@@ -13,7 +13,8 @@ class AutomatedClient final
 public:
     static constexpr int REPLY_MS = 30000;
 
-    explicit AutomatedClient(const QStringList &arguments = {});
+    // With `display` (":N") the client runs on that X display with its real window.
+    explicit AutomatedClient(const QStringList &arguments = {}, const QString &display = {});
     ~AutomatedClient();
     AutomatedClient(const AutomatedClient &) = delete;
     AutomatedClient &operator=(const AutomatedClient &) = delete;
