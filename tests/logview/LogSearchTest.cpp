@@ -3,6 +3,7 @@
 #include "logview/LogDayIndex.h"
 #include "logview/LogSearch.h"
 #include "logview/LogSearchPanel.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/storage/DataFiles.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -178,6 +179,11 @@ TEST_F(LogSearchView, EntriesJustLoggedAreFoundAndATapShowsTheirDay)
     EXPECT_EQ(panel->hits().size(), 41u);
     EXPECT_EQ(panel->hits()[0].plain, "[20:15:07] 风吹过第99棵树");
 
+    if (qEnvironmentVariableIsSet("MUD_SHOT_DIR")) { // pictures for a person to look at
+        Step(30);
+        (void)Platform::CanvasRenderer::SaveScreenshot(qEnvironmentVariable("MUD_SHOT_DIR")
+                                                       + QStringLiteral("/search-hits.png"));
+    }
     panel->ShowPage(1);
     EXPECT_TRUE(panel->rows[10].Get()->gameObject()->ActiveSelf());
     EXPECT_FALSE(panel->rows[11].Get()->gameObject()->ActiveSelf());
@@ -190,6 +196,11 @@ TEST_F(LogSearchView, EntriesJustLoggedAreFoundAndATapShowsTheirDay)
     EXPECT_TRUE(day.contains("风吹过第27棵树"));  // twelve before
     EXPECT_FALSE(day.contains("风吹过第26棵树"));
     EXPECT_TRUE(day.contains("店小二递给你一碗酒")); // after it
+    if (qEnvironmentVariableIsSet("MUD_SHOT_DIR")) {
+        Step(30);
+        (void)Platform::CanvasRenderer::SaveScreenshot(qEnvironmentVariable("MUD_SHOT_DIR")
+                                                       + QStringLiteral("/search-day.png"));
+    }
     panel->backButton.Get()->Press();
     EXPECT_TRUE(panel->resultsArea.Get()->ActiveSelf());
 }
