@@ -11,6 +11,7 @@
 #include "platform/overlay/Overlay.h"
 #include "platform/overlay/OverlayWidget.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/access/AccessibleCanvas.h"
 #include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
 #include "popups/Palette.h"
@@ -239,6 +240,8 @@ int main(int argc, char **argv)
     }
 
     // The window: a phone-shaped view of the 1080 x 1920 canvas, letterboxed to fit the screen.
+    // Screen readers see every control of the canvas, keys move focus through them.
+    Platform::AccessibleCanvas::Install();
     Platform::Presenter presenter(engine);
     ShapeWindow(presenter);
     Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);

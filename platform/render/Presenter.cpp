@@ -35,6 +35,12 @@ InputField *FocusedInput()
     return input && input->isFocused() ? input : nullptr;
 }
 
+std::function<void(Presenter &)> &CreatedHook()
+{
+    static std::function<void(Presenter &)> hook;
+    return hook;
+}
+
 } // namespace
 
 Presenter::Presenter(Engine &engine, QWidget *parent) : QWidget(parent), _engine(&engine)
@@ -49,6 +55,14 @@ Presenter::Presenter(Engine &engine, QWidget *parent) : QWidget(parent), _engine
     Screen::SetSize(QSizeF(CanvasRect().size()));
     _presentHook = engine.AddPhaseHook(FramePhase::Presentation, [this] { Present(); });
     _inputHook = engine.AddPhaseHook(FramePhase::Input, [this] { DeliverInput(); });
+    if (CreatedHook()) {
+        CreatedHook()(*this);
+    }
+}
+
+void Presenter::SetCreatedHook(std::function<void(Presenter &)> hook)
+{
+    CreatedHook() = std::move(hook);
 }
 
 Presenter::~Presenter()

@@ -31,6 +31,9 @@ public:
     explicit Presenter(Engine &engine, QWidget *parent = nullptr);
     ~Presenter() override;
 
+    // Runs at the end of every later construction (accessibility attaches itself this way).
+    static void SetCreatedHook(std::function<void(Presenter &)> hook);
+
     // Keeps the canvas at `ratio` (width to height), as large as fits and centred, with
     // `ground` around it; an empty ratio fills the whole widget. The screen is that canvas.
     void SetAspectRatio(QSizeF ratio, QColor ground);
