@@ -4,6 +4,7 @@
 #include "net/LineFramer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ExceptionText.h"
+#include "platform/engine/IntakeBudget.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/net/TcpClient.h"
@@ -138,24 +139,35 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
 {
     LineFramer framer;
     QStringList lines;
+    Platform::IntakeBudget budget(READ_BUFFER_SIZE);
     for (;;) {
         try {
             if (client->BytesAvailable() > 0) {
-                const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
-                lines.clear();
-                if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
-                    LogUtils::LogError(LogUtils::Format(
-                        QStringLiteral("[SocketManager] Dropped {0} received line(s) "
-                                       "longer than {1} characters."),
-                        {QString::number(dropped), QString::number(LineFramer::MAX_PENDING_LINE)}));
-                }
-                const bool debug = LogUtils::IsDebugMode();
-                for (QString &line : lines) {
-                    if (debug) {
-                        LogUtils::Log(QStringLiteral("Received message from server: ") + line);
+                // One read every frame; more while the frame's intake budget lasts, so that a
+                // burst drains in seconds instead of minutes.
+                budget.BeginFrame();
+                qint64 taken = 0;
+                while (budget.Allows(taken) && (taken == 0 || client->ReceiveWaiting() > 0)) {
+                    const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
+                    taken += bytes.size();
+                    lines.clear();
+                    if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
+                        LogUtils::LogError(LogUtils::Format(
+                            QStringLiteral("[SocketManager] Dropped {0} received line(s) "
+                                           "longer than {1} characters."),
+                            {QString::number(dropped),
+                             QString::number(LineFramer::MAX_PENDING_LINE)}));
                     }
-                    messageQueue.push_back(std::move(line));
+                    const bool debug = LogUtils::IsDebugMode();
+                    for (QString &line : lines) {
+                        if (debug) {
+                            LogUtils::Log(QStringLiteral("Received message from server: ")
+                                          + line);
+                        }
+                        messageQueue.push_back(std::move(line));
+                    }
                 }
+                budget.EndFrame(taken);
             } else if (client->GetState() != Platform::TcpClient::State::Connected) {
                 // Everything the peer sent has been read; it has closed the connection.
                 LogUtils::LogWarning(LogUtils::Format(
@@ -172,7 +184,12 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
             Closed().Invoke(why);
             co_return;
         }
-        co_await Platform::NextFrame{};
+        if (client->BytesAvailable() > 0 || client->GetState() != Platform::TcpClient::State::Connected) {
+            co_await Platform::NextFrame{};
+        } else {
+            // Nothing to read: no frames are spent on the connection until it has news.
+            co_await Platform::WaitForSignal{&client->ActivitySignal()};
+        }
     }
 }
 

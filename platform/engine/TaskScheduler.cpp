@@ -1,5 +1,6 @@
 #include "platform/engine/TaskScheduler.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/ExceptionText.h"
 #include "platform/engine/Log.h"
 
@@ -62,6 +63,63 @@ void WaitUntil::await_suspend(FrameTask::Handle h) const
 void EndOfFrame::await_suspend(FrameTask::Handle h) const
 {
     CurrentScheduler().WaitEndOfFrame(h);
+}
+
+void WaitForSignal::await_suspend(FrameTask::Handle h) const
+{
+    CurrentScheduler().WaitSignal(h, signal);
+}
+
+FrameSignal::~FrameSignal()
+{
+    if (Engine::Exists()) {
+        Engine::Current().Tasks().Forget(this);
+    }
+}
+
+void FrameSignal::Raise()
+{
+    if (!Engine::Exists()) {
+        _raised = true;
+        return;
+    }
+    Engine &engine = Engine::Current();
+    if (!engine.Tasks().Raise(this)) {
+        _raised = true;
+    }
+    engine.RequestFrame();
+}
+
+void TaskScheduler::WaitSignal(FrameTask::Handle leaf, FrameSignal *signal)
+{
+    if (!signal || signal->_raised) {
+        if (signal) {
+            signal->_raised = false;
+        }
+        WaitNextFrame(leaf);
+        return;
+    }
+    _signalled.emplace_back(signal, MakeEntry(leaf));
+}
+
+bool TaskScheduler::Raise(const FrameSignal *signal)
+{
+    bool any = false;
+    std::erase_if(_signalled, [&](const auto &waiting) {
+        if (waiting.first != signal) {
+            return false;
+        }
+        // Waiting since an earlier frame or this one: resumes in the next.
+        _nextFrame.push_back(waiting.second);
+        any = true;
+        return true;
+    });
+    return any;
+}
+
+void TaskScheduler::Forget(const FrameSignal *signal)
+{
+    std::erase_if(_signalled, [signal](const auto &waiting) { return waiting.first == signal; });
 }
 
 TaskScheduler::~TaskScheduler()
@@ -132,6 +190,7 @@ void TaskScheduler::Resume(const Entry &entry)
         return;
     }
     state->running = true;
+    ++_resumes;
     entry.leaf.resume();
     state->running = false;
     auto root = FrameTask::Handle::from_address(state->root.address());

@@ -321,6 +321,7 @@ QPointF Presenter::ToScreen(QPointF widgetPoint) const
 void Presenter::Queue(std::function<void()> input)
 {
     _pendingInput.push_back(std::move(input));
+    _engine->RequestFrame();
 }
 
 void Presenter::DeliverInput()
