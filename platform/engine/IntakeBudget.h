@@ -21,8 +21,12 @@ public:
 
     // At the frame's read step, before reading: this frame's allowance from the last frames.
     void BeginFrame();
-    // Whether another read fits after `taken` bytes this frame (the first always does).
-    [[nodiscard]] bool Allows(qint64 taken) const { return taken == 0 || taken < _allowance; }
+    // Whether another read fits after `taken` bytes this frame: the first always does, more
+    // only with a budget.
+    [[nodiscard]] bool Allows(qint64 taken) const
+    {
+        return taken == 0 || (_allowance > _floor && taken < _allowance);
+    }
     // After reading: what this frame took.
     void EndFrame(qint64 taken);
     [[nodiscard]] qint64 allowance() const { return _allowance; }

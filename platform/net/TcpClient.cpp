@@ -40,11 +40,13 @@ struct TcpClient::Impl
 
     void OnError(QAbstractSocket::SocketError error)
     {
-        WakeFrames();
-        // A full write buffer or a temporary failure leaves the connection usable.
-        if (error == QAbstractSocket::TemporaryError) {
+        // A full write buffer or a temporary failure leaves the connection usable, and so does
+        // the zero wait of ReceiveWaiting finding nothing.
+        if (error == QAbstractSocket::TemporaryError
+            || error == QAbstractSocket::SocketTimeoutError) {
             return;
         }
+        WakeFrames();
         if (state == State::Connecting) {
             state = State::Failed;
             errorText = socket.errorString();
