@@ -50,10 +50,23 @@ class Server:
     def run(self):
         conn, _ = self.sock.accept()
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        # What the client sends is read as it comes: a socket closed with unread input resets
+        # the connection, and the client would lose what it had not read yet.
+        closed = threading.Event()
+
+        def drain():
+            try:
+                while conn.recv(1 << 16):
+                    pass
+            except OSError:
+                pass
+            closed.set()
+        threading.Thread(target=drain, daemon=True).start()
         try:
             self.feed(conn)
+            # End of stream; the connection stays until the client closes it.
             conn.shutdown(socket.SHUT_WR)
-            time.sleep(0.5)
+            closed.wait(900)
         except OSError:
             pass
         finally:

@@ -176,6 +176,13 @@ int main(int argc, char **argv)
         result["fps_max"] = *std::max_element(counts.begin(), counts.end());
     }
     result["exit"] = code;
+    if (const LogManager *view = LogManager::Instance()) {
+        result["entries_in_view"] = double(view->inMemoryLogs.size());
+        result["newest_entry"] = view->inMemoryLogs.empty() ? QString()
+                                                           : view->inMemoryLogs.back().message.left(80);
+        result["last_shown"] = view->LastShown();
+    }
+    result["connected"] = Manager::SocketManager::Instance() && Manager::SocketManager::Instance()->IsConnected();
     std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
     return code;
 }
