@@ -175,18 +175,37 @@ void NPCManager::OnScrollValueChanged(QPointF position)
 
 void NPCManager::AddNPC(const NPCData &data)
 {
-    if (data.type == QLatin1String("player")
-        && Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
-        && Platform::PreferenceStore::GetInt(QLatin1String(SHOW_PLAYER_KEY), 1) == 0) {
+    AddNPCs({data});
+}
+
+void NPCManager::AddNPCs(const std::vector<NPCData> &list)
+{
+    const bool hidePlayers = Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
+                             && Platform::PreferenceStore::GetInt(QLatin1String(SHOW_PLAYER_KEY), 1)
+                                    == 0;
+    const bool debug = LogUtils::IsDebugMode();
+    bool added = false;
+    for (const NPCData &data : list) {
+        if (hidePlayers && data.type == QLatin1String("player")) {
+            continue;
+        }
+        if (!added) {
+            MeasureItemHeight();
+            added = true;
+        }
+        npcDataList.push_back(data);
+        if (debug) {
+            LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
+                          + data.id);
+        }
+    }
+    if (!added) {
         return;
     }
-    MeasureItemHeight();
-    npcDataList.push_back(data);
+    // A room of a thousand people is one layout, not a thousand.
     totalItemCount = int(npcDataList.size());
     UpdateContentHeight();
     UpdateVisibleItems(currentStartIndex);
-    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
-                  + data.id);
 }
 
 void NPCManager::RemoveNPCByCmd(const QString &cmd)

@@ -56,6 +56,8 @@ public:
 
     void ClearAllNPCItems();
     void AddNPC(const NPCData &data);
+    // AddNPC for each, with the list measured and its rows laid out once for all of them.
+    void AddNPCs(const std::vector<NPCData> &list);
     // Removes the first entry with exactly that command.
     void RemoveNPCByCmd(const QString &cmd);
     // Gives the shown row of that command the health data ("first:second:max").

@@ -74,9 +74,7 @@ void Handlerworld_object_button::Apply(NPCManager &people, const Payload &payloa
 {
     const std::vector<NPCManager::NPCData> entries
         = Parse(payload.object.value(QStringLiteral("data")).toArray());
-    for (const NPCManager::NPCData &entry : entries) {
-        people.AddNPC(entry);
-    }
+    people.AddNPCs(entries);
     LogUtils::Log(QStringLiteral("Successfully parsed %1 NPCs").arg(entries.size()));
 }
 
