@@ -58,9 +58,11 @@ std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonAr
             entry.type = HandlerContext::Text(object, QStringLiteral("type"));
             entry.index = index;
             accepted.push_back(entry);
-            LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
-                              .arg(entry.name, entry.cmd, entry.other_info)
-                              .arg(entry.index));
+            if (LogUtils::IsDebugMode()) { // formatting a thousand lines costs a frame
+                LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
+                                  .arg(entry.name, entry.cmd, entry.other_info)
+                                  .arg(entry.index));
+            }
         } catch (const std::exception &ex) {
             Platform::Log::Error(QStringLiteral("Error parsing NPC at index %1: %2")
                                      .arg(index)
