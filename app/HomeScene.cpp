@@ -1,7 +1,10 @@
 #include "app/HomeScene.h"
 
+#include "account/GameLoginLine.h"
+#include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
+#include "logview/LogTypeManager.h"
 #include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
@@ -20,10 +23,13 @@
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
+#include "popups/SafeAreaFitter.h"
 #include "popups/SafeAreaPanelManager.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/DisconnectNotice.h"
+#include "widgets/MapNavigator.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -257,6 +263,14 @@ void BuildPlaces(ScreenObject *root)
                QColor(20, 22, 27, 200)),
          WidgetTemplates::kNPCManager);
 
+    // The log's map description switch shows and hides the map text at the top of the exits.
+    LogTypeManager *channelManager = channels->GetComponentInChildren<LogTypeManager>();
+    ScreenObject *exits = root->FindChild(QString::fromLatin1(kExits));
+    MapNavigator *navigator = exits ? exits->GetComponentInChildren<MapNavigator>() : nullptr;
+    if (channelManager && navigator) {
+        channelManager->mapDescriptionContainer = navigator->gameObject()->Ref();
+    }
+
     Fill(Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip),
          ChatTemplates::kChatInputBar);
     ScreenObject *tabs
@@ -322,6 +336,8 @@ void Build()
     AddImage(backdrop, Qt::white)->SetPicture(PaintBackdrop());
 
     ScreenObject *safeArea = AddRect(canvasObject, QStringLiteral("SafeArea"));
+    // Everything of the play screen, its popups included, stays clear of notches and bars.
+    safeArea->AddComponent<SafeAreaFitter>();
     ScreenObject *header
         = AddRect(safeArea, QStringLiteral("Header"), {.anchorMin = QPointF(0, 1)});
     AddImage(header, QColor(10, 11, 13, 255));
@@ -342,6 +358,17 @@ void Build()
                   QStringLiteral("TopPlan"),
                   {.offsetMin = QPointF(0, kTabHeight), .offsetMax = QPointF(0, -kStatusHeight)});
     ScreenObject *coverPlan = AddRect(root, QStringLiteral("CoverPlan"));
+    // Over the containers: a dropped connection is news whatever is open.
+    if (Platform::Templates::Has(DisconnectNotice::TEMPLATE_NAME)) {
+        ScreenObject *host = Platform::Templates::Instantiate(DisconnectNotice::TEMPLATE_NAME, root);
+        if (auto *notice = host ? host->GetComponent<DisconnectNotice>() : nullptr) {
+            notice->loginScene = QString::fromLatin1(Scenes::kStartScene);
+            // The developer's direct entry came in without a log-in line, and so comes back.
+            if (s_devHost.isEmpty()) {
+                notice->logIn = [] { return GameLoginLine::Send(GameLoginLine::Path::ServerSelect); };
+            }
+        }
+    }
     auto *play = root->AddComponent<MainPlay>();
     play->mainPlan = mainPlan->Ref();
     play->topPlan = topPlan->Ref();

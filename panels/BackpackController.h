@@ -37,6 +37,9 @@ public:
     static constexpr const char *STORAGE_TYPE = "cangku";
     static constexpr const char *ALL_CATEGORY = "全部";
     static constexpr float TEXT_FONT_SIZE = 28;
+    // Items kept from the server, carried and stored together; more are dropped with one
+    // warning per load, and one for the additions refused until the next load.
+    static constexpr int MAX_ITEMS = 500;
 
     using ItemPtr = std::shared_ptr<BackpackItem>;
 
@@ -120,4 +123,5 @@ private:
     Pool _backpackPool;
     Pool _storagePool;
     Pool _togglePool;
+    bool _reportedFull = false; // an addition was refused since the last full load
 };

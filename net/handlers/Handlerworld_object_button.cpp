@@ -58,11 +58,9 @@ std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonAr
             entry.type = HandlerContext::Text(object, QStringLiteral("type"));
             entry.index = index;
             accepted.push_back(entry);
-            if (LogUtils::IsDebugMode()) { // formatting a thousand lines costs a frame
-                LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
-                                  .arg(entry.name, entry.cmd, entry.other_info)
-                                  .arg(entry.index));
-            }
+            LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
+                              .arg(entry.name, entry.cmd, entry.other_info)
+                              .arg(entry.index));
         } catch (const std::exception &ex) {
             Platform::Log::Error(QStringLiteral("Error parsing NPC at index %1: %2")
                                      .arg(index)
@@ -76,7 +74,7 @@ void Handlerworld_object_button::Apply(NPCManager &people, const Payload &payloa
 {
     const std::vector<NPCManager::NPCData> entries
         = Parse(payload.object.value(QStringLiteral("data")).toArray());
-    people.AddNPCs(entries);
+    people.AddNPCs(entries); // the rows are shown again once for the whole message
     LogUtils::Log(QStringLiteral("Successfully parsed %1 NPCs").arg(entries.size()));
 }
 

@@ -157,11 +157,13 @@ private:
     bool _raised = false; // raised with no task waiting: the next wait ends at the next frame
 };
 
-// Resumes in the first frame after `signal` was raised (at the earliest the next frame). The
-// signal must outlive the wait or end it by going (see ~FrameSignal).
+// Resumes in the first frame after `signal` was raised (at the earliest the next frame), or
+// once `timeoutSeconds` of frame time have passed when it is above 0. The signal must outlive
+// the wait or end it by going (see ~FrameSignal).
 struct WaitForSignal
 {
     FrameSignal *signal = nullptr;
+    double timeoutSeconds = 0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(FrameTask::Handle h) const;
     void await_resume() const noexcept {}

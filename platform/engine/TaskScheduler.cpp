@@ -67,7 +67,7 @@ void EndOfFrame::await_suspend(FrameTask::Handle h) const
 
 void WaitForSignal::await_suspend(FrameTask::Handle h) const
 {
-    CurrentScheduler().WaitSignal(h, signal);
+    CurrentScheduler().WaitSignal(h, signal, timeoutSeconds);
 }
 
 FrameSignal::~FrameSignal()
@@ -90,7 +90,7 @@ void FrameSignal::Raise()
     engine.RequestFrame();
 }
 
-void TaskScheduler::WaitSignal(FrameTask::Handle leaf, FrameSignal *signal)
+void TaskScheduler::WaitSignal(FrameTask::Handle leaf, FrameSignal *signal, double timeoutSeconds)
 {
     if (!signal || signal->_raised) {
         if (signal) {
@@ -99,18 +99,19 @@ void TaskScheduler::WaitSignal(FrameTask::Handle leaf, FrameSignal *signal)
         WaitNextFrame(leaf);
         return;
     }
-    _signalled.emplace_back(signal, MakeEntry(leaf));
+    _signalled.push_back(
+        Signalled{signal, MakeEntry(leaf), timeoutSeconds > 0 ? _now + timeoutSeconds : -1});
 }
 
 bool TaskScheduler::Raise(const FrameSignal *signal)
 {
     bool any = false;
-    std::erase_if(_signalled, [&](const auto &waiting) {
-        if (waiting.first != signal) {
+    std::erase_if(_signalled, [&](const Signalled &waiting) {
+        if (waiting.signal != signal) {
             return false;
         }
         // Waiting since an earlier frame or this one: resumes in the next.
-        _nextFrame.push_back(waiting.second);
+        _nextFrame.push_back(waiting.entry);
         any = true;
         return true;
     });
@@ -119,7 +120,21 @@ bool TaskScheduler::Raise(const FrameSignal *signal)
 
 void TaskScheduler::Forget(const FrameSignal *signal)
 {
-    std::erase_if(_signalled, [signal](const auto &waiting) { return waiting.first == signal; });
+    std::erase_if(_signalled, [signal](const Signalled &waiting) { return waiting.signal == signal; });
+}
+
+std::optional<double> TaskScheduler::NextDeadline() const
+{
+    std::optional<double> earliest;
+    if (!_timed.empty()) {
+        earliest = _timed.top().deadline;
+    }
+    for (const Signalled &waiting : _signalled) {
+        if (waiting.deadline >= 0 && (!earliest || waiting.deadline < *earliest)) {
+            earliest = waiting.deadline;
+        }
+    }
+    return earliest;
 }
 
 TaskScheduler::~TaskScheduler()
@@ -253,6 +268,20 @@ void TaskScheduler::RunDue(std::uint64_t frame, double now)
     }
     for (auto &t : later) {
         _timed.push(std::move(t));
+    }
+
+    // Signal waits whose time ran out.
+    std::vector<Entry> expired;
+    std::erase_if(_signalled, [&](const Signalled &waiting) {
+        if (waiting.deadline < 0 || waiting.deadline > now + kTimeEpsilon
+            || waiting.entry.frame >= frame) {
+            return false;
+        }
+        expired.push_back(waiting.entry);
+        return true;
+    });
+    for (const Entry &e : expired) {
+        Resume(e);
     }
 
     // Only conditions that were waiting before this phase; new ones are checked next frame.

@@ -35,7 +35,7 @@ public:
     void WaitSeconds(FrameTask::Handle leaf, double seconds);
     void WaitUntil(FrameTask::Handle leaf, std::function<bool()> condition);
     void WaitEndOfFrame(FrameTask::Handle leaf);
-    void WaitSignal(FrameTask::Handle leaf, FrameSignal *signal);
+    void WaitSignal(FrameTask::Handle leaf, FrameSignal *signal, double timeoutSeconds = 0);
     // Moves the tasks waiting on `signal` to the next frame; false when none waits.
     bool Raise(const FrameSignal *signal);
     // The signal goes: its waits are dropped.
@@ -55,13 +55,7 @@ public:
         return !_nextFrame.empty() || !_conditions.empty() || !_endOfFrame.empty();
     }
     // The earliest frame time a task waits for, if any does.
-    [[nodiscard]] std::optional<double> NextDeadline() const
-    {
-        if (_timed.empty()) {
-            return std::nullopt;
-        }
-        return _timed.top().deadline;
-    }
+    [[nodiscard]] std::optional<double> NextDeadline() const;
     // How many times a task was resumed so far.
     [[nodiscard]] std::uint64_t resumes() const { return _resumes; }
 
@@ -97,7 +91,13 @@ private:
     std::priority_queue<Timed, std::vector<Timed>, std::greater<>> _timed;
     std::vector<Conditional> _conditions;
     std::vector<Entry> _endOfFrame;
-    std::vector<std::pair<const FrameSignal *, Entry>> _signalled; // asleep until raised
+    struct Signalled
+    {
+        const FrameSignal *signal = nullptr;
+        Entry entry;
+        double deadline = -1; // frame time it gives up waiting at; -1: never
+    };
+    std::vector<Signalled> _signalled; // asleep until raised (or their deadline)
     std::vector<std::shared_ptr<TaskState>> _live;
     std::uint64_t _seq = 0;
     std::uint64_t _resumes = 0;

@@ -10,6 +10,7 @@
 #include "WorldProcess.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -79,12 +80,14 @@ protected:
         }
     }
 
+    // A line is good once per account and second (its digest covers nothing finer), so each
+    // line made here names a second of its own, counting back from now.
     QString ValidLine(const QString &user, const QString &password, int position = 5)
     {
         return LoginToken::Line(constants,
                                 user,
                                 password,
-                                QDateTime::currentSecsSinceEpoch(),
+                                QDateTime::currentSecsSinceEpoch() - linesMade++,
                                 position,
                                 LoginToken::CheckString(constants));
     }
@@ -121,6 +124,7 @@ protected:
     std::unique_ptr<GameServer> server;
     quint16 port = 0;
     LoginToken::Constants constants;
+    int linesMade = 0;
 };
 
 struct LoginCase
@@ -256,6 +260,109 @@ TEST_F(GameServerTest, ALogInLineWorksOnlyOnce)
     ASSERT_TRUE(replay.WaitForCode(QStringLiteral("405")));
 }
 
+// A captured line edited where its digest does not reach (check string, position, address)
+// is still the same line: its user name and time were used.
+TEST_F(GameServerTest, AnEditedCopyOfAUsedLineIsRefused)
+{
+    const qint64 time = QDateTime::currentSecsSinceEpoch();
+    const QString used = LoginToken::Line(constants,
+                                          QStringLiteral("hero"),
+                                          QStringLiteral("secret"),
+                                          time,
+                                          4,
+                                          LoginToken::CheckString(constants));
+    GameClient first;
+    ASSERT_TRUE(first.Connect(port));
+    first.Write(used.toUtf8() + "\n");
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("200")));
+
+    QStringList otherAddress = used.split(kSep);
+    otherAddress[3] = QStringLiteral("10.1.2.3");
+    const QString edits[] = {
+        // A fresh check string and another position, as a client would make them.
+        LoginToken::Line(constants,
+                         QStringLiteral("hero"),
+                         QStringLiteral("secret"),
+                         time,
+                         7,
+                         LoginToken::CheckString(constants)),
+        otherAddress.join(kSep),
+    };
+    for (const QString &edit : edits) {
+        ASSERT_NE(edit, used);
+        GameClient replay;
+        ASSERT_TRUE(replay.Connect(port));
+        replay.Write(edit.toUtf8() + "\n");
+        ASSERT_TRUE(replay.ReadUntil([](const GameClient::Line &line) {
+            return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+        }));
+        EXPECT_EQ(replay.Lines().first().code, QStringLiteral("405")) << edit.toStdString();
+    }
+
+    // A line of another second is a new line.
+    GameClient later;
+    ASSERT_TRUE(later.Connect(port));
+    later.Write(LoginToken::Line(constants,
+                                 QStringLiteral("hero"),
+                                 QStringLiteral("secret"),
+                                 time - 1,
+                                 4,
+                                 LoginToken::CheckString(constants))
+                    .toUtf8()
+                + "\n");
+    EXPECT_TRUE(later.WaitForCode(QStringLiteral("200")));
+}
+
+// Wrong passwords count per account, whichever connection they come on.
+TEST_F(GameServerTest, FiveWrongPasswordsLockTheAccountAcrossConnections)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int wrong = 0;
+    const auto tryLine = [&](GameClient &client, const QString &password) {
+        client.Write(LoginToken::Line(constants,
+                                      QStringLiteral("hero"),
+                                      password,
+                                      now - wrong,
+                                      2,
+                                      LoginToken::CheckString(constants))
+                         .toUtf8()
+                     + "\n");
+        GameClient::Line answer;
+        EXPECT_TRUE(client.ReadUntil([&answer](const GameClient::Line &line) {
+            answer = line;
+            return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+        }));
+        return answer;
+    };
+    // Three on one connection (which is then closed), two on the next.
+    GameClient first;
+    ASSERT_TRUE(first.Connect(port));
+    for (; wrong < 3; ++wrong) {
+        EXPECT_EQ(tryLine(first, QStringLiteral("guess%1").arg(wrong)).msg,
+                  QStringLiteral("账号或密码错误"));
+    }
+    EXPECT_TRUE(first.WaitForDisconnect()) << "three refusals end a connection";
+    GameClient second;
+    ASSERT_TRUE(second.Connect(port));
+    for (; wrong < 5; ++wrong) {
+        EXPECT_EQ(tryLine(second, QStringLiteral("guess%1").arg(wrong)).msg,
+                  QStringLiteral("账号或密码错误"));
+    }
+    // Now even the right password is refused, on this connection and on a new one.
+    EXPECT_EQ(tryLine(second, QStringLiteral("secret")).msg,
+              QStringLiteral("登录失败次数过多，请稍后再试"));
+    GameClient third;
+    ASSERT_TRUE(third.Connect(port));
+    EXPECT_EQ(tryLine(third, QStringLiteral("secret")).msg,
+              QStringLiteral("登录失败次数过多，请稍后再试"));
+    EXPECT_GT(store->Throttle().LockedUntil(QStringLiteral("hero")),
+              QDateTime::currentMSecsSinceEpoch());
+    // Another account is not touched.
+    GameClient other;
+    AddAccount(QStringLiteral("other"), QStringLiteral("secret"), true);
+    EXPECT_EQ(LogIn(other, QStringLiteral("other")), QStringLiteral("建立角色"));
+}
+
 TEST_F(GameServerTest, CreatesACharacterAfterRefusingBadSheetsAndKeepsIt)
 {
     struct SheetCase
@@ -275,6 +382,10 @@ TEST_F(GameServerTest, CreatesACharacterAfterRefusingBadSheetsAndKeepsIt)
          QStringLiteral("萌新流派未选择")},
         {QStringLiteral("男") + kSep + QStringLiteral("令狐冲"),
          QStringLiteral("角色信息格式错误")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("30,30,30,30")),
+         QStringLiteral("四项属性合计不能超过80点")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("30,30,10,11")),
+         QStringLiteral("四项属性合计不能超过80点")},
         {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("10,30,10,30")), QString()},
     };
     GameClient client;
@@ -424,6 +535,205 @@ TEST_F(GameServerTest, OneScriptedSessionReachesEveryCode)
         << "missing: " << missing.join(QStringLiteral(", ")).toStdString();
 }
 
+// The last line of `code` received so far, as an envelope.
+QJsonObject Last(const GameClient &client, const QString &code)
+{
+    const QList<GameClient::Line> &lines = client.Lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->code == code) {
+            return it->envelope;
+        }
+    }
+    return {};
+}
+
+// The goods of a shop page: their texts and commands.
+QStringList Goods(const QJsonObject &page, const char *field = "text")
+{
+    QStringList goods;
+    for (const QJsonValue &entry : page.value(QStringLiteral("data"))
+                                       .toObject()
+                                       .value(QStringLiteral("data"))
+                                       .toObject()
+                                       .value(QStringLiteral("context"))
+                                       .toArray()) {
+        goods << entry.toObject().value(QLatin1String(field)).toString();
+    }
+    return goods;
+}
+
+// Waits for the next line of `code` after the lines seen so far.
+QJsonObject Next(GameClient &client, const QString &code)
+{
+    const qsizetype before = client.Lines().size();
+    EXPECT_TRUE(client.ReadUntil([&](const GameClient::Line &line) { return line.code == code; }))
+        << "no " << code.toStdString();
+    for (qsizetype i = before; i < client.Lines().size(); ++i) {
+        if (client.Lines()[i].code == code) {
+            return client.Lines()[i].envelope;
+        }
+    }
+    return Last(client, code);
+}
+
+// The shop sells from a stock all players share, refuses what is sold out or too dear, buys
+// back what it values (the stack on the shelf again), and answers each trade with the page.
+TEST_F(GameServerTest, TheShopSellsFromItsStockAndBuysBack)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("韦小宝"));
+    client.Command(QStringLiteral("game_shop"));
+    QJsonObject page = Next(client, QStringLiteral("game_shop"));
+    const QJsonObject data = page.value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("is_cmd")).toString(), QStringLiteral("game_shop buy"));
+    EXPECT_EQ(data.value(QStringLiteral("toggle")).toArray().size(), 2);
+    EXPECT_TRUE(Goods(page).join("|").contains(QStringLiteral("存30"))) << "the buns";
+
+    client.Command(QStringLiteral("game_shop buy 兵器"));
+    page = Next(client, QStringLiteral("game_shop"));
+    EXPECT_EQ(Goods(page, "cmd"), (QStringList{"buy mujian", "buy changjian"}));
+    // 50 taels: five wooden swords empty the shelf, the sixth is sold out.
+    for (int i = 0; i < 5; ++i) {
+        client.Command(QStringLiteral("buy mujian"));
+        page = Next(client, QStringLiteral("game_shop"));
+    }
+    EXPECT_TRUE(Goods(page).first().contains(QStringLiteral("售罄")))
+        << Goods(page).first().toStdString();
+    client.Command(QStringLiteral("buy mujian"));
+    EXPECT_TRUE(Next(client, QStringLiteral("405"))
+                    .value(QStringLiteral("msg"))
+                    .toString()
+                    .contains(QStringLiteral("卖完了")));
+    client.Command(QStringLiteral("buy tiejia"));
+    EXPECT_EQ(Next(client, QStringLiteral("405")).value(QStringLiteral("msg")).toString(),
+              QStringLiteral("你的银子不够。"));
+
+    // Selling: the carried swords are listed with what the shop pays; one sold goes back.
+    client.Command(QStringLiteral("game_shop sell"));
+    page = Next(client, QStringLiteral("game_shop"));
+    EXPECT_EQ(
+        page.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_cmd")).toString(),
+        QStringLiteral("game_shop sell"));
+    const QStringList sell = Goods(page, "cmd");
+    const auto sword = std::find_if(sell.begin(), sell.end(), [&](const QString &cmd) {
+        return Goods(page)[sell.indexOf(cmd)].contains(QStringLiteral("木剑"));
+    });
+    ASSERT_NE(sword, sell.end());
+    client.Command(*sword);
+    const QJsonObject change = Next(client, QStringLiteral("update_obj_data"));
+    // Equipment does not stack: the sword sold was a stack of its own, now gone.
+    EXPECT_EQ(
+        change.value(QStringLiteral("data")).toObject().value(QStringLiteral("amount")).toInt(),
+        0);
+    EXPECT_EQ(Goods(page).filter(QStringLiteral("木剑")).size(), 5) << "five were carried";
+    page = Next(client, QStringLiteral("game_shop"));
+    EXPECT_TRUE(page.value(QStringLiteral("data"))
+                    .toObject()
+                    .value(QStringLiteral("data"))
+                    .toObject()
+                    .value(QStringLiteral("title"))
+                    .toString()
+                    .contains(QStringLiteral("27")))
+        << "25 left and 2 for the sword";
+    client.Command(QStringLiteral("game_shop buy 兵器"));
+    EXPECT_TRUE(
+        Goods(Next(client, QStringLiteral("game_shop"))).first().contains(QStringLiteral("存1")));
+    client.Command(QStringLiteral("sell tongqian"));
+    EXPECT_EQ(Next(client, QStringLiteral("405")).value(QStringLiteral("msg")).toString(),
+              QStringLiteral("你身上没有这样东西。"));
+}
+
+// People and beasts: the wolf has no sex and no words, the shopkeeper and the envoy offer
+// their trades on their cards.
+TEST_F(GameServerTest, TheWolfIsABeastAndTheTradesmenOfferTheirTrades)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("胡斐"));
+    client.Command(QStringLiteral("goto shulin"));
+    const QJsonArray present = Next(client, QStringLiteral("world_object_button"))
+                                   .value(QStringLiteral("data"))
+                                   .toArray();
+    ASSERT_EQ(present.size(), 1);
+    EXPECT_EQ(present[0].toObject().value(QStringLiteral("type")).toString(),
+              QStringLiteral("animal"));
+    EXPECT_EQ(present[0].toObject().value(QStringLiteral("other_info")).toString(), QString());
+    client.Command(QStringLiteral("look_npc yelang"));
+    const QString buttons
+        = Next(client, QStringLiteral("008")).value(QStringLiteral("msg")).toString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("交谈"))) << buttons.toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral(":fight yelang")));
+    EXPECT_TRUE(Last(client, QStringLiteral("man_base_info")).isEmpty()) << "no details of a beast";
+    client.Command(QStringLiteral("ask yelang"));
+    EXPECT_TRUE(Next(client, QStringLiteral("405"))
+                    .value(QStringLiteral("msg"))
+                    .toString()
+                    .contains(QStringLiteral("龇牙咧嘴")));
+
+    const struct
+    {
+        const char *room;
+        const char *npc;
+        const char *button;
+    } tradesmen[]
+        = {{"zahuopu", "zhanggui", "买卖:game_shop"}, {"yizhan", "shizhe", "拜师:new_family"}};
+    for (const auto &t : tradesmen) {
+        client.Command(QStringLiteral("goto ") + QLatin1String(t.room));
+        (void)Next(client, QStringLiteral("world_object_button"));
+        client.Command(QStringLiteral("look_npc ") + QLatin1String(t.npc));
+        const QString card
+            = Next(client, QStringLiteral("008")).value(QStringLiteral("msg")).toString();
+        EXPECT_TRUE(card.contains(QStringLiteral("交谈:ask ")));
+        EXPECT_TRUE(card.contains(QString::fromUtf8(t.button))) << card.toStdString();
+    }
+}
+
+// Practice raises a level, and the skill page is sent again to show it.
+TEST_F(GameServerTest, PracticeSendsTheSkillPageWithTheNewLevel)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("令狐冲"));
+    const auto level = [](const QJsonObject &page, const QString &skill) {
+        for (const QJsonValue &entry : page.value(QStringLiteral("data"))
+                                           .toObject()
+                                           .value(QStringLiteral("data"))
+                                           .toObject()
+                                           .value(QStringLiteral("context"))
+                                           .toArray()) {
+            if (entry.toObject().value(QStringLiteral("text")).toString().contains(skill)) {
+                return entry.toObject().value(QStringLiteral("level_point")).toString();
+            }
+        }
+        return QString();
+    };
+    client.Command(QStringLiteral("new_skills special"));
+    const QString before
+        = level(Next(client, QStringLiteral("skills_popup")), QStringLiteral("沧海九剑"));
+    ASSERT_FALSE(before.isEmpty());
+    client.Command(QStringLiteral("practice jiujian"));
+    const QJsonObject after = Next(client, QStringLiteral("skills_popup"));
+    EXPECT_EQ(
+        after.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_cmd")).toString(),
+        QStringLiteral("new_skills special"));
+    EXPECT_EQ(level(after, QStringLiteral("沧海九剑")),
+              QStringLiteral("%1级").arg(before.chopped(1).toInt() + 1));
+}
+
+// The character panel's five pages each have their section.
+TEST_F(GameServerTest, TheScoreHasASectionForEveryPageOfTheCharacterPanel)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("段誉"));
+    client.Command(QStringLiteral("new_myscore"));
+    QStringList types;
+    for (const QJsonValue &section :
+         Next(client, QStringLiteral("myscore")).value(QStringLiteral("data")).toArray()) {
+        types << section.toObject().value(QStringLiteral("type")).toString();
+        EXPECT_FALSE(section.toObject().value(QStringLiteral("msg")).toArray().isEmpty())
+            << types.last().toStdString();
+    }
+    EXPECT_EQ(types, (QStringList{"人物属性", "江湖阅历", "健康状态", "奇经八脉", "随身功能"}));
+}
+
 TEST_F(GameServerTest, OtherPlayersAppearLeaveAndChat)
 {
     GameClient first;
@@ -515,6 +825,106 @@ TEST_F(GameServerTest, RefusesConnectionsBeyondTheCap)
         [this] { return server->ConnectionCount() < options.maxConnections; }));
     GameClient later;
     EXPECT_EQ(LogIn(later), QStringLiteral("建立角色"));
+}
+
+// The test control for reconnecting clients: the world cuts a session after some lines, and a
+// fresh log-in continues the character where it was, the room sent without being asked.
+TEST_F(GameServerTest, ACutSessionLogsInAgainAndContinuesWhereItWas)
+{
+    WorldOptions dropping = options;
+    dropping.dropAfterLines = 3; // the log-in line, the character line, one command
+    GameServer world(*store, config, dropping);
+    const quint16 worldPort = world.Listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(worldPort, 0);
+    const auto roomOf = [](const GameClient &client, qsizetype from) {
+        QString room;
+        for (qsizetype i = from; i < client.Lines().size(); ++i) {
+            if (client.Lines()[i].code == QStringLiteral("002")) {
+                room = client.Lines()[i].msg;
+            }
+        }
+        return room;
+    };
+
+    GameClient first;
+    ASSERT_TRUE(first.Connect(worldPort));
+    first.Write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n");
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("200")));
+    first.Command(CharacterLine(QStringLiteral("石破天")));
+    ASSERT_TRUE(first.ReadUntil(
+        [](const GameClient::Line &line) { return line.msg == QStringLiteral("登录成功"); }));
+    first.Command(QStringLiteral("north"));
+    first.Command(QStringLiteral("look")); // sent, never answered
+    ASSERT_TRUE(first.WaitForDisconnect());
+    const QString north = roomOf(first, 0);
+    ASSERT_FALSE(north.isEmpty()) << "the third line was answered before the cut";
+    EXPECT_EQ(std::count_if(
+                  first.Lines().cbegin(),
+                  first.Lines().cend(),
+                  [](const GameClient::Line &line) { return line.code == QStringLiteral("002"); }),
+              1)
+        << "nothing after it";
+
+    // A fresh line (new time, new check string): the same character, in the room it reached.
+    GameClient again;
+    ASSERT_TRUE(again.Connect(worldPort));
+    again.Write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret"), 8).toUtf8() + "\n");
+    QString answer;
+    ASSERT_TRUE(again.ReadUntil([&answer](const GameClient::Line &line) {
+        answer = line.msg;
+        return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+    }));
+    EXPECT_EQ(answer, QStringLiteral("登录成功"));
+    ASSERT_TRUE(again.WaitForCode(QStringLiteral("012")));
+    EXPECT_EQ(roomOf(again, 0), north) << "the room comes without a look";
+    again.Command(QStringLiteral("score"));
+    EXPECT_TRUE(again.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("0") && line.msg.contains(QStringLiteral("石破天"));
+    }));
+}
+
+TEST_F(GameServerTest, AnOrdinaryLogInIsNotSentTheRoom)
+{
+    GameClient first;
+    EnterAsNewCharacter(first, QStringLiteral("阿朱"));
+    first.Command(QStringLiteral("quit"));
+    ASSERT_TRUE(first.WaitForDisconnect());
+    GameClient again;
+    ASSERT_EQ(LogIn(again), QStringLiteral("登录成功"));
+    // The client asks for the room itself; until then the world sends none.
+    again.Command(QStringLiteral("new_myscore"));
+    ASSERT_TRUE(again.WaitForCode(QStringLiteral("myscore")));
+    EXPECT_FALSE(again.Codes().contains(QStringLiteral("002")));
+}
+
+TEST_F(GameServerTest, OnePeerCannotTakeEveryConnection)
+{
+    WorldOptions limited = options;
+    limited.maxPeerConnections = 2;
+    GameServer capped(*store, config, limited);
+    const quint16 cappedPort = capped.Listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(cappedPort, 0);
+    GameClient first;
+    GameClient second;
+    ASSERT_TRUE(first.Connect(cappedPort));
+    ASSERT_TRUE(second.Connect(cappedPort));
+    ASSERT_TRUE(TestSupport::PumpUntil([&capped] { return capped.ConnectionCount() == 2; }));
+    GameClient third;
+    ASSERT_TRUE(third.Connect(cappedPort));
+    EXPECT_TRUE(third.WaitForDisconnect());
+    EXPECT_EQ(capped.ConnectionCount(), 2);
+
+    // Another address still gets in and logs in.
+    QTcpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    other.connectToHost(QHostAddress::LocalHost, cappedPort);
+    ASSERT_TRUE(other.waitForConnected(5000));
+    other.write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n");
+    QByteArray answer;
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        answer += other.readAll();
+        return answer.contains("建立角色");
+    })) << answer.constData();
 }
 
 // The real binary: an account made over HTTP logs in on the game port and walks.
