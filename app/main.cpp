@@ -6,6 +6,7 @@
 #include "launcher/GameConfig.h"
 #include "platform/automation/AutomationSession.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/overlay/Overlay.h"
@@ -247,20 +248,10 @@ int main(int argc, char **argv)
     Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);
     presenter.show();
 
-    // The frame loop: one Step per timer tick with the measured frame time.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const double dt = double(clock.nsecsElapsed()) / 1e9;
-        clock.restart();
-        engine.Step(dt);
-        const int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
-        timer.setInterval(1000 / fps);
-        if (engine.QuitRequested()) {
-            QCoreApplication::exit(engine.ExitCode());
-        }
-    });
-    timer.start(1000 / 60);
+    // The frame loop: frames at the target rate on a fixed cadence while there is work, asleep
+    // while there is none.
+    Platform::FrameLoop loop(engine);
+    loop.onQuit = [](int code) { QCoreApplication::exit(code); };
+    loop.Start();
     return QApplication::exec();
 }

@@ -67,25 +67,27 @@ bool TypingInInput()
     return input && input->isFocused();
 }
 
+// The ring around the focused control, drawn over the canvas.
+void PaintRing(Presenter &canvas, QPainter &painter)
+{
+    EventSystem *events = EventSystem::current();
+    ScreenObject *selected = events ? events->currentSelectedGameObject() : nullptr;
+    if (!g_ring || !selected || !selected->ActiveInHierarchy()) {
+        return;
+    }
+    const QRectF ring = AccessibleControl::WidgetRect(canvas, *selected).adjusted(-4, -4, 4, 4);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 214, 90), 4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, 6, 6);
+}
+
 } // namespace
 
 KeyboardFocus::KeyboardFocus(Presenter &presenter) : QObject(&presenter), _presenter(&presenter)
 {
     presenter.installEventFilter(this);
     _frameHook = Engine::Current().AddPhaseHook(FramePhase::LateUpdate, [this] { Frame(); });
-    _overlay = presenter.AddOverlay([canvas = &presenter](QPainter &painter, QSize) {
-        EventSystem *events = EventSystem::current();
-        ScreenObject *selected = events ? events->currentSelectedGameObject() : nullptr;
-        if (!g_ring || !selected || !selected->ActiveInHierarchy()) {
-            return;
-        }
-        const QRectF ring
-            = AccessibleControl::WidgetRect(*canvas, *selected).adjusted(-4, -4, 4, 4);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(255, 214, 90), 4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(ring, 6, 6);
-    });
 }
 
 KeyboardFocus::~KeyboardFocus()
@@ -229,6 +231,16 @@ void KeyboardFocus::Frame()
     DropClosedScopes();
     EventSystem *events = EventSystem::current();
     ScreenObject *selected = events ? events->currentSelectedGameObject() : nullptr;
+    // An overlay makes the window repaint whole every frame, so the ring is one only while shown.
+    const bool ringShown = g_ring && selected && selected->ActiveInHierarchy();
+    if (ringShown && !_overlay) {
+        _overlay = _presenter->AddOverlay(
+            [canvas = _presenter](QPainter &painter, QSize) { PaintRing(*canvas, painter); });
+    } else if (!ringShown && _overlay) {
+        _presenter->RemoveOverlay(_overlay);
+        _overlay = 0;
+        _presenter->update(); // where the ring was
+    }
     if (selected == _announcedFocus.Get()) {
         return;
     }
@@ -236,7 +248,8 @@ void KeyboardFocus::Frame()
     if (!selected || !QAccessible::isActive()) {
         return;
     }
-    auto *canvas = dynamic_cast<AccessibleCanvas *>(QAccessible::queryAccessibleInterface(_presenter));
+    auto *canvas
+        = dynamic_cast<AccessibleCanvas *>(QAccessible::queryAccessibleInterface(_presenter));
     if (QAccessibleInterface *iface = canvas ? canvas->InterfaceFor(selected) : nullptr) {
         QAccessibleEvent focus(iface, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
