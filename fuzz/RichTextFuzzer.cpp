@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr qsizetype REFERENCE_MAX_SIZE = 8192; // UTF-16 characters
+
 void Check(bool ok)
 {
     if (!ok) {
@@ -110,7 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString rich = CustomTagProcessor::PreprocessCustomTags(text);
     Check(TagsBalanced(rich));
-    Check(rich == ByPatterns(text));
+    // The patterns' lazy quantifiers are quadratic on a line of unclosed links, so they are the
+    // reference for short texts only; long ones check the tags and the time limit.
+    if (text.size() <= REFERENCE_MAX_SIZE) {
+        Check(rich == ByPatterns(text));
+    }
 
     const QString colours = AnsiToRichTextConverter::Convert(text);
     Check(TagsBalanced(colours));
