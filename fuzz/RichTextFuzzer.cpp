@@ -5,6 +5,7 @@
 #include "text/CustomTagProcessor.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr qsizetype REFERENCE_MAX_SIZE = 8192; // UTF-16 characters
+constexpr std::size_t SHORTHAND_MAX_SIZE = 64 * 1024; // input bytes
 
 void Check(bool ok)
 {
@@ -106,8 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     // Short bytes stand for the escape language's pieces, so that the fuzzer meets them often.
-    text.replace(QChar(u'\x01'), QStringLiteral("\x1b[u:cmds:"));
-    text.replace(QChar(u'\x02'), QStringLiteral("\x1b[2;37;0m"));
+    // Only in short inputs: a long one stays about as long as it is, so that the time limit
+    // measures the converters on that much text, not on ten times as much.
+    if (size <= SHORTHAND_MAX_SIZE) {
+        text.replace(QChar(u'\x01'), QStringLiteral("\x1b[u:cmds:"));
+        text.replace(QChar(u'\x02'), QStringLiteral("\x1b[2;37;0m"));
+    }
     text.remove(QLatin1Char('<'));
 
     const QString rich = CustomTagProcessor::PreprocessCustomTags(text);
