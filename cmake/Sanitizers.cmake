@@ -7,4 +7,7 @@ if(MUD_SANITIZE)
         -fno-sanitize-recover=undefined)
     add_compile_options(${MUD_SANITIZE_FLAGS})
     add_link_options(${MUD_SANITIZE_FLAGS})
+    # -O1 is the level the sanitizers are made for, and line tables are all a report's stack
+    # needs: this builds in about half the time of -O2 -g, and the tests are no slower to run.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()
