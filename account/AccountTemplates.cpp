@@ -8,6 +8,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 
@@ -34,18 +36,18 @@ namespace {
 using Platform::ScreenObject;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
-using PopupTemplates::AddFill;
-using PopupTemplates::kCinnabar;
-using PopupTemplates::kGold;
-using PopupTemplates::kInk;
-using PopupTemplates::kPanel;
-using PopupTemplates::kPanelLight;
-using PopupTemplates::kParchment;
+using Palette::kCinnabar;
+using Palette::kGold;
+using Palette::kInk;
+using Palette::kPanel;
+using Palette::kPanelLight;
+using Palette::kParchment;
+using Platform::Build::AddFill;
 
-const QColor kMuted{150, 140, 120, 255};  // hints and secondary text
-const QColor kFieldFill{22, 24, 28, 245}; // input wells
-const QColor kGoldDeep{120, 96, 56, 255}; // pressed gold, rules
-const QColor kMist{60, 64, 72, 90};       // ink-wash mountains
+using Palette::kFieldFill;
+using Palette::kGoldDeep;
+using Palette::kMuted;
+const QColor kMist{60, 64, 72, 90}; // ink-wash mountains
 const QColor kMistNear{40, 43, 50, 160};
 
 // A rectangle measured from the parent's top-left corner, y downwards: what a designer reads
@@ -69,7 +71,7 @@ Platform::RichTextLabel *Text(ScreenObject *object,
                               Align align = Align::Left,
                               VAlign valign = VAlign::Middle)
 {
-    Platform::RichTextLabel *label = PopupTemplates::AddLabel(object, text, size, color);
+    Platform::RichTextLabel *label = Platform::Build::AddLabel(object, text, size, color);
     label->SetHorizontalAlignment(align);
     label->SetVerticalAlignment(valign);
     return label;
@@ -86,9 +88,9 @@ Platform::InputField *MakeInput(ScreenObject *parent,
                                 Platform::InputField::ContentType type)
 {
     ScreenObject *object = Place(parent, name, x, y, w, h);
-    PopupTemplates::AddImage(object, kGoldDeep, true);
+    Platform::Build::AddImage(object, kGoldDeep, Platform::Build::Hits::Catch);
     ScreenObject *well = AddFill(object, QStringLiteral("Well"), 2);
-    PopupTemplates::AddImage(well, kFieldFill, false);
+    Platform::Build::AddImage(well, kFieldFill);
     ScreenObject *textObject = AddFill(object, QStringLiteral("Text"));
     Platform::RichTextLabel *typed = Text(textObject, QString(), 40, kParchment);
     typed->SetMargins({28, 0, 28, 0});
@@ -126,9 +128,9 @@ Platform::Button *PrimaryButton(ScreenObject *parent,
                                 double h)
 {
     ScreenObject *object = Place(parent, name, x, y, w, h);
-    PopupTemplates::AddImage(object, kGold, true);
+    Platform::Build::AddImage(object, kGold, Platform::Build::Hits::Catch);
     ScreenObject *inner = AddFill(object, QStringLiteral("Inner"), 4);
-    PopupTemplates::AddImage(inner, QColor(150, 118, 66, 255), false);
+    Platform::Build::AddImage(inner, QColor(150, 118, 66, 255));
     Text(AddFill(object, QStringLiteral("Label")), label, 46, QColor(24, 20, 16), Align::Center);
     return object->AddComponent<Platform::Button>();
 }
@@ -150,18 +152,16 @@ Platform::Button *SecondaryButton(ScreenObject *parent,
 // A choice chip: a framed strip whose gold face shows while it is on; the label is its only text.
 Platform::Toggle *MakeChip(ScreenObject *object, const QString &label, double fontSize)
 {
-    PopupTemplates::AddImage(object, kGoldDeep, true);
+    Platform::Build::AddImage(object, kGoldDeep, Platform::Build::Hits::Catch);
     ScreenObject *face = AddFill(object, QStringLiteral("Face"), 2);
-    PopupTemplates::AddImage(face, kPanelLight, false);
+    Platform::Build::AddImage(face, kPanelLight);
     ScreenObject *check = AddFill(object, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = PopupTemplates::AddImage(check, QColor(168, 138, 84, 120), false);
-    ScreenObject *edge = PopupTemplates::AddRect(check,
-                                                 QStringLiteral("Edge"),
-                                                 QPointF(0, 0),
-                                                 QPointF(1, 0),
-                                                 QPointF(0, 0),
-                                                 QPointF(0, 6));
-    PopupTemplates::AddImage(edge, kGold, false);
+    Platform::Image *mark = Platform::Build::AddImage(check, Palette::kGoldDim);
+    ScreenObject *edge
+        = Platform::Build::AddRect(check,
+                                   QStringLiteral("Edge"),
+                                   {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 6)});
+    Platform::Build::AddImage(edge, kGold);
     Text(AddFill(object, QStringLiteral("Label")), label, fontSize, kParchment, Align::Center);
     auto *toggle = object->AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -190,7 +190,7 @@ void Caption(ScreenObject *parent,
 {
     ScreenObject *object = Place(parent, name, x, y, w, 60);
     ScreenObject *seal = Place(object, QStringLiteral("Seal"), 0, 14, 10, 32);
-    PopupTemplates::AddImage(seal, kCinnabar, false);
+    Platform::Build::AddImage(seal, kCinnabar);
     Text(Place(object, QStringLiteral("Text"), 26, 0, w - 26, 60), text, 38, kGold);
 }
 
@@ -228,7 +228,7 @@ void InkMountains(ScreenObject *root, double width, double top)
     }
     painter.end();
     ScreenObject *ink = Place(root, QStringLiteral("InkWash"), 0, top, width, h);
-    PopupTemplates::AddImage(ink, Qt::white, false)->SetPicture(picture);
+    Platform::Build::AddImage(ink, Qt::white)->SetPicture(picture);
 }
 
 void MakePopupRoot(ScreenObject &root, QSizeF size)
@@ -253,29 +253,33 @@ void BuildLogin(ScreenObject &root)
 {
     constexpr double W = 1080;
     MakePopupRoot(root, QSizeF(W, 1920));
-    PopupTemplates::AddImage(&root, kInk, true);
+    Platform::Build::AddImage(&root, kInk, Platform::Build::Hits::Catch);
     InkMountains(&root, W, 1080);
 
     // Title: the game's name as a brushed banner, a cinnabar seal beside it.
     ScreenObject *title = Place(&root, QStringLiteral("Title"), 0, 190, W, 200);
     Text(title, QStringLiteral("江湖行"), 150, kGold, Align::Center);
     ScreenObject *seal = Place(&root, QStringLiteral("Seal"), 800, 200, 96, 96);
-    PopupTemplates::AddImage(seal, kCinnabar, false);
-    Text(AddFill(seal, QStringLiteral("Text")), QStringLiteral("侠"), 60, kParchment, Align::Center);
+    Platform::Build::AddImage(seal, kCinnabar);
+    Text(AddFill(seal, QStringLiteral("Text")),
+         QStringLiteral("侠"),
+         60,
+         kParchment,
+         Align::Center);
     Text(Place(&root, QStringLiteral("Subtitle"), 0, 400, W, 70),
          QStringLiteral("一剑霜寒十四州"),
          44,
          kParchment,
          Align::Center);
     ScreenObject *rule = Place(&root, QStringLiteral("Rule"), 240, 486, 600, 3);
-    PopupTemplates::AddImage(rule, kGoldDeep, false);
+    Platform::Build::AddImage(rule, kGoldDeep);
 
     // The form on a dark panel framed in gold.
     constexpr double PX = 90, PY = 600, PW = 900, PH = 760;
     ScreenObject *frame = Place(&root, QStringLiteral("Panel"), PX, PY, PW, PH);
-    PopupTemplates::AddImage(frame, kGoldDeep, true);
+    Platform::Build::AddImage(frame, kGoldDeep, Platform::Build::Hits::Catch);
     ScreenObject *panel = AddFill(frame, QStringLiteral("Face"), 3);
-    PopupTemplates::AddImage(panel, kPanel, false);
+    Platform::Build::AddImage(panel, kPanel);
 
     FieldLabel(frame, QStringLiteral("UserLabel"), QStringLiteral("账号"), 60, 70, 160, 120);
     Platform::InputField *user = MakeInput(frame,
@@ -369,7 +373,7 @@ void BuildBackdrop(ScreenObject &root)
 {
     Platform::RectTransform &r = root.rect;
     r.Stretch();
-    PopupTemplates::AddImage(&root, kInk, false);
+    Platform::Build::AddImage(&root, kInk);
     InkMountains(&root, 1080, 1080);
     // The game's name, faint, for the screens that follow the log-in page.
     Text(Place(&root, QStringLiteral("Title"), 0, 120, 1080, 200),
@@ -435,7 +439,7 @@ void BuildVerify(ScreenObject &root)
         = PopupTemplates::BuildPopupFrame(root, QStringLiteral("实名认证"), QSizeF(1000, 1600));
     // Content is 940 x 1440; the notice is sized to its sixteen lines at this width.
     ScreenObject *noticeFrame = Place(content, QStringLiteral("Notice"), 0, 0, 940, 900);
-    PopupTemplates::AddImage(noticeFrame, QColor(40, 36, 30, 235), false);
+    Platform::Build::AddImage(noticeFrame, QColor(40, 36, 30, 235));
     Platform::RichTextLabel *notice = Text(AddFill(noticeFrame, QStringLiteral("Text")),
                                            QString(),
                                            31,
@@ -492,8 +496,12 @@ void BuildServerButton(ScreenObject &root)
         label->SetLineSpacing(8);
     }
     ScreenObject *active = Place(&root, QStringLiteral("Active"), 36, 55, 60, 60);
-    PopupTemplates::AddImage(active, kCinnabar, false);
-    Text(AddFill(active, QStringLiteral("Mark")), QStringLiteral("选"), 34, kParchment, Align::Center);
+    Platform::Build::AddImage(active, kCinnabar);
+    Text(AddFill(active, QStringLiteral("Mark")),
+         QStringLiteral("选"),
+         34,
+         kParchment,
+         Align::Center);
     // The caption takes the toggle's tint, so a server that cannot be entered reads greyed out.
     if (auto *label = root.FindChild(QStringLiteral("Label"))) {
         toggle->SetTargetGraphic(label->GetComponent<Platform::RichTextLabel>());
@@ -525,10 +533,24 @@ void BuildServerSelect(ScreenObject &root)
                                             870,
                                             860,
                                             150);
+    // Over the empty list while it could not be fetched.
+    Platform::Button *retry = SecondaryButton(content,
+                                              QStringLiteral("RetryButton"),
+                                              QStringLiteral("重新获取服务器列表"),
+                                              160,
+                                              390,
+                                              600,
+                                              120,
+                                              38);
     auto *screen = root.AddComponent<UI::Example::ServerSelect>();
     screen->serverButtonContainer = list->Ref();
     screen->serverButtonPrefab = QString::fromLatin1(kServerButton);
     screen->enterGameButton = Ref(enter);
+    screen->retryButton = Ref(retry);
+    // The frame's close button leads back to the log-in page.
+    if (ScreenObject *close = root.FindInDescendants(QStringLiteral("CloseButton"))) {
+        screen->backButton = Ref(close->GetComponent<Platform::Button>());
+    }
 }
 
 void BuildTalentToggle(ScreenObject &root)
@@ -548,14 +570,26 @@ void BuildCreateCharacter(ScreenObject &root)
     constexpr double W = 1080;
     constexpr double M = 60; // side margin
     MakePopupRoot(root, QSizeF(W, 1920));
-    PopupTemplates::AddImage(&root, kInk, true);
+    Platform::Build::AddImage(&root, kInk, Platform::Build::Hits::Catch);
     InkMountains(&root, W, 1500);
 
     ScreenObject *bar = Place(&root, QStringLiteral("TitleBar"), 0, 0, W, 150);
-    PopupTemplates::AddImage(bar, kPanelLight, false);
-    Text(AddFill(bar, QStringLiteral("Title")), QStringLiteral("创建角色"), 60, kGold, Align::Center);
+    Platform::Build::AddImage(bar, kPanelLight);
+    Text(AddFill(bar, QStringLiteral("Title")),
+         QStringLiteral("创建角色"),
+         60,
+         kGold,
+         Align::Center);
+    Platform::Button *back = SecondaryButton(bar,
+                                             QStringLiteral("BackButton"),
+                                             QStringLiteral("返回登录"),
+                                             30,
+                                             35,
+                                             200,
+                                             80,
+                                             32);
     ScreenObject *barRule = Place(&root, QStringLiteral("TitleRule"), 0, 150, W, 3);
-    PopupTemplates::AddImage(barRule, kGold, false);
+    Platform::Build::AddImage(barRule, kGold);
 
     FieldLabel(&root, QStringLiteral("NameLabel"), QStringLiteral("名号"), M, 190, 170, 110);
     Platform::InputField *name = MakeInput(&root,
@@ -662,16 +696,12 @@ void BuildCreateCharacter(ScreenObject &root)
                    80);
         ScreenObject *track
             = Place(attributes, base + QStringLiteral("Slider"), 150, y + 20, 640, 40);
-        PopupTemplates::AddImage(track, kPanelLight, true);
-        ScreenObject *fill
-            = PopupTemplates::AddRect(track, QStringLiteral("Fill"), QPointF(0, 0), QPointF(1, 1));
-        PopupTemplates::AddImage(fill, kGoldDeep, false);
-        ScreenObject *handle = PopupTemplates::AddRect(track,
-                                                       QStringLiteral("Handle"),
-                                                       QPointF(0, 0),
-                                                       QPointF(1, 1));
+        Platform::Build::AddImage(track, kPanelLight, Platform::Build::Hits::Catch);
+        ScreenObject *fill = Platform::Build::AddRect(track, QStringLiteral("Fill"));
+        Platform::Build::AddImage(fill, kGoldDeep);
+        ScreenObject *handle = Platform::Build::AddRect(track, QStringLiteral("Handle"));
         handle->rect.sizeDelta = QSizeF(36, 30);
-        PopupTemplates::AddImage(handle, kGold, false);
+        Platform::Build::AddImage(handle, kGold);
         auto *slider = track->AddComponent<Platform::Slider>();
         slider->SetFillRect(fill);
         slider->SetHandleRect(handle);
@@ -722,6 +752,7 @@ void BuildCreateCharacter(ScreenObject &root)
     screen->constitutionText = Ref(values[2]);
     screen->agilityText = Ref(values[3]);
     screen->createCharacterButton = Ref(create);
+    screen->backButton = Ref(back);
 }
 
 QStringList PopupNames()

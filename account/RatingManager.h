@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "popups/PopupKeys.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ class RatingManager final : public Platform::Component
 {
 public:
     static constexpr const char *PREF_HAS_RATING_REMINDED = "HasRatingReminded";
-    static constexpr const char *DIALOG_KEY = "快捷提示";
+    static constexpr const char *DIALOG_KEY = PopupKeys::kQuickDialog;
     // Seconds of frame time between the manager's creation and the request.
     static constexpr double REMINDER_DELAY_SECONDS = 300;
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
@@ -69,19 +70,7 @@ ScreenObject *Filled(ScreenObject *parent, const QString &name)
 RichTextLabel *
 AddLabel(ScreenObject *object, const QString &text, double size, const QColor &color = kText)
 {
-    auto *label = object->AddComponent<RichTextLabel>();
-    label->SetText(text);
-    label->SetFontSize(size);
-    label->SetColor(color);
-    label->raycastTarget = false;
-    return label;
-}
-
-Image *AddImage(ScreenObject *object, const QColor &color)
-{
-    auto *image = object->AddComponent<Image>();
-    image->SetColor(color);
-    return image;
+    return Build::AddLabel(object, text, size, color);
 }
 
 RichTextLabel *CentredLabel(ScreenObject *parent, const QString &text, double size)
@@ -100,7 +89,7 @@ Button *MakeButton(ScreenObject *parent,
                    double width)
 {
     ScreenObject *object = Row(parent, name, top, 110, left, width);
-    AddImage(object, kAccent);
+    Build::AddImage(object, kAccent, Build::Hits::Catch);
     auto *button = object->AddComponent<Button>();
     CentredLabel(object, caption, 40);
     return button;
@@ -149,7 +138,7 @@ void Gallery::Build()
     scaler->referenceResolution = QSizeF(1080, 1920);
     scaler->matchWidthOrHeight = 0.5;
     auto *gallery = root->AddComponent<Gallery>();
-    AddImage(Filled(root, QStringLiteral("Background")), kBackground)->raycastTarget = false;
+    Build::AddImage(Filled(root, QStringLiteral("Background")), kBackground);
 
     AddLabel(Row(root, QStringLiteral("Title"), 40, 80),
              QStringLiteral("控件一览 · Widget gallery"),
@@ -157,7 +146,7 @@ void Gallery::Build()
              kAccent);
 
     ScreenObject *paragraph = Row(root, QStringLiteral("Paragraph"), 140, 420);
-    AddImage(paragraph, kPanel);
+    Build::AddImage(paragraph, kPanel, Build::Hits::Catch);
     RichTextLabel *text = AddLabel(paragraph, QString::fromUtf8(kParagraph), 40);
     text->raycastTarget = true; // the links take taps
     text->SetMargins({20, 16, 20, 16});
@@ -197,11 +186,11 @@ void Gallery::Build()
     for (int i = 0; i < channels.size(); ++i) {
         ScreenObject *object
             = Row(toggles, QStringLiteral("Toggle%1").arg(i), 0, 90, i * 330.0, 300);
-        AddImage(object, kPanel);
+        Build::AddImage(object, kPanel, Build::Hits::Catch);
         ScreenObject *box = Row(object, QStringLiteral("Box"), 15, 60, 15, 60);
-        AddImage(box, QColor(90, 95, 110));
+        Build::AddImage(box, QColor(90, 95, 110), Build::Hits::Catch);
         ScreenObject *check = Row(box, QStringLiteral("Checkmark"), 10, 40, 10, 40);
-        Image *mark = AddImage(check, kAccent);
+        Image *mark = Build::AddImage(check, kAccent, Build::Hits::Catch);
         mark->raycastTarget = false;
         AddLabel(Row(object, QStringLiteral("Label"), 15, 60, 95, 200), channels[i], 40);
         auto *toggle = object->AddComponent<Toggle>();
@@ -217,12 +206,12 @@ void Gallery::Build()
     }
 
     ScreenObject *sliderObject = Row(root, QStringLiteral("Slider"), 860, 60);
-    AddImage(sliderObject, kPanel);
+    Build::AddImage(sliderObject, kPanel, Build::Hits::Catch);
     ScreenObject *fill = Filled(sliderObject, QStringLiteral("Fill"));
-    AddImage(fill, QColor(80, 170, 110))->raycastTarget = false;
+    Build::AddImage(fill, QColor(80, 170, 110));
     ScreenObject *handle = Filled(sliderObject, QStringLiteral("Handle"));
     handle->rect.sizeDelta = QSizeF(50, 20);
-    AddImage(handle, kText)->raycastTarget = false;
+    Build::AddImage(handle, kText);
     auto *slider = sliderObject->AddComponent<Slider>();
     slider->SetFillRect(fill);
     slider->SetHandleRect(handle);
@@ -234,7 +223,7 @@ void Gallery::Build()
         [say](double value) { say(QStringLiteral("音量: %1").arg(value)); });
 
     ScreenObject *inputObject = Row(root, QStringLiteral("NameInput"), 960, 100);
-    AddImage(inputObject, QColor(235, 235, 235));
+    Build::AddImage(inputObject, QColor(235, 235, 235), Build::Hits::Catch);
     ScreenObject *inputText = Filled(inputObject, QStringLiteral("Text"));
     RichTextLabel *typed = AddLabel(inputText, QString(), 40, QColor(20, 20, 20));
     typed->SetMargins({20, 0, 20, 0});
@@ -252,7 +241,7 @@ void Gallery::Build()
         [say](const QString &name) { say(QStringLiteral("名字: ") + name); });
 
     ScreenObject *dropdownObject = Row(root, QStringLiteral("SectDropdown"), 1100, 100);
-    AddImage(dropdownObject, kPanel);
+    Build::AddImage(dropdownObject, kPanel, Build::Hits::Catch);
     RichTextLabel *caption
         = AddLabel(Filled(dropdownObject, QStringLiteral("Label")), QString(), 40);
     caption->SetMargins({20, 0, 20, 0});
@@ -270,10 +259,10 @@ void Gallery::Build()
     });
 
     ScreenObject *scrollObject = Row(root, QStringLiteral("ScrollView"), 1240, 480);
-    AddImage(scrollObject, kPanel);
+    Build::AddImage(scrollObject, kPanel, Build::Hits::Catch);
     ScreenObject *viewport = Filled(scrollObject, QStringLiteral("Viewport"));
     viewport->AddComponent<RectMask2D>();
-    AddImage(viewport, QColor(36, 39, 48));
+    Build::AddImage(viewport, QColor(36, 39, 48), Build::Hits::Catch);
     constexpr int kRows = 12;
     constexpr double kRowHeight = 90;
     ScreenObject *content
@@ -285,7 +274,7 @@ void Gallery::Build()
                                 kRowHeight - 6,
                                 0,
                                 kWidth);
-        AddImage(row, i % 2 ? QColor(58, 62, 76) : QColor(66, 70, 86));
+        Build::AddImage(row, i % 2 ? QColor(58, 62, 76) : QColor(66, 70, 86), Build::Hits::Catch);
         AddLabel(Row(row, QStringLiteral("Label"), 17, 60, 20, kWidth - 40),
                  QStringLiteral("第%1行 <color=#A0D0FF>行囊物品</color>").arg(i + 1),
                  36);
@@ -296,7 +285,7 @@ void Gallery::Build()
     scroll->SetContent(content);
 
     ScreenObject *statusObject = Row(root, QStringLiteral("Status"), 1760, 100);
-    AddImage(statusObject, QColor(30, 60, 40));
+    Build::AddImage(statusObject, QColor(30, 60, 40), Build::Hits::Catch);
     RichTextLabel *statusLabel = CentredLabel(statusObject, QStringLiteral("就绪"), 40);
     gallery->status = statusLabel->RefAs<RichTextLabel>();
 }

@@ -1,7 +1,10 @@
 #include "app/HomeScene.h"
 
+#include "account/GameLoginLine.h"
+#include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
+#include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
 #include "panels/InventoryTemplates.h"
@@ -11,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
@@ -18,11 +22,11 @@
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "logview/MainPlay.h"
 #include "popups/SafeAreaPanelManager.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/DisconnectNotice.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -38,8 +42,8 @@ namespace HomeScene {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddRect;
+using Platform::Build::AddImage;
+using Platform::Build::AddRect;
 
 // Outer margin of the screen's panels and the gap between them, in canvas units.
 constexpr double kMargin = 14;
@@ -78,10 +82,9 @@ ScreenObject *TopRow(ScreenObject *parent, const QString &name, double top, doub
 {
     return AddRect(parent,
                    name,
-                   QPointF(0, 1),
-                   QPointF(1, 1),
-                   QPointF(kMargin, -(top + height)),
-                   QPointF(-kMargin, -top));
+                   {.anchorMin = QPointF(0, 1),
+                    .offsetMin = QPointF(kMargin, -(top + height)),
+                    .offsetMax = QPointF(-kMargin, -top)});
 }
 
 // A row standing on the parent's bottom edge, `bottom` above it.
@@ -89,10 +92,9 @@ ScreenObject *BottomRow(ScreenObject *parent, const QString &name, double bottom
 {
     return AddRect(parent,
                    name,
-                   QPointF(0, 0),
-                   QPointF(1, 0),
-                   QPointF(kMargin, bottom),
-                   QPointF(-kMargin, bottom + height));
+                   {.anchorMax = QPointF(1, 0),
+                    .offsetMin = QPointF(kMargin, bottom),
+                    .offsetMax = QPointF(-kMargin, bottom + height)});
 }
 
 // Ink-wash ground: a dusk gradient, a pale moon and layered far mountains.
@@ -159,33 +161,27 @@ QImage PaintBackdrop()
 // frame is a sibling drawn just above it, four hairlines on the place's edges.
 ScreenObject *Place(ScreenObject *object, const QColor &fill)
 {
-    AddImage(object, fill, false);
+    AddImage(object, fill);
     ScreenObject *frame = Platform::ScreenObject::Create(object->Name() + QStringLiteral("Frame"),
                                                          object->Parent());
     frame->rect = object->rect;
     const double w = 2;
-    AddImage(AddRect(frame, QStringLiteral("Top"), QPointF(0, 1), QPointF(1, 1), QPointF(0, -w)),
-             kFrameLine,
-             false);
+    AddImage(AddRect(frame,
+                     QStringLiteral("Top"),
+                     {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(0, -w)}),
+             kFrameLine);
     AddImage(AddRect(frame,
                      QStringLiteral("Bottom"),
-                     QPointF(0, 0),
-                     QPointF(1, 0),
-                     QPointF(0, 0),
-                     QPointF(0, w)),
-             kFrameLine,
-             false);
+                     {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, w)}),
+             kFrameLine);
     AddImage(AddRect(frame,
                      QStringLiteral("Left"),
-                     QPointF(0, 0),
-                     QPointF(0, 1),
-                     QPointF(0, 0),
-                     QPointF(w, 0)),
-             kFrameLine,
-             false);
-    AddImage(AddRect(frame, QStringLiteral("Right"), QPointF(1, 0), QPointF(1, 1), QPointF(-w, 0)),
-             kFrameLine,
-             false);
+                     {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(w, 0)}),
+             kFrameLine);
+    AddImage(AddRect(frame,
+                     QStringLiteral("Right"),
+                     {.anchorMin = QPointF(1, 0), .offsetMin = QPointF(-w, 0)}),
+             kFrameLine);
     return object;
 }
 
@@ -207,10 +203,8 @@ void BuildPlaces(ScreenObject *root)
     // The log fills the middle band, whatever height the body has.
     ScreenObject *log = AddRect(root,
                                 kLogArea,
-                                QPointF(0, 0),
-                                QPointF(1, 1),
-                                QPointF(kMargin, kBottomRows + kGap),
-                                QPointF(-kMargin, -(kStatusHeight + kGap)));
+                                {.offsetMin = QPointF(kMargin, kBottomRows + kGap),
+                                 .offsetMax = QPointF(-kMargin, -(kStatusHeight + kGap))});
     Place(log, QColor(12, 13, 16, 230));
     ScreenObject *view = Platform::Templates::Has(kLogViewTemplate)
                              ? Platform::Templates::Instantiate(kLogViewTemplate, log)
@@ -228,10 +222,10 @@ void BuildPlaces(ScreenObject *root)
         ScreenObject *commands = AddRect(
             root,
             kCommandButtons,
-            QPointF(1, 1),
-            QPointF(1, 1),
-            QPointF(-(kMargin + kLogInset + 252), -(kStatusHeight + kGap + kLogInset + 72)),
-            QPointF(-(kMargin + kLogInset), -(kStatusHeight + kGap + kLogInset)));
+            {.anchorMin = QPointF(1, 1),
+             .offsetMin
+             = QPointF(-(kMargin + kLogInset + 252), -(kStatusHeight + kGap + kLogInset + 72)),
+             .offsetMax = QPointF(-(kMargin + kLogInset), -(kStatusHeight + kGap + kLogInset))});
         Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
     }
 
@@ -251,29 +245,25 @@ void BuildPlaces(ScreenObject *root)
     // The room's place lets the painted mountains show through.
     Fill(Place(AddRect(root,
                        kExits,
-                       QPointF(0, 0),
-                       QPointF(1, 0),
-                       QPointF(kMargin, kLowerBottom + kGap),
-                       QPointF(-(kMargin + kPeopleWidth + kGap), kLowerBottom + kLowerHeight)),
+                       {.anchorMax = QPointF(1, 0),
+                        .offsetMin = QPointF(kMargin, kLowerBottom + kGap),
+                        .offsetMax
+                        = QPointF(-(kMargin + kPeopleWidth + kGap), kLowerBottom + kLowerHeight)}),
                QColor(20, 22, 27, 150)),
          WidgetTemplates::kMapNavigator);
     Fill(Place(AddRect(root,
                        kPeople,
-                       QPointF(1, 0),
-                       QPointF(1, 0),
-                       QPointF(-(kMargin + kPeopleWidth), kLowerBottom + kGap),
-                       QPointF(-kMargin, kLowerBottom + kLowerHeight)),
+                       {.anchorMin = QPointF(1, 0),
+                        .anchorMax = QPointF(1, 0),
+                        .offsetMin = QPointF(-(kMargin + kPeopleWidth), kLowerBottom + kGap),
+                        .offsetMax = QPointF(-kMargin, kLowerBottom + kLowerHeight)}),
                QColor(20, 22, 27, 200)),
          WidgetTemplates::kNPCManager);
 
     Fill(Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip),
          ChatTemplates::kChatInputBar);
-    ScreenObject *tabs = AddRect(root,
-                                 kTabBar,
-                                 QPointF(0, 0),
-                                 QPointF(1, 0),
-                                 QPointF(0, 0),
-                                 QPointF(0, kTabHeight));
+    ScreenObject *tabs
+        = AddRect(root, kTabBar, {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, kTabHeight)});
     Fill(Place(tabs, QColor(12, 13, 16, 248)), WidgetTemplates::kMainNavigationBar);
 }
 
@@ -331,37 +321,41 @@ void Build()
     scaler->referenceResolution = QSizeF(1080, 1920);
     scaler->matchWidthOrHeight = 0; // a phone held upright: the width decides
 
-    ScreenObject *backdrop
-        = AddRect(canvasObject, QStringLiteral("Backdrop"), QPointF(0, 0), QPointF(1, 1));
-    AddImage(backdrop, Qt::white, false)->SetPicture(PaintBackdrop());
+    ScreenObject *backdrop = AddRect(canvasObject, QStringLiteral("Backdrop"));
+    AddImage(backdrop, Qt::white)->SetPicture(PaintBackdrop());
 
-    ScreenObject *safeArea
-        = AddRect(canvasObject, QStringLiteral("SafeArea"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *safeArea = AddRect(canvasObject, QStringLiteral("SafeArea"));
     ScreenObject *header
-        = AddRect(safeArea, QStringLiteral("Header"), QPointF(0, 1), QPointF(1, 1));
-    AddImage(header, QColor(10, 11, 13, 255), false);
-    ScreenObject *body = AddRect(safeArea, QStringLiteral("Body"), QPointF(0, 0), QPointF(1, 1));
+        = AddRect(safeArea, QStringLiteral("Header"), {.anchorMin = QPointF(0, 1)});
+    AddImage(header, QColor(10, 11, 13, 255));
+    ScreenObject *body = AddRect(safeArea, QStringLiteral("Body"));
     auto *split = safeArea->AddComponent<Utils::SafeAreaPanelManager>();
     split->topPanel = header->Ref();
     split->bottomPanel = body->Ref();
 
-    ScreenObject *root = AddRect(body, QStringLiteral("MainPlay"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *root = AddRect(body, QStringLiteral("MainPlay"));
     BuildPlaces(root);
     // Drawing order: the central panels, then the server's panels, then cards and dialogs.
-    ScreenObject *mainPlan = AddRect(root,
-                                     QStringLiteral("MainPlan"),
-                                     QPointF(0, 0),
-                                     QPointF(1, 1),
-                                     QPointF(0, kTabHeight),
-                                     QPointF(0, -kStatusHeight));
-    ScreenObject *topPlan = AddRect(root,
-                                    QStringLiteral("TopPlan"),
-                                    QPointF(0, 0),
-                                    QPointF(1, 1),
-                                    QPointF(0, kTabHeight),
-                                    QPointF(0, -kStatusHeight));
-    ScreenObject *coverPlan
-        = AddRect(root, QStringLiteral("CoverPlan"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *mainPlan
+        = AddRect(root,
+                  QStringLiteral("MainPlan"),
+                  {.offsetMin = QPointF(0, kTabHeight), .offsetMax = QPointF(0, -kStatusHeight)});
+    ScreenObject *topPlan
+        = AddRect(root,
+                  QStringLiteral("TopPlan"),
+                  {.offsetMin = QPointF(0, kTabHeight), .offsetMax = QPointF(0, -kStatusHeight)});
+    ScreenObject *coverPlan = AddRect(root, QStringLiteral("CoverPlan"));
+    // Over the containers: a dropped connection is news whatever is open.
+    if (Platform::Templates::Has(DisconnectNotice::TEMPLATE_NAME)) {
+        ScreenObject *host = Platform::Templates::Instantiate(DisconnectNotice::TEMPLATE_NAME, root);
+        if (auto *notice = host ? host->GetComponent<DisconnectNotice>() : nullptr) {
+            notice->loginScene = QString::fromLatin1(Scenes::kStartScene);
+            // The developer's direct entry came in without a log-in line, and so comes back.
+            if (s_devHost.isEmpty()) {
+                notice->logIn = [] { return GameLoginLine::Send(GameLoginLine::Path::ServerSelect); };
+            }
+        }
+    }
     auto *play = root->AddComponent<MainPlay>();
     play->mainPlan = mainPlan->Ref();
     play->topPlan = topPlan->Ref();

@@ -8,6 +8,7 @@
 #include "device/ForegroundServiceController.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "net/handlers/HandlerContext.h"
 #include "net/handlers/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
 #include "panels/InventoryTemplates.h"
@@ -15,6 +16,7 @@
 #include "panels/SkillTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/storage/PreferenceStore.h"
 #include "popups/DialogTemplates.h"
 #include "popups/ImageDownloadManager.h"
 #include "popups/PopupManger.h"
@@ -23,6 +25,7 @@
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/DisconnectNotice.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -49,10 +52,23 @@ void BuildImageDownloadManager(Platform::ScreenObject &root)
     }
 }
 
+// A fight is state of one connection: it ends when the connection does, so that text after a
+// reconnect does not go to the fight channel. Once per process; the event is the process's.
+void EndFightsWithTheirConnection()
+{
+    static const int handle = Manager::SocketManager::Closed().AddListener([](const QString &) {
+        Platform::PreferenceStore::SetInt(
+            QString::fromLatin1(Manager::Factories::Handlers::HandlerContext::IN_FIGHT_KEY),
+            0);
+    });
+    (void)handle;
+}
+
 } // namespace
 
 void RegisterAll()
 {
+    EndFightsWithTheirConnection();
     Platform::Templates::Register(kDispatcher, [](Platform::ScreenObject &root) {
         root.AddComponent<MainThreadDispatcher>();
     });
@@ -98,6 +114,7 @@ void RegisterAll()
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
+    DisconnectNotice::RegisterTemplate();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

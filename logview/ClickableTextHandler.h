@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
 #include "platform/ui/PointerHandlers.h"
+#include "popups/PopupKeys.h"
 
 namespace Platform {
 class RichTextLabel;
@@ -13,7 +14,7 @@ class RichTextLabel;
 class ClickableTextHandler final : public Platform::Component, public Platform::IPointerClickHandler
 {
 public:
-    static constexpr const char *CARD_DIALOG_KEY = "007";
+    static constexpr const char *CARD_DIALOG_KEY = PopupKeys::kCard;
 
     Platform::WeakRef<Platform::RichTextLabel> tmpText; // its text item, taken at creation
 

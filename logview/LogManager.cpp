@@ -1,10 +1,13 @@
 #include "logview/LogManager.h"
 
 #include "launcher/LogUtils.h"
+#include "logview/ClickableTextHandler.h"
+#include "logview/LogTypeManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -12,8 +15,7 @@
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
-#include "logview/ClickableTextHandler.h"
-#include "logview/LogTypeManager.h"
+#include "popups/Palette.h"
 
 #include <algorithm>
 
@@ -395,7 +397,7 @@ namespace {
 
 constexpr QColor kPanelInk{18, 20, 24, 215};
 constexpr QColor kBarInk{34, 30, 26, 235};
-constexpr QColor kParchment{232, 222, 200};
+using Palette::kParchment;
 
 Platform::RichTextLabel *AddCaption(Platform::ScreenObject &parent, const QString &text)
 {
@@ -464,19 +466,9 @@ void BuildLogView(Platform::ScreenObject &root)
     // Transparent, but it catches the drags that scroll the log.
     scroll->AddComponent<Platform::Image>()->SetColor(QColor(0, 0, 0, 0));
     // Entries half scrolled out are cut at the edges instead of drawing over the panels around.
-    scroll->AddComponent<Platform::RectMask2D>();
-    auto *scrollRect = scroll->AddComponent<Platform::ScrollRect>();
-    scrollRect->horizontal = false;
-    scrollRect->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scrollRect->inertia = false;
-
-    Platform::ScreenObject *content
-        = Platform::ScreenObject::Create(QStringLiteral("Content"), scroll);
-    content->rect.anchorMin = QPointF(0, 1);
-    content->rect.anchorMax = QPointF(1, 1);
-    content->rect.pivot = QPointF(0.5, 1);
-    content->rect.sizeDelta = QSizeF(0, 0);
-    scrollRect->SetContent(content);
+    Platform::ScrollRect *scrollRect
+        = Platform::Build::AddVerticalScroll(scroll, QStringLiteral("Content"), {.mask = true});
+    Platform::ScreenObject *content = scrollRect->content();
 
     auto *view = root.AddComponent<LogManager>();
     view->logContent = content->Ref();

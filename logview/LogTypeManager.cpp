@@ -1,5 +1,6 @@
 #include "logview/LogTypeManager.h"
 
+#include "logview/LogRetention.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -38,6 +39,7 @@ void LogTypeManager::Start()
     if (instance != this) {
         return;
     }
+    PruneDayFiles();
     if (Platform::Dropdown *dropdown = logTypeDropdown.Get()) {
         dropdown->ClearOptions();
         dropdown->AddOptions(
@@ -206,13 +208,31 @@ void LogTypeManager::WritePendingFiles()
 {
     std::vector<PendingFile> files;
     files.swap(_pendingFiles);
+    bool newDay = false;
     for (const PendingFile &file : files) {
+        newDay = newDay || file.day != _prunedDay;
+        _writtenSincePrune += file.text.size() + 1;
         if (!Platform::DataFiles::AppendLine(file.path, file.text)) {
             Platform::Log::Error(
                 QStringLiteral("Failed to save %1 log to file: ").arg(TypeName(file.type))
                 + QStringLiteral("cannot append to ") + file.path);
         }
     }
+    if (newDay || _writtenSincePrune >= PRUNE_EVERY_BYTES) {
+        PruneDayFiles();
+    }
+}
+
+int LogTypeManager::PruneDayFiles()
+{
+    const qint64 today = clock().date().toJulianDay();
+    _prunedDay = today;
+    _writtenSincePrune = 0;
+    return LogRetention::Prune(
+        logDirectory,
+        {TypeName(LogType::Normal), TypeName(LogType::System), TypeName(LogType::Battle)},
+        today,
+        LogRetention::ReadLimits());
 }
 
 void LogTypeManager::OnLogTypeChanged(int option)

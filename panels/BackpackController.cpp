@@ -195,7 +195,15 @@ void BackpackController::InitializeWithData(const QString &jsonData)
                                        .toArray();
         backpackItems.clear();
         itemCategories.clear();
+        _reportedFull = false;
         for (const QJsonValue &element : context) {
+            if (int(backpackItems.size()) >= MAX_ITEMS) {
+                LogUtils::LogWarning(QStringLiteral("[BackpackController] %1 items sent; only the "
+                                                    "first %2 are kept")
+                                         .arg(context.size())
+                                         .arg(MAX_ITEMS));
+                break;
+            }
             if (!element.isObject()) {
                 throw std::runtime_error("an item is not an object");
             }
@@ -554,6 +562,15 @@ void BackpackController::UpdateItemAmount(const QString &jsonData)
             if (data.contains(QStringLiteral("cmds"))) {
                 item.cmds = Commands(data.value(QStringLiteral("cmds")));
             }
+        } else if (int(backpackItems.size()) >= MAX_ITEMS) {
+            if (!_reportedFull) {
+                _reportedFull = true;
+                LogUtils::LogWarning(QStringLiteral("[BackpackController] Already %1 items; new "
+                                                    "ones are not added (first: %2)")
+                                         .arg(MAX_ITEMS)
+                                         .arg(uniqueId));
+            }
+            return;
         } else {
             auto item = std::make_shared<BackpackItem>();
             item->uniqueId = uniqueId;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "popups/IInfoTextPanel.h"
-#include "popups/PanelLog.h"
 #include "panels/BackpackItem.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <deque>
 #include <map>
@@ -31,11 +32,14 @@ class BackpackController final : public Platform::Component,
                                  public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "背包";
+    static constexpr const char *POPUP_KEY = PopupKeys::kBackpack;
     static constexpr const char *BACKPACK_TYPE = "beibao";
     static constexpr const char *STORAGE_TYPE = "cangku";
     static constexpr const char *ALL_CATEGORY = "全部";
     static constexpr float TEXT_FONT_SIZE = 28;
+    // Items kept from the server, carried and stored together; more are dropped with one
+    // warning per load, and one for the additions refused until the next load.
+    static constexpr int MAX_ITEMS = 500;
 
     using ItemPtr = std::shared_ptr<BackpackItem>;
 
@@ -119,4 +123,5 @@ private:
     Pool _backpackPool;
     Pool _storagePool;
     Pool _togglePool;
+    bool _reportedFull = false; // an addition was refused since the last full load
 };

@@ -3,6 +3,7 @@
 #include "panels/BackpackController.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -12,17 +13,19 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace InventoryTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 const QColor kGridGround(10, 11, 13, 200);
 
@@ -31,39 +34,22 @@ ScreenObject *Area(ScreenObject *content, const QString &name, double bottom, do
 {
     ScreenObject *area = AddRect(content,
                                  name,
-                                 QPointF(0, bottom),
-                                 QPointF(1, top),
-                                 QPointF(0, 6),
-                                 QPointF(0, -6));
-    AddImage(area, kGridGround, true);
+                                 {.anchorMin = QPointF(0, bottom),
+                                  .anchorMax = QPointF(1, top),
+                                  .offsetMin = QPointF(0, 6),
+                                  .offsetMax = QPointF(0, -6)});
+    AddImage(area, kGridGround, Hits::Catch);
     area->AddComponent<Platform::RectMask2D>();
     return area;
-}
-
-// A vertical scroll view over `area` whose content spans its width and grows with what it holds.
-Platform::ScrollRect *AddVerticalScroll(ScreenObject *area, const QString &contentName)
-{
-    auto *scroll = area->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(contentName, area);
-    Platform::RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(0, 0);
-    rect.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
-    return scroll;
 }
 
 // A grid area; returns the container that receives the item buttons.
 ScreenObject *GridArea(ScreenObject *content, const QString &name, double bottom, double top)
 {
-    return AddVerticalScroll(Area(content, name, bottom, top), QStringLiteral("Items"))->content();
+    return Platform::Build::AddVerticalScroll(Area(content, name, bottom, top),
+                                              QStringLiteral("Items"),
+                                              {.fitContentHeight = true})
+        ->content();
 }
 
 } // namespace
@@ -77,7 +63,7 @@ void BuildBackpackPanel(ScreenObject &root)
 
     // The category row scrolls sideways once the toggles outgrow the panel's width.
     ScreenObject *strip = AddTopStrip(content, QStringLiteral("CategoryStrip"), 0, 76);
-    AddImage(strip, QColor(0, 0, 0, 1), true); // catches the drags between toggles
+    AddImage(strip, QColor(0, 0, 0, 1), Hits::Catch); // catches the drags between toggles
     strip->AddComponent<Platform::RectMask2D>();
     auto *rowScroll = strip->AddComponent<Platform::ScrollRect>();
     rowScroll->vertical = false;
@@ -109,38 +95,30 @@ void BuildBackpackPanel(ScreenObject &root)
     ScreenObject *switches = AddTopStrip(content, QStringLiteral("Switches"), 88, 80);
     ScreenObject *backpack = AddRect(switches,
                                      QStringLiteral("BackpackButton"),
-                                     QPointF(0, 0),
-                                     QPointF(0.5, 1),
-                                     QPointF(0, 0),
-                                     QPointF(-10, 0));
+                                     {.anchorMax = QPointF(0.5, 1), .offsetMax = QPointF(-10, 0)});
     panel->backpackButton = PopupTemplates::AddButton(backpack, QStringLiteral("背包"), 32)
                                 ->RefAs<Platform::Button>();
     ScreenObject *storage = AddRect(switches,
                                     QStringLiteral("StorageButton"),
-                                    QPointF(0.5, 0),
-                                    QPointF(1, 1),
-                                    QPointF(10, 0),
-                                    QPointF(0, 0));
+                                    {.anchorMin = QPointF(0.5, 0), .offsetMin = QPointF(10, 0)});
     panel->storageButton
         = PopupTemplates::AddButton(storage, QStringLiteral("仓库"), 32)->RefAs<Platform::Button>();
 
     // Below the two rows: the backpack's grid, storage's grid, then the message log.
-    ScreenObject *grids = AddRect(content,
-                                  QStringLiteral("Grids"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(0, 0),
-                                  QPointF(0, -180));
+    ScreenObject *grids
+        = AddRect(content, QStringLiteral("Grids"), {.offsetMax = QPointF(0, -180)});
     panel->backpackItemContainer = GridArea(grids, QStringLiteral("BackpackItems"), 0.52, 1)->Ref();
     panel->storageItemContainer = GridArea(grids, QStringLiteral("StorageItems"), 0.2, 0.52)->Ref();
     panel->backpackItemButtonPrefab = QString::fromLatin1(kBackpackItemButton);
     panel->storageItemButtonPrefab = QString::fromLatin1(kStorageItemButton);
 
     ScreenObject *log = Area(grids, QStringLiteral("InfoLog"), 0, 0.2);
-    Platform::ScrollRect *scroll = AddVerticalScroll(log, QStringLiteral("InfoText"));
-    ScreenObject *text = scroll->content();
-    text->rect.sizeDelta = QSizeF(-24, 0); // clear of the frame at the sides
-    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    // The text keeps clear of the frame at the sides.
+    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(
+        log,
+        QStringLiteral("InfoText"),
+        {.fitContentHeight = true, .contentSizeDelta = QSizeF(-24, 0)});
+    Platform::RichTextLabel *info = AddLabel(scroll->content(), QString(), 28, Palette::kParchment);
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }
@@ -149,33 +127,31 @@ void BuildItemButton(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(180, 80);
     PopupTemplates::AddButton(&root, QString(), BackpackController::TEXT_FONT_SIZE);
-    ScreenObject *bind = AddRect(&root,
-                                 QStringLiteral("BindIcon"),
-                                 QPointF(1, 1),
-                                 QPointF(1, 1),
-                                 QPointF(-34, -34),
-                                 QPointF(-4, -4));
-    AddImage(bind, PopupTemplates::kCinnabar, false);
+    ScreenObject *bind = AddRect(
+        &root,
+        QStringLiteral("BindIcon"),
+        {.anchorMin = QPointF(1, 1), .offsetMin = QPointF(-34, -34), .offsetMax = QPointF(-4, -4)});
+    AddImage(bind, Palette::kCinnabar);
     Platform::RichTextLabel *seal = AddLabel(AddFill(bind, QStringLiteral("Label")),
                                              QStringLiteral("绑"),
                                              20,
-                                             PopupTemplates::kParchment);
+                                             Palette::kParchment);
     seal->SetAlignment(Platform::TextAnchor::MiddleCenter);
     bind->SetActive(false);
     ScreenObject *selected = AddFill(&root, QStringLiteral("SelectedIcon"), 2);
-    AddImage(selected, QColor(168, 138, 84, 90), false);
+    AddImage(selected, QColor(168, 138, 84, 90));
     selected->SetActive(false);
 }
 
 void BuildCategoryToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(150, 68);
-    AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    AddImage(&root, QColor(120, 98, 60), Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130), false);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 130));
     Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment);
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);

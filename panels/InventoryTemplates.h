@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The inventory popup and the parts its grids and category row are built from.
 namespace InventoryTemplates {
 
-inline constexpr const char *kBackpackPanel = "背包";
+inline constexpr const char *kBackpackPanel = PopupKeys::kBackpack;
 inline constexpr const char *kBackpackItemButton = "BackpackItemButton";
 inline constexpr const char *kStorageItemButton = "StorageItemButton";
 inline constexpr const char *kCategoryToggle = "BackpackCategoryToggle";

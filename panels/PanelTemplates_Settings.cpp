@@ -3,23 +3,26 @@
 #include "panels/SettingsPanel.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace PanelTemplates_Settings {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 
 const QColor kTrack(10, 11, 13, 255);
-const QColor kGoldDeep(120, 96, 56, 255);
+using Palette::kGoldDeep;
 
 constexpr double kRowHeight = 120;
 constexpr double kPad = 40;
@@ -30,21 +33,18 @@ ScreenObject *Row(ScreenObject *content, const QString &name, double top)
 {
     return AddRect(content,
                    name,
-                   QPointF(0, 1),
-                   QPointF(1, 1),
-                   QPointF(kPad, -top - kRowHeight),
-                   QPointF(-kPad, -top));
+                   {.anchorMin = QPointF(0, 1),
+                    .offsetMin = QPointF(kPad, -top - kRowHeight),
+                    .offsetMax = QPointF(-kPad, -top)});
 }
 
 void Caption(ScreenObject *row, const QString &text)
 {
-    ScreenObject *object = AddRect(row,
-                                   QStringLiteral("Caption"),
-                                   QPointF(0, 0),
-                                   QPointF(0, 1),
-                                   QPointF(0, 0),
-                                   QPointF(kCaptionWidth, 0));
-    Platform::RichTextLabel *label = AddLabel(object, text, 36, PopupTemplates::kParchment);
+    ScreenObject *object
+        = AddRect(row,
+                  QStringLiteral("Caption"),
+                  {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(kCaptionWidth, 0)});
+    Platform::RichTextLabel *label = AddLabel(object, text, 36, Palette::kParchment);
     label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
 }
 
@@ -53,16 +53,16 @@ Platform::Slider *AddSlider(ScreenObject *row, double minValue, double maxValue)
 {
     ScreenObject *track = AddRect(row,
                                   QStringLiteral("Slider"),
-                                  QPointF(0, 0.5),
-                                  QPointF(1, 0.5),
-                                  QPointF(kCaptionWidth, -20),
-                                  QPointF(0, 20));
-    AddImage(track, kTrack, true);
-    ScreenObject *fill = AddRect(track, QStringLiteral("Fill"), QPointF(0, 0), QPointF(1, 1));
-    AddImage(fill, kGoldDeep, false);
-    ScreenObject *handle = AddRect(track, QStringLiteral("Handle"), QPointF(0, 0), QPointF(1, 1));
+                                  {.anchorMin = QPointF(0, 0.5),
+                                   .anchorMax = QPointF(1, 0.5),
+                                   .offsetMin = QPointF(kCaptionWidth, -20),
+                                   .offsetMax = QPointF(0, 20)});
+    AddImage(track, kTrack, Hits::Catch);
+    ScreenObject *fill = AddRect(track, QStringLiteral("Fill"));
+    AddImage(fill, kGoldDeep);
+    ScreenObject *handle = AddRect(track, QStringLiteral("Handle"));
     handle->rect.sizeDelta = QSizeF(36, 30);
-    AddImage(handle, PopupTemplates::kGold, false);
+    AddImage(handle, Palette::kGold);
     auto *slider = track->AddComponent<Platform::Slider>();
     slider->SetFillRect(fill);
     slider->SetHandleRect(handle);
@@ -76,25 +76,19 @@ Platform::Toggle *AddCheckBox(ScreenObject *row)
 {
     ScreenObject *box = AddRect(row,
                                 QStringLiteral("Toggle"),
-                                QPointF(0, 0.5),
-                                QPointF(0, 0.5),
-                                QPointF(kCaptionWidth, -36),
-                                QPointF(kCaptionWidth + 72, 36));
-    AddImage(box, PopupTemplates::kGold, true);
+                                {.anchorMin = QPointF(0, 0.5),
+                                 .anchorMax = QPointF(0, 0.5),
+                                 .offsetMin = QPointF(kCaptionWidth, -36),
+                                 .offsetMax = QPointF(kCaptionWidth + 72, 36)});
+    AddImage(box, Palette::kGold, Hits::Catch);
     ScreenObject *face = AddRect(box,
                                  QStringLiteral("Face"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(4, 4),
-                                 QPointF(-4, -4));
-    AddImage(face, kTrack, false);
+                                 {.offsetMin = QPointF(4, 4), .offsetMax = QPointF(-4, -4)});
+    AddImage(face, kTrack);
     ScreenObject *check = AddRect(box,
                                   QStringLiteral("Checkmark"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(14, 14),
-                                  QPointF(-14, -14));
-    Platform::Image *mark = AddImage(check, PopupTemplates::kGold, false);
+                                  {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
+    Platform::Image *mark = AddImage(check, Palette::kGold);
     auto *toggle = box->AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     return toggle;
@@ -109,10 +103,10 @@ Shortcut(ScreenObject *content, const QString &name, const QString &label, int i
     const double y = top + row * (kRowHeight + 20);
     ScreenObject *object = AddRect(content,
                                    name,
-                                   QPointF(column * 0.5, 1),
-                                   QPointF(column * 0.5 + 0.5, 1),
-                                   QPointF(kPad, -y - kRowHeight),
-                                   QPointF(-kPad, -y));
+                                   {.anchorMin = QPointF(column * 0.5, 1),
+                                    .anchorMax = QPointF(column * 0.5 + 0.5, 1),
+                                    .offsetMin = QPointF(kPad, -y - kRowHeight),
+                                    .offsetMax = QPointF(-kPad, -y)});
     return PopupTemplates::AddButton(object, label, 36)->RefAs<Platform::Button>();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The settings popup's template, named as the popup.
 namespace PanelTemplates_Settings {
 
-inline constexpr const char *kSettingsPanel = "设置";
+inline constexpr const char *kSettingsPanel = PopupKeys::kSettings;
 // The header slider's range in layout units: from no header to a sixth of the phone's height.
 inline constexpr double kMinHeaderHeight = 0;
 inline constexpr double kMaxHeaderHeight = 320;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ class Toggle;
 class SettingsPanel final : public Platform::Component
 {
 public:
-    static constexpr const char *POPUP_KEY = "设置";
+    static constexpr const char *POPUP_KEY = PopupKeys::kSettings;
     static constexpr const char *HEADER_HEIGHT_KEY = "UI_Header_Height";
     static constexpr const char *SHOW_PLAYER_KEY = "Show_Player_Toggle";
     static constexpr const char *LOG_FONT_SIZE_KEY = "Log_Font_Size";

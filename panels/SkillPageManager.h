@@ -1,11 +1,12 @@
 #pragma once
 
-#include "popups/IInfoTextPanel.h"
-#include "popups/PanelLog.h"
 #include "panels/SkillPageData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <deque>
 
@@ -27,7 +28,7 @@ class SkillPageManager final : public Platform::Component,
                                public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "技能";
+    static constexpr const char *POPUP_KEY = PopupKeys::kSkills;
     static constexpr const char *SKILL_TAB_NAME = "技能";
     static constexpr const char *EQUIP_MOVES_LABEL = "招式装配";
     static constexpr const char *EQUIP_MOVES_COMMAND = "zhaoshi";

@@ -3,6 +3,7 @@
 #include "panels/SkillPageManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
@@ -12,16 +13,18 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 
 namespace SkillTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 
 const QColor kSelected(168, 138, 84, 130);
 const QColor kEdge(120, 98, 60);
@@ -29,7 +32,7 @@ const QColor kEdge(120, 98, 60);
 // A band of the content between `top` and `bottom`, measured down from the content's top.
 ScreenObject *Band(ScreenObject *content, const QString &name, double top, double bottom)
 {
-    return PopupTemplates::AddTopStrip(content, name, top, bottom - top);
+    return Platform::Build::AddTopStrip(content, name, top, bottom - top);
 }
 
 template <class Group> Group *Row(ScreenObject *object, double spacing)
@@ -46,10 +49,9 @@ template <class Group> Group *Row(ScreenObject *object, double spacing)
 // A toggle face: frame, ground, and the check mark shown while on.
 Platform::Toggle *ToggleFace(ScreenObject &root)
 {
-    AddImage(&root, kEdge, true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
-    Platform::Image *mark
-        = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected, false);
+    AddImage(&root, kEdge, Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
+    Platform::Image *mark = AddImage(AddFill(&root, QStringLiteral("Checkmark"), 2), kSelected);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     return toggle;
@@ -76,34 +78,28 @@ void BuildSkillPanel(ScreenObject &root)
     panel->navigationToggleGroup = navigationGroup->RefAs<Platform::ToggleGroup>();
 
     ScreenObject *title = Band(content, QStringLiteral("Title"), 100, 160);
-    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, PopupTemplates::kGold);
+    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, Palette::kGold);
     titleLabel->SetAlignment(Platform::TextAnchor::MiddleCenter);
     panel->titleText = titleLabel->RefAs<Platform::RichTextLabel>();
 
     ScreenObject *middle = Band(content, QStringLiteral("Middle"), 170, 900);
-    ScreenObject *list = AddRect(middle,
-                                 QStringLiteral("SkillContent"),
-                                 QPointF(0, 0),
-                                 QPointF(0.55, 1),
-                                 QPointF(10, 0),
-                                 QPointF(-5, 0));
+    ScreenObject *list = AddRect(
+        middle,
+        QStringLiteral("SkillContent"),
+        {.anchorMax = QPointF(0.55, 1), .offsetMin = QPointF(10, 0), .offsetMax = QPointF(-5, 0)});
     Row<Platform::VerticalLayoutGroup>(list, 8);
     auto *skillGroup = list->AddComponent<Platform::ToggleGroup>();
     skillGroup->allowSwitchOff = false;
     panel->skillContentPanel = list->Ref();
     panel->skillToggleGroup = skillGroup->RefAs<Platform::ToggleGroup>();
 
-    ScreenObject *desc = AddRect(middle,
-                                 QStringLiteral("Description"),
-                                 QPointF(0.55, 0),
-                                 QPointF(1, 1),
-                                 QPointF(5, 0),
-                                 QPointF(-10, 0));
-    AddImage(desc, PopupTemplates::kPanelLight, false);
-    Platform::RichTextLabel *descLabel = AddLabel(AddFill(desc, QStringLiteral("Text"), 12),
-                                                  QString(),
-                                                  30,
-                                                  PopupTemplates::kParchment);
+    ScreenObject *desc = AddRect(
+        middle,
+        QStringLiteral("Description"),
+        {.anchorMin = QPointF(0.55, 0), .offsetMin = QPointF(5, 0), .offsetMax = QPointF(-10, 0)});
+    AddImage(desc, Palette::kPanelLight);
+    Platform::RichTextLabel *descLabel
+        = AddLabel(AddFill(desc, QStringLiteral("Text"), 12), QString(), 30, Palette::kParchment);
     panel->descText = descLabel->RefAs<Platform::RichTextLabel>();
 
     ScreenObject *buttons = Band(content, QStringLiteral("ButtonArea"), 910, 990);
@@ -114,33 +110,25 @@ void BuildSkillPanel(ScreenObject &root)
     ScreenObject *pageRow = Band(content, QStringLiteral("PageButtonRow"), 1000, 1080);
     ScreenObject *pageButton = AddRect(pageRow,
                                        QStringLiteral("PageButton"),
-                                       QPointF(0.5, 0),
-                                       QPointF(0.5, 1),
-                                       QPointF(-130, 0),
-                                       QPointF(130, 0));
+                                       {.anchorMin = QPointF(0.5, 0),
+                                        .anchorMax = QPointF(0.5, 1),
+                                        .offsetMin = QPointF(-130, 0),
+                                        .offsetMax = QPointF(130, 0)});
     panel->closeButtonPrefab = PopupTemplates::AddButton(pageButton, QStringLiteral("返回"), 32)
                                    ->RefAs<Platform::Button>();
     // Shown by the first page that offers it.
     pageButton->SetActive(false);
 
     ScreenObject *log = Band(content, QStringLiteral("InfoLog"), 1090, 1330);
-    AddImage(log, PopupTemplates::kInk, false);
-    auto *scroll = log->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *text = ScreenObject::Create(QStringLiteral("InfoText"), log);
-    Platform::RectTransform &rect = text->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
-    rect.sizeDelta = QSizeF(-24, 0);
-    rect.anchoredPosition = QPointF(0, -8);
-    scroll->SetContent(text);
-    Platform::RichTextLabel *info = AddLabel(text, QString(), 28, PopupTemplates::kParchment);
+    AddImage(log, Palette::kInk);
     // The text grows with its lines, so scrolling to the bottom shows the newest.
-    text->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(log,
+                                             QStringLiteral("InfoText"),
+                                             {.fitContentHeight = true,
+                                              .contentSizeDelta = QSizeF(-24, 0),
+                                              .contentPosition = QPointF(0, -8)});
+    Platform::RichTextLabel *info = AddLabel(scroll->content(), QString(), 28, Palette::kParchment);
     panel->infoText = info->RefAs<Platform::RichTextLabel>();
     panel->infoScrollRect = scroll->RefAs<Platform::ScrollRect>();
 }
@@ -149,18 +137,18 @@ void BuildNavigationToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(170, 70);
     ToggleFace(root);
-    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, PopupTemplates::kParchment)
+    AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment)
         ->SetAlignment(Platform::TextAnchor::MiddleCenter);
 }
 
 void BuildSkillToggle(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(520, 76);
-    AddImage(&root, kEdge, true);
+    AddImage(&root, kEdge, Hits::Catch);
     // The first child holds the entry's three texts, over its ground and check mark.
     ScreenObject *texts = AddFill(&root, QStringLiteral("Texts"), 2);
-    AddImage(texts, PopupTemplates::kPanelLight, false);
-    Platform::Image *mark = AddImage(AddFill(texts, QStringLiteral("Checkmark")), kSelected, false);
+    AddImage(texts, Palette::kPanelLight);
+    Platform::Image *mark = AddImage(AddFill(texts, QStringLiteral("Checkmark")), kSelected);
     struct Column
     {
         const char *name;
@@ -170,11 +158,11 @@ void BuildSkillToggle(ScreenObject &root)
          {Column{"Name", 0, 0.5}, Column{"Level Point", 0.5, 0.75}, Column{"Progress", 0.75, 1}}) {
         ScreenObject *cell = AddRect(texts,
                                      QString::fromLatin1(c.name),
-                                     QPointF(c.from, 0),
-                                     QPointF(c.to, 1),
-                                     QPointF(10, 0),
-                                     QPointF(-4, 0));
-        AddLabel(cell, QString(), 28, PopupTemplates::kParchment)
+                                     {.anchorMin = QPointF(c.from, 0),
+                                      .anchorMax = QPointF(c.to, 1),
+                                      .offsetMin = QPointF(10, 0),
+                                      .offsetMax = QPointF(-4, 0)});
+        AddLabel(cell, QString(), 28, Palette::kParchment)
             ->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     }
     auto *toggle = root.AddComponent<Platform::Toggle>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The skill popup's template, named as the popup, and the rows it makes for each page.
 namespace SkillTemplates {
 
-inline constexpr const char *kSkillPanel = "技能";
+inline constexpr const char *kSkillPanel = PopupKeys::kSkills;
 inline constexpr const char *kNavigationToggle = "SkillNavigationToggle";
 inline constexpr const char *kSkillToggle = "SkillEntryToggle";
 inline constexpr const char *kSkillButton = "SkillActionButton";

@@ -3,6 +3,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/NavigationDialog.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
 
@@ -20,17 +22,18 @@ namespace DialogTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddFill;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
-using PopupTemplates::AddTopStrip;
+using Platform::Build::AddFill;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::AddTopStrip;
+using Platform::Build::Hits;
 
 // A framing layer that the dialog's own layout leaves alone.
 ScreenObject *Backing(ScreenObject *parent, const QString &name, double inset, const QColor &color)
 {
     ScreenObject *object = AddFill(parent, name, inset);
-    AddImage(object, color, false);
+    AddImage(object, color);
     object->AddComponent<Platform::LayoutElement>()->ignoreLayout = true;
     object->SetAsFirstSibling();
     return object;
@@ -61,19 +64,13 @@ void BuildNavigationDialog(ScreenObject &root)
     Row(tabs, 12, Platform::TextAnchor::MiddleLeft, true);
     tabs->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
     ScreenObject *rule = AddTopStrip(content, QStringLiteral("TabRule"), 92, 2);
-    AddImage(rule, QColor(168, 138, 84, 120), false);
+    AddImage(rule, Palette::kGoldDim);
     ScreenObject *grid = AddRect(content,
                                  QStringLiteral("Grid"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(0, 120),
-                                 QPointF(0, -112));
+                                 {.offsetMin = QPointF(0, 120), .offsetMax = QPointF(0, -112)});
     ScreenObject *closers = AddRect(content,
                                     QStringLiteral("CloseButtons"),
-                                    QPointF(0, 0),
-                                    QPointF(1, 0),
-                                    QPointF(0, 0),
-                                    QPointF(0, 90));
+                                    {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 90)});
     Row(closers, 24, Platform::TextAnchor::MiddleCenter, false);
 
     auto *dialog = root.AddComponent<NavigationDialog>();
@@ -92,19 +89,16 @@ void BuildNavigationDialog(ScreenObject &root)
 void BuildNavigationTab(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(200, 80);
-    AddImage(&root, QColor(120, 98, 60), true);
-    AddImage(AddFill(&root, QStringLiteral("Face"), 2), PopupTemplates::kPanelLight, false);
+    AddImage(&root, QColor(120, 98, 60), Hits::Catch);
+    AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
-    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110), false);
+    Platform::Image *mark = AddImage(check, QColor(168, 138, 84, 110));
     ScreenObject *edge = AddRect(check,
                                  QStringLiteral("Edge"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 0),
-                                 QPointF(0, 0),
-                                 QPointF(0, 6));
-    AddImage(edge, PopupTemplates::kGold, false);
+                                 {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 6)});
+    AddImage(edge, Palette::kGold);
     Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 32, PopupTemplates::kParchment);
+        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 32, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -131,24 +125,24 @@ void BuildQuickDialog(ScreenObject &root)
     root.rect.anchorMax = QPointF(1, 1);
     root.rect.sizeDelta = QSizeF(0, 0);
     // The shade keeps taps from reaching the game beneath while the question is open.
-    AddImage(&root, QColor(8, 9, 11, 150), true);
+    AddImage(&root, QColor(8, 9, 11, 150), Hits::Catch);
 
     ScreenObject *panel = ScreenObject::Create(QStringLiteral("Panel"), &root);
     panel->rect.anchorMin = panel->rect.anchorMax = QPointF(0.5, 0.5);
     panel->rect.pivot = QPointF(0.5, 0.5);
     panel->rect.sizeDelta = QSizeF(860, 300);
-    AddImage(panel, PopupTemplates::kGold, true);
+    AddImage(panel, Palette::kGold, Hits::Catch);
     Backing(panel, QStringLiteral("Face"), 3, QColor(30, 32, 37));
 
     ScreenObject *text = ScreenObject::Create(QStringLiteral("ContentText"), panel);
-    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, PopupTemplates::kParchment);
+    Platform::RichTextLabel *message = AddLabel(text, QString(), 34, Palette::kParchment);
     message->SetAlignment(Platform::TextAnchor::UpperLeft);
     message->SetLineSpacing(6);
 
     ScreenObject *inputObject = ScreenObject::Create(QStringLiteral("InputField"), panel);
-    AddImage(inputObject, PopupTemplates::kInk, true);
+    AddImage(inputObject, Palette::kInk, Hits::Catch);
     ScreenObject *area = AddFill(inputObject, QStringLiteral("TextArea"), 14);
-    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, PopupTemplates::kParchment);
+    Platform::RichTextLabel *typed = AddLabel(area, QString(), 30, Palette::kParchment);
     typed->SetRichText(false);
     typed->SetAlignment(Platform::TextAnchor::MiddleLeft);
     ScreenObject *hint = AddFill(inputObject, QStringLiteral("Placeholder"), 14);

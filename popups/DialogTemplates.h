@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -10,8 +12,8 @@ class ScreenObject;
 // and closing button, and the quick dialog with its button.
 namespace DialogTemplates {
 
-inline constexpr const char *kNavigationDialog = "导航弹窗";
-inline constexpr const char *kQuickDialog = "快捷提示";
+inline constexpr const char *kNavigationDialog = PopupKeys::kNavigationDialog;
+inline constexpr const char *kQuickDialog = PopupKeys::kQuickDialog;
 inline constexpr const char *kNavigationTab = "NavigationTab";
 inline constexpr const char *kNavigationItem = "NavigationItem";
 inline constexpr const char *kNavigationClose = "NavigationCloseButton";

@@ -77,6 +77,23 @@ void ClosePopup()
     }
 }
 
+// Keeps the first `max` elements of a list the server sent, with one warning when it had more.
+template <class List>
+void Cap(List &list, int max, const char *what, const Platform::ScreenObject *context)
+{
+    const qsizetype sent = qsizetype(list.size());
+    if (sent <= max) {
+        return;
+    }
+    LogUtils::LogWarning(QStringLiteral("[NavigationDialog] The server sent %1 %2; only %3 are "
+                                        "shown")
+                             .arg(sent)
+                             .arg(QLatin1String(what))
+                             .arg(max),
+                         context);
+    list.resize(max);
+}
+
 } // namespace
 
 NavigationDialog::GridLayout NavigationDialog::ComputeGrid(double containerWidth,
@@ -171,7 +188,8 @@ void NavigationDialog::Populate(const QString &json, double width)
         }
 
         stage = QStringLiteral("grid");
-        const std::vector<QJsonObject> items = Objects(inner.value(QStringLiteral("context")));
+        std::vector<QJsonObject> items = Objects(inner.value(QStringLiteral("context")));
+        Cap(items, MAX_ENTRIES, "entries", gameObject());
         if (!items.empty()) {
             double widest = 0;
             for (const QJsonObject &item : items) {
@@ -200,7 +218,9 @@ void NavigationDialog::Populate(const QString &json, double width)
 
         stage = QStringLiteral("tabs");
         const Platform::WeakRef<NavigationDialog> self = RefAs<NavigationDialog>();
-        for (const QJsonObject &entry : Objects(data.value(QStringLiteral("toggle")))) {
+        std::vector<QJsonObject> tabEntries = Objects(data.value(QStringLiteral("toggle")));
+        Cap(tabEntries, MAX_TABS, "tabs", gameObject());
+        for (const QJsonObject &entry : tabEntries) {
             Platform::ScreenObject *object = Instantiate(togglePrefab, tabs);
             SetLabel(object, entry.value(QStringLiteral("text")).toString());
             auto *toggle
@@ -256,6 +276,7 @@ void NavigationDialog::Populate(const QString &json, double width)
         if (closeLabels.isEmpty()) {
             closeLabels << QString();
         }
+        Cap(closeLabels, MAX_CLOSE_BUTTONS, "close buttons", gameObject());
         for (const QString &label : closeLabels) {
             Platform::ScreenObject *object = Instantiate(closeButtonPrefab, closers);
             SetLabel(object, label.isEmpty() ? QStringLiteral("关闭") : label);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 
 #include <QString>
 
@@ -17,12 +18,16 @@ class Toggle;
 class NavigationDialog final : public Platform::Component
 {
 public:
-    static constexpr const char *POPUP_KEY = "导航弹窗";
+    static constexpr const char *POPUP_KEY = PopupKeys::kNavigationDialog;
     static constexpr double MEASURE_FONT_SIZE = 28;
     static constexpr double MIN_CELL_WIDTH = 180;
     static constexpr double CELL_PADDING = 20; // added to the widest label
     static constexpr double CELL_HEIGHT = 80;
     static constexpr double CELL_GAP = 10; // vertical gap, and the least horizontal one
+    // Caps on what one payload may hold; the rest is dropped with one warning per list.
+    static constexpr int MAX_ENTRIES = 200;
+    static constexpr int MAX_TABS = 50;
+    static constexpr int MAX_CLOSE_BUTTONS = 10;
 
     // Scene settings.
     Platform::WeakRef<Platform::RichTextLabel> titleText;

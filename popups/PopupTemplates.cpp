@@ -3,91 +3,30 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/Toast.h"
 
 namespace PopupTemplates {
 
-Platform::ScreenObject *AddRect(Platform::ScreenObject *parent,
-                                const QString &name,
-                                QPointF anchorMin,
-                                QPointF anchorMax,
-                                QPointF offsetMin,
-                                QPointF offsetMax)
-{
-    Platform::ScreenObject *object = Platform::ScreenObject::Create(name, parent);
-    Platform::RectTransform &r = object->rect;
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = QPointF(0.5, 0.5);
-    r.sizeDelta = QSizeF(0, 0);
-    r.anchoredPosition = QPointF(0, 0);
-    r.SetOffsetMin(offsetMin);
-    r.SetOffsetMax(offsetMax);
-    return object;
-}
-
-Platform::ScreenObject *AddFill(Platform::ScreenObject *parent, const QString &name, double inset)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 0),
-                   QPointF(1, 1),
-                   QPointF(inset, inset),
-                   QPointF(-inset, -inset));
-}
-
-Platform::ScreenObject *
-AddTopStrip(Platform::ScreenObject *parent, const QString &name, double top, double height)
-{
-    return AddRect(parent,
-                   name,
-                   QPointF(0, 1),
-                   QPointF(1, 1),
-                   QPointF(0, -top - height),
-                   QPointF(0, -top));
-}
-
-Platform::Image *AddImage(Platform::ScreenObject *object, const QColor &color, bool catchesHits)
-{
-    auto *image = object->AddComponent<Platform::Image>();
-    image->SetColor(color);
-    image->raycastTarget = catchesHits;
-    return image;
-}
-
-Platform::RichTextLabel *
-AddLabel(Platform::ScreenObject *object, const QString &text, double fontSize, const QColor &color)
-{
-    auto *label = object->AddComponent<Platform::RichTextLabel>();
-    label->SetFontSize(fontSize);
-    label->SetColor(color);
-    label->SetText(text);
-    label->raycastTarget = false;
-    return label;
-}
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 
 Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label, double fontSize)
 {
-    AddImage(object, kGold, true);
-    Platform::ScreenObject *face = AddRect(object,
-                                           QStringLiteral("Face"),
-                                           QPointF(0, 0),
-                                           QPointF(1, 1),
-                                           QPointF(3, 3),
-                                           QPointF(-3, -3));
-    AddImage(face, kPanelLight, false);
-    Platform::ScreenObject *text
-        = AddRect(object, QStringLiteral("Label"), QPointF(0, 0), QPointF(1, 1));
-    Platform::RichTextLabel *caption = AddLabel(text, label, fontSize, kParchment);
-    caption->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
-    caption->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
-    return object->AddComponent<Platform::Button>();
+    return Platform::Build::AddButton(
+        object,
+        label,
+        fontSize,
+        {.frame = Palette::kGold, .face = Palette::kPanelLight, .caption = Palette::kParchment});
 }
 
 void BuildToast(Platform::ScreenObject &root)
@@ -98,21 +37,18 @@ void BuildToast(Platform::ScreenObject &root)
     r.sizeDelta = QSizeF(780, 120);
     r.anchoredPosition = QPointF(0, -360);
     // A toast only tells; taps go through to the game below.
-    AddImage(&root, QColor(kGold.red(), kGold.green(), kGold.blue(), 200), false);
-    Platform::ScreenObject *body = AddRect(&root,
-                                           QStringLiteral("Body"),
-                                           QPointF(0, 0),
-                                           QPointF(1, 1),
-                                           QPointF(2, 2),
-                                           QPointF(-2, -2));
-    AddImage(body, QColor(14, 15, 18), false);
-    Platform::ScreenObject *text = AddRect(&root,
-                                           QStringLiteral("Message"),
-                                           QPointF(0, 0),
-                                           QPointF(1, 1),
-                                           QPointF(28, 10),
-                                           QPointF(-28, -10));
-    Platform::RichTextLabel *label = AddLabel(text, QString(), 34, kParchment);
+    AddImage(&root,
+             QColor(Palette::kGold.red(), Palette::kGold.green(), Palette::kGold.blue(), 200));
+    Platform::ScreenObject *body
+        = AddRect(&root,
+                  QStringLiteral("Body"),
+                  {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
+    AddImage(body, QColor(14, 15, 18));
+    Platform::ScreenObject *text
+        = AddRect(&root,
+                  QStringLiteral("Message"),
+                  {.offsetMin = QPointF(28, 10), .offsetMax = QPointF(-28, -10)});
+    Platform::RichTextLabel *label = AddLabel(text, QString(), 34, Palette::kParchment);
     label->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
     label->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     auto *group = root.AddComponent<Platform::CanvasGroup>();
@@ -131,52 +67,46 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
     r.pivot = QPointF(0.5, 0.5);
     r.sizeDelta = size;
     r.anchoredPosition = QPointF(0, 0);
-    AddImage(&root, kGold, true);
-    Platform::ScreenObject *window = AddRect(&root,
-                                             QStringLiteral("Window"),
-                                             QPointF(0, 0),
-                                             QPointF(1, 1),
-                                             QPointF(3, 3),
-                                             QPointF(-3, -3));
+    AddImage(&root, Palette::kGold, Hits::Catch);
+    Platform::ScreenObject *window
+        = AddRect(&root,
+                  QStringLiteral("Window"),
+                  {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)});
     // Opaque, so that the gold frame beneath shows only as the border.
-    AddImage(window, QColor(kPanel.red(), kPanel.green(), kPanel.blue()), true);
+    AddImage(window,
+             QColor(Palette::kPanel.red(), Palette::kPanel.green(), Palette::kPanel.blue()),
+             Hits::Catch);
 
-    Platform::ScreenObject *bar = AddRect(&root,
-                                          QStringLiteral("TitleBar"),
-                                          QPointF(0, 1),
-                                          QPointF(1, 1),
-                                          QPointF(3, -99),
-                                          QPointF(-3, -3));
-    AddImage(bar, kPanelLight, false);
+    Platform::ScreenObject *bar = AddRect(
+        &root,
+        QStringLiteral("TitleBar"),
+        {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(3, -99), .offsetMax = QPointF(-3, -3)});
+    AddImage(bar, Palette::kPanelLight);
     Platform::ScreenObject *seal = AddRect(bar,
                                            QStringLiteral("Seal"),
-                                           QPointF(0, 0.5),
-                                           QPointF(0, 0.5),
-                                           QPointF(28, -22),
-                                           QPointF(72, 22));
-    AddImage(seal, kCinnabar, false);
-    Platform::ScreenObject *titleObject = AddRect(bar,
-                                                  QStringLiteral("Title"),
-                                                  QPointF(0, 0),
-                                                  QPointF(1, 1),
-                                                  QPointF(96, 0),
-                                                  QPointF(-140, 0));
-    Platform::RichTextLabel *titleLabel = AddLabel(titleObject, title, 42, kParchment);
+                                           {.anchorMin = QPointF(0, 0.5),
+                                            .anchorMax = QPointF(0, 0.5),
+                                            .offsetMin = QPointF(28, -22),
+                                            .offsetMax = QPointF(72, 22)});
+    AddImage(seal, Palette::kCinnabar);
+    Platform::ScreenObject *titleObject
+        = AddRect(bar,
+                  QStringLiteral("Title"),
+                  {.offsetMin = QPointF(96, 0), .offsetMax = QPointF(-140, 0)});
+    Platform::RichTextLabel *titleLabel = AddLabel(titleObject, title, 42, Palette::kParchment);
     titleLabel->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
-    Platform::ScreenObject *rule = AddRect(&root,
-                                           QStringLiteral("Rule"),
-                                           QPointF(0, 1),
-                                           QPointF(1, 1),
-                                           QPointF(3, -101),
-                                           QPointF(-3, -99));
-    AddImage(rule, kGold, false);
+    Platform::ScreenObject *rule = AddRect(
+        &root,
+        QStringLiteral("Rule"),
+        {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(3, -101), .offsetMax = QPointF(-3, -99)});
+    AddImage(rule, Palette::kGold);
 
     Platform::ScreenObject *close = AddRect(bar,
                                             QStringLiteral("CloseButton"),
-                                            QPointF(1, 0.5),
-                                            QPointF(1, 0.5),
-                                            QPointF(-124, -32),
-                                            QPointF(-20, 32));
+                                            {.anchorMin = QPointF(1, 0.5),
+                                             .anchorMax = QPointF(1, 0.5),
+                                             .offsetMin = QPointF(-124, -32),
+                                             .offsetMax = QPointF(-20, 32)});
     Platform::Button *button = AddButton(close, QStringLiteral("关闭"), 30);
     Platform::WeakRef<Platform::ScreenObject> self = root.Ref();
     button->onClick.AddListener([self] {
@@ -185,12 +115,10 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
         }
     });
 
-    Platform::ScreenObject *content = AddRect(&root,
-                                              QStringLiteral("Content"),
-                                              QPointF(0, 0),
-                                              QPointF(1, 1),
-                                              QPointF(30, 30),
-                                              QPointF(-30, -130));
+    Platform::ScreenObject *content
+        = AddRect(&root,
+                  QStringLiteral("Content"),
+                  {.offsetMin = QPointF(30, 30), .offsetMax = QPointF(-30, -130)});
     root.AddComponent<Platform::Animator>();
     root.AddComponent<Popup>();
     return content;

@@ -20,14 +20,6 @@ inline constexpr const char *kToast = "Toast";
 inline constexpr const char *kPopupFrame = "PopupFrame";
 inline constexpr const char *kPopupManager = "PopupManger";
 
-// The ink-wash palette.
-inline const QColor kInk{16, 18, 22, 255};          // the darkest ground
-inline const QColor kPanel{30, 32, 37, 236};        // panels and windows
-inline const QColor kPanelLight{44, 46, 52, 236};   // raised strips
-inline const QColor kGold{168, 138, 84, 255};       // frames and rules
-inline const QColor kParchment{228, 218, 194, 255}; // body text
-inline const QColor kCinnabar{162, 48, 38, 255};    // seals and warnings
-
 // Registers the toast, the plain frame and the manager templates.
 void RegisterAll();
 
@@ -42,24 +34,7 @@ Platform::ScreenObject *BuildPopupFrame(Platform::ScreenObject &root,
 // The manager with the toast template and the frame registered.
 void BuildPopupManager(Platform::ScreenObject &root);
 
-// A child stretched over `parent` inset by `inset` (left, top, right, bottom), or with the given
-// anchors when `anchorMin`/`anchorMax` differ.
-Platform::ScreenObject *AddRect(Platform::ScreenObject *parent,
-                                const QString &name,
-                                QPointF anchorMin,
-                                QPointF anchorMax,
-                                QPointF offsetMin = QPointF(0, 0),
-                                QPointF offsetMax = QPointF(0, 0));
-// A child filling `parent`, inset by `inset` on every side.
-Platform::ScreenObject *
-AddFill(Platform::ScreenObject *parent, const QString &name, double inset = 0);
-// A full-width strip `height` tall whose top edge lies `top` below the parent's top edge.
-Platform::ScreenObject *
-AddTopStrip(Platform::ScreenObject *parent, const QString &name, double top, double height);
-Platform::Image *AddImage(Platform::ScreenObject *object, const QColor &color, bool catchesHits);
-Platform::RichTextLabel *
-AddLabel(Platform::ScreenObject *object, const QString &text, double fontSize, const QColor &color);
-// A framed button with a centred label.
+// A framed button with a centred label, in the game's colours.
 Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label, double fontSize);
 
 } // namespace PopupTemplates

@@ -1,8 +1,10 @@
 #include "widgets/CardTemplates.h"
 
+#include "logview/ClickableTextHandler.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -12,10 +14,10 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "logview/ClickableTextHandler.h"
 #include "widgets/CommonButtonController.h"
 #include "widgets/Dialog007Controller.h"
 
@@ -28,9 +30,10 @@ namespace CardTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
 
@@ -67,7 +70,7 @@ QImage PaintAvatar(int size)
     ground.setColorAt(0, QColor(70, 60, 50));
     ground.setColorAt(1, QColor(28, 26, 26));
     const double ring = size / 22.0;
-    p.setPen(QPen(PopupTemplates::kGold, ring));
+    p.setPen(QPen(Palette::kGold, ring));
     p.setBrush(ground);
     p.drawEllipse(QRectF(ring, ring, size - 2 * ring, size - 2 * ring));
     p.setClipRegion(
@@ -122,7 +125,7 @@ void BuildCard(ScreenObject &root)
     r.pivot = QPointF(0.5, 0.5);
     r.sizeDelta = QSizeF(kCardWidth, 600);
     r.anchoredPosition = QPointF(0, 80);
-    AddImage(&root, PopupTemplates::kGold, true);
+    AddImage(&root, Palette::kGold, Hits::Catch);
     auto *column = root.AddComponent<Platform::VerticalLayoutGroup>();
     column->padding = {kCardPadding, kCardPadding, kCardPadding + 40, kCardPadding};
     column->spacing = 22;
@@ -135,29 +138,25 @@ void BuildCard(ScreenObject &root)
 
     ScreenObject *window = AddRect(&root,
                                    QStringLiteral("Window"),
-                                   QPointF(0, 0),
-                                   QPointF(1, 1),
-                                   QPointF(3, 3),
-                                   QPointF(-3, -3));
-    AddImage(window, QColor(30, 32, 37), true);
+                                   {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)});
+    AddImage(window, QColor(30, 32, 37), Hits::Catch);
     OutOfLayout(window);
     ScreenObject *seal = AddRect(&root,
                                  QStringLiteral("Seal"),
-                                 QPointF(0, 1),
-                                 QPointF(0, 1),
-                                 QPointF(24, -40),
-                                 QPointF(40, -20));
-    AddImage(seal, PopupTemplates::kCinnabar, false);
+                                 {.anchorMin = QPointF(0, 1),
+                                  .anchorMax = QPointF(0, 1),
+                                  .offsetMin = QPointF(24, -40),
+                                  .offsetMax = QPointF(40, -20)});
+    AddImage(seal, Palette::kCinnabar);
     OutOfLayout(seal);
 
     auto *card = root.AddComponent<Dialog007Controller>();
 
     ScreenObject *close = AddRect(&root,
                                   QStringLiteral("CloseButton"),
-                                  QPointF(1, 1),
-                                  QPointF(1, 1),
-                                  QPointF(-128, -76),
-                                  QPointF(-20, -16));
+                                  {.anchorMin = QPointF(1, 1),
+                                   .offsetMin = QPointF(-128, -76),
+                                   .offsetMax = QPointF(-20, -16)});
     OutOfLayout(close);
     card->closeButton
         = PopupTemplates::AddButton(close, QStringLiteral("关闭"), 28)->RefAs<Platform::Button>();
@@ -167,19 +166,16 @@ void BuildCard(ScreenObject &root)
     Sized(avatarRow, 150);
     ScreenObject *portrait = AddRect(avatarRow,
                                      QStringLiteral("Portrait"),
-                                     QPointF(0, 0.5),
-                                     QPointF(0, 0.5),
-                                     QPointF(0, -75),
-                                     QPointF(150, 75));
-    Platform::Image *picture = AddImage(portrait, Qt::white, false);
+                                     {.anchorMin = QPointF(0, 0.5),
+                                      .anchorMax = QPointF(0, 0.5),
+                                      .offsetMin = QPointF(0, -75),
+                                      .offsetMax = QPointF(150, 75)});
+    Platform::Image *picture = AddImage(portrait, Qt::white);
     picture->SetPicture(PaintAvatar(300));
     ScreenObject *nameLine = AddRect(avatarRow,
                                      QStringLiteral("Name"),
-                                     QPointF(0, 0),
-                                     QPointF(1, 1),
-                                     QPointF(180, 0),
-                                     QPointF(-120, 0));
-    Platform::RichTextLabel *name = AddLabel(nameLine, QString(), 44, PopupTemplates::kParchment);
+                                     {.offsetMin = QPointF(180, 0), .offsetMax = QPointF(-120, 0)});
+    Platform::RichTextLabel *name = AddLabel(nameLine, QString(), 44, Palette::kParchment);
     name->SetVerticalAlignment(VAlign::Middle);
     name->SetEnableWordWrapping(false);
     name->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
@@ -190,8 +186,7 @@ void BuildCard(ScreenObject &root)
 
     // The card's text: links in it are tappable.
     ScreenObject *title = ScreenObject::Create(QStringLiteral("Title"), &root);
-    Platform::RichTextLabel *titleLabel
-        = AddLabel(title, QString(), 36, PopupTemplates::kParchment);
+    Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, Palette::kParchment);
     titleLabel->SetAlignment(Platform::TextAnchor::UpperLeft);
     titleLabel->SetLineSpacing(10);
     titleLabel->raycastTarget = true; // taps on its links
@@ -201,37 +196,22 @@ void BuildCard(ScreenObject &root)
     // The prompt: a line to type in and its send button.
     ScreenObject *prompt = ScreenObject::Create(QStringLiteral("Input"), &root);
     Sized(prompt, 96);
-    ScreenObject *field = AddRect(prompt,
-                                  QStringLiteral("Field"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(0, 0),
-                                  QPointF(-200, 0));
-    AddImage(field, PopupTemplates::kGold, true);
+    ScreenObject *field = AddRect(prompt, QStringLiteral("Field"), {.offsetMax = QPointF(-200, 0)});
+    AddImage(field, Palette::kGold, Hits::Catch);
     ScreenObject *fieldFace = AddRect(field,
                                       QStringLiteral("Face"),
-                                      QPointF(0, 0),
-                                      QPointF(1, 1),
-                                      QPointF(3, 3),
-                                      QPointF(-3, -3));
-    AddImage(fieldFace, kInset, false);
+                                      {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)});
+    AddImage(fieldFace, kInset);
     ScreenObject *typed = AddRect(field,
                                   QStringLiteral("Text"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(20, 6),
-                                  QPointF(-20, -6));
-    Platform::RichTextLabel *typedLabel
-        = AddLabel(typed, QString(), 34, PopupTemplates::kParchment);
+                                  {.offsetMin = QPointF(20, 6), .offsetMax = QPointF(-20, -6)});
+    Platform::RichTextLabel *typedLabel = AddLabel(typed, QString(), 34, Palette::kParchment);
     typedLabel->SetRichText(false);
     typedLabel->SetEnableWordWrapping(false);
     typedLabel->SetVerticalAlignment(VAlign::Middle);
     ScreenObject *hint = AddRect(field,
                                  QStringLiteral("Placeholder"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(20, 6),
-                                 QPointF(-20, -6));
+                                 {.offsetMin = QPointF(20, 6), .offsetMax = QPointF(-20, -6)});
     Platform::RichTextLabel *hintLabel
         = AddLabel(hint, QStringLiteral("请输入……"), 34, QColor(150, 144, 130));
     hintLabel->SetVerticalAlignment(VAlign::Middle);
@@ -240,10 +220,7 @@ void BuildCard(ScreenObject &root)
     input->SetPlaceholder(hintLabel);
     ScreenObject *send = AddRect(prompt,
                                  QStringLiteral("SendButton"),
-                                 QPointF(1, 0),
-                                 QPointF(1, 1),
-                                 QPointF(-180, 0),
-                                 QPointF(0, 0));
+                                 {.anchorMin = QPointF(1, 0), .offsetMin = QPointF(-180, 0)});
     card->inputContainer = prompt->Ref();
     card->inputField = input->RefAs<Platform::InputField>();
     card->sendButton
@@ -277,17 +254,13 @@ void BuildCard(ScreenObject &root)
     auto *panelColumn = panel->AddComponent<Platform::VerticalLayoutGroup>();
     panelColumn->padding = {20, 20, 20, 20};
     panelColumn->childForceExpandHeight = false;
-    ScreenObject *panelGround
-        = AddRect(panel, QStringLiteral("Ground"), QPointF(0, 0), QPointF(1, 1));
-    AddImage(panelGround, kRule, false);
+    ScreenObject *panelGround = AddRect(panel, QStringLiteral("Ground"));
+    AddImage(panelGround, kRule);
     OutOfLayout(panelGround);
     ScreenObject *panelFace = AddRect(panel,
                                       QStringLiteral("Face"),
-                                      QPointF(0, 0),
-                                      QPointF(1, 1),
-                                      QPointF(2, 2),
-                                      QPointF(-2, -2));
-    AddImage(panelFace, kInset, false);
+                                      {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
+    AddImage(panelFace, kInset);
     OutOfLayout(panelFace);
     ScreenObject *secondary = ScreenObject::Create(QStringLiteral("Buttons020"), panel);
     auto *secondaryGrid = secondary->AddComponent<Platform::GridLayoutGroup>();
@@ -304,10 +277,10 @@ void BuildCard(ScreenObject &root)
     Sized(foot, 80);
     ScreenObject *footClose = AddRect(foot,
                                       QStringLiteral("CloseButton"),
-                                      QPointF(0.5, 0.5),
-                                      QPointF(0.5, 0.5),
-                                      QPointF(-120, -38),
-                                      QPointF(120, 38));
+                                      {.anchorMin = QPointF(0.5, 0.5),
+                                       .anchorMax = QPointF(0.5, 0.5),
+                                       .offsetMin = QPointF(-120, -38),
+                                       .offsetMax = QPointF(120, 38)});
     card->closeButtonPrefab = PopupTemplates::AddButton(footClose, QStringLiteral("离开"), 32)
                                   ->RefAs<Platform::Button>();
 

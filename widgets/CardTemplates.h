@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -10,7 +12,7 @@ class ScreenObject;
 // screen's pair of command buttons.
 namespace CardTemplates {
 
-inline constexpr const char *kCard = "007";
+inline constexpr const char *kCard = PopupKeys::kCard;
 inline constexpr const char *kCardButton = "CardButton";
 inline constexpr const char *kCardButton009 = "CardButton009";
 inline constexpr const char *kCardButton020 = "CardButton020";

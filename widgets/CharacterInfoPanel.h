@@ -1,10 +1,11 @@
 #pragma once
 
-#include "popups/IInfoTextPanel.h"
-#include "popups/PanelLog.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameTask.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/IInfoTextPanel.h"
+#include "popups/PanelLog.h"
+#include "popups/PopupKeys.h"
 
 #include <map>
 #include <vector>
@@ -30,8 +31,13 @@ class CharacterInfoPanel final : public Platform::Component,
                                  public IInfoTextPanel
 {
 public:
-    static constexpr const char *POPUP_KEY = "人物";
+    static constexpr const char *POPUP_KEY = PopupKeys::kCharacter;
     static constexpr const char *ALL_TYPES = "人物属性"; // selecting it shows every section
+    // Caps on what one payload may hold; the rest is dropped with one warning per list.
+    static constexpr int MAX_SECTIONS = 500;
+    static constexpr int MAX_ENTRIES = 500; // per section
+    static constexpr int MAX_BUTTONS = 100; // per section
+    static constexpr int MAX_ACTIVITIES = 500;
 
     struct EntryData
     {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/GridLayoutGroup.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "popups/AutoHeightBackground.h"
 #include "popups/ContentPanelController.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 #include "widgets/CharacterInfoPanel.h"
 
@@ -21,9 +23,10 @@ namespace CharacterInfoTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 
 constexpr double kNavHeight = 80;
 constexpr double kCommandRowHeight = 160; // two rows of command buttons
@@ -42,28 +45,19 @@ struct ScrollView
 // it holds.
 ScrollView AddScrollView(ScreenObject *parent, const QString &name, double spacing)
 {
-    ScreenObject *viewport = AddRect(parent, name, QPointF(0, 0), QPointF(1, 1));
-    AddImage(viewport, QColor(0, 0, 0, 1), true); // catches drags between entries
-    viewport->AddComponent<Platform::RectMask2D>();
-    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
-    Platform::RectTransform &c = content->rect;
-    c.anchorMin = QPointF(0, 1);
-    c.anchorMax = QPointF(1, 1);
-    c.pivot = QPointF(0.5, 1);
-    c.sizeDelta = QSizeF(0, 0);
+    ScreenObject *viewport = AddRect(parent, name);
+    AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch); // catches drags between entries
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(viewport,
+                                             QStringLiteral("Content"),
+                                             {.mask = true, .fitContentHeight = true});
+    ScreenObject *content = scroll->content();
     auto *column = content->AddComponent<Platform::VerticalLayoutGroup>();
     column->spacing = spacing;
     column->childControlWidth = true;
     column->childForceExpandWidth = true;
     column->childControlHeight = false;
     column->childForceExpandHeight = false;
-    content->AddComponent<Platform::ContentSizeFitter>()->verticalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
-    scroll->SetContent(content);
     return {viewport, content, scroll};
 }
 
@@ -82,28 +76,20 @@ Platform::Button *NavButton(ScreenObject *row, const QString &type, CharacterInf
 Platform::Toggle *DayQuestToggle(ScreenObject *row)
 {
     ScreenObject *object = ScreenObject::Create(QStringLiteral("DayQuestToggle"), row);
-    AddImage(object, PopupTemplates::kGold, true);
+    AddImage(object, Palette::kGold, Hits::Catch);
     AddImage(AddRect(object,
                      QStringLiteral("Face"),
-                     QPointF(0, 0),
-                     QPointF(1, 1),
-                     QPointF(3, 3),
-                     QPointF(-3, -3)),
-             PopupTemplates::kPanelLight,
-             false);
-    Platform::Image *mark = AddImage(AddRect(object,
-                                             QStringLiteral("Checkmark"),
-                                             QPointF(0, 0),
-                                             QPointF(1, 1),
-                                             QPointF(3, 3),
-                                             QPointF(-3, -3)),
-                                     QColor(162, 48, 38, 170),
-                                     false);
-    Platform::RichTextLabel *label
-        = AddLabel(AddRect(object, QStringLiteral("Label"), QPointF(0, 0), QPointF(1, 1)),
-                   QString::fromUtf8(kDayQuestLabel),
-                   28,
-                   PopupTemplates::kParchment);
+                     {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)}),
+             Palette::kPanelLight);
+    Platform::Image *mark
+        = AddImage(AddRect(object,
+                           QStringLiteral("Checkmark"),
+                           {.offsetMin = QPointF(3, 3), .offsetMax = QPointF(-3, -3)}),
+                   QColor(162, 48, 38, 170));
+    Platform::RichTextLabel *label = AddLabel(AddRect(object, QStringLiteral("Label")),
+                                              QString::fromUtf8(kDayQuestLabel),
+                                              28,
+                                              Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
     auto *toggle = object->AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
@@ -113,34 +99,29 @@ Platform::Toggle *DayQuestToggle(ScreenObject *row)
 
 void BuildAttributeFace(ScreenObject *face, CharacterInfoPanel *panel)
 {
-    ScreenObject *sections = AddRect(face,
-                                     QStringLiteral("Sections"),
-                                     QPointF(0, 0),
-                                     QPointF(1, 1),
-                                     QPointF(0, kCommandRowHeight + kLogHeight + 24),
-                                     QPointF(0, 0));
+    ScreenObject *sections
+        = AddRect(face,
+                  QStringLiteral("Sections"),
+                  {.offsetMin = QPointF(0, kCommandRowHeight + kLogHeight + 24)});
     ScrollView sectionView = AddScrollView(sections, QStringLiteral("Scroll"), 16);
 
-    ScreenObject *commands = AddRect(face,
-                                     QStringLiteral("Commands"),
-                                     QPointF(0, 0),
-                                     QPointF(1, 0),
-                                     QPointF(0, kLogHeight + 12),
-                                     QPointF(0, kLogHeight + 12 + kCommandRowHeight));
+    ScreenObject *commands
+        = AddRect(face,
+                  QStringLiteral("Commands"),
+                  {.anchorMax = QPointF(1, 0),
+                   .offsetMin = QPointF(0, kLogHeight + 12),
+                   .offsetMax = QPointF(0, kLogHeight + 12 + kCommandRowHeight)});
     auto *grid = commands->AddComponent<Platform::GridLayoutGroup>();
     grid->cellSize = QSizeF(220, 70);
     grid->spacing = QSizeF(12, 12);
 
     ScreenObject *log = AddRect(face,
                                 QStringLiteral("InfoPanel"),
-                                QPointF(0, 0),
-                                QPointF(1, 0),
-                                QPointF(0, 0),
-                                QPointF(0, kLogHeight));
-    AddImage(log, PopupTemplates::kInk, false);
+                                {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, kLogHeight)});
+    AddImage(log, Palette::kInk);
     ScrollView logView = AddScrollView(log, QStringLiteral("Scroll"), 0);
     ScreenObject *lines = ScreenObject::Create(QStringLiteral("InfoText"), logView.content);
-    Platform::RichTextLabel *infoText = AddLabel(lines, QString(), 26, PopupTemplates::kParchment);
+    Platform::RichTextLabel *infoText = AddLabel(lines, QString(), 26, Palette::kParchment);
     infoText->SetAlignment(Platform::TextAnchor::UpperLeft);
     // The log's one label takes its text's height, so the view scrolls over all of it.
     lines->AddComponent<Platform::ContentSizeFitter>()->verticalFit
@@ -157,37 +138,28 @@ void BuildActivityFace(ScreenObject *face, CharacterInfoPanel *panel)
 {
     ScreenObject *listArea = AddRect(face,
                                      QStringLiteral("ActivityList"),
-                                     QPointF(0, 0),
-                                     QPointF(0, 1),
-                                     QPointF(0, 0),
-                                     QPointF(300, 0));
+                                     {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(300, 0)});
     ScrollView list = AddScrollView(listArea, QStringLiteral("Scroll"), 12);
 
-    ScreenObject *detailArea = AddRect(face,
-                                       QStringLiteral("ActivityDetail"),
-                                       QPointF(0, 0),
-                                       QPointF(1, 1),
-                                       QPointF(324, 110),
-                                       QPointF(0, 0));
-    AddImage(detailArea, kSectionFill, false);
-    Platform::RichTextLabel *detail = AddLabel(AddRect(detailArea,
-                                                       QStringLiteral("Text"),
-                                                       QPointF(0, 0),
-                                                       QPointF(1, 1),
-                                                       QPointF(24, 24),
-                                                       QPointF(-24, -24)),
-                                               QString(),
-                                               30,
-                                               PopupTemplates::kParchment);
+    ScreenObject *detailArea
+        = AddRect(face, QStringLiteral("ActivityDetail"), {.offsetMin = QPointF(324, 110)});
+    AddImage(detailArea, kSectionFill);
+    Platform::RichTextLabel *detail
+        = AddLabel(AddRect(detailArea,
+                           QStringLiteral("Text"),
+                           {.offsetMin = QPointF(24, 24), .offsetMax = QPointF(-24, -24)}),
+                   QString(),
+                   30,
+                   Palette::kParchment);
     detail->SetAlignment(Platform::TextAnchor::UpperLeft);
     detail->SetLineSpacing(6);
 
     ScreenObject *confirmObject = AddRect(face,
                                           QStringLiteral("ConfirmButton"),
-                                          QPointF(1, 0),
-                                          QPointF(1, 0),
-                                          QPointF(-300, 0),
-                                          QPointF(0, 90));
+                                          {.anchorMin = QPointF(1, 0),
+                                           .anchorMax = QPointF(1, 0),
+                                           .offsetMin = QPointF(-300, 0),
+                                           .offsetMax = QPointF(0, 90)});
     Platform::Button *confirm = PopupTemplates::AddButton(confirmObject, QString(), 32);
 
     panel->activityListContainer = list.content->Ref();
@@ -208,10 +180,7 @@ void BuildCharacterInfoPanel(ScreenObject &root)
 
     ScreenObject *nav = AddRect(content,
                                 QStringLiteral("Navigation"),
-                                QPointF(0, 1),
-                                QPointF(1, 1),
-                                QPointF(0, -kNavHeight),
-                                QPointF(0, 0));
+                                {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(0, -kNavHeight)});
     auto *row = nav->AddComponent<Platform::HorizontalLayoutGroup>();
     row->spacing = 8;
     row->childControlWidth = true;
@@ -225,16 +194,10 @@ void BuildCharacterInfoPanel(ScreenObject &root)
 
     ScreenObject *attribute = AddRect(content,
                                       QStringLiteral("AttributePanel"),
-                                      QPointF(0, 0),
-                                      QPointF(1, 1),
-                                      QPointF(0, 0),
-                                      QPointF(0, -kNavHeight - 16));
+                                      {.offsetMax = QPointF(0, -kNavHeight - 16)});
     ScreenObject *activity = AddRect(content,
                                      QStringLiteral("ActivityPanel"),
-                                     QPointF(0, 0),
-                                     QPointF(1, 1),
-                                     QPointF(0, 0),
-                                     QPointF(0, -kNavHeight - 16));
+                                     {.offsetMax = QPointF(0, -kNavHeight - 16)});
     BuildAttributeFace(attribute, panel);
     BuildActivityFace(activity, panel);
     activity->SetActive(false);
@@ -254,24 +217,19 @@ void BuildSectionPanel(ScreenObject &root)
     root.rect.sizeDelta = QSizeF(0, 120);
     // The background is the section itself: it takes the body's height, the title sits in its
     // upper padding.
-    AddImage(&root, kSectionFill, false);
+    AddImage(&root, kSectionFill);
     ScreenObject *rule = AddRect(&root,
                                  QStringLiteral("Rule"),
-                                 QPointF(0, 1),
-                                 QPointF(1, 1),
-                                 QPointF(0, -3),
-                                 QPointF(0, 0));
-    AddImage(rule, PopupTemplates::kGold, false);
-    ScreenObject *titleObject = AddRect(&root,
-                                        QStringLiteral("Title"),
-                                        QPointF(0, 1),
-                                        QPointF(1, 1),
-                                        QPointF(24, -60),
-                                        QPointF(-24, -6));
-    Platform::RichTextLabel *title = AddLabel(titleObject, QString(), 32, PopupTemplates::kGold);
+                                 {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(0, -3)});
+    AddImage(rule, Palette::kGold);
+    ScreenObject *titleObject = AddRect(
+        &root,
+        QStringLiteral("Title"),
+        {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(24, -60), .offsetMax = QPointF(-24, -6)});
+    Platform::RichTextLabel *title = AddLabel(titleObject, QString(), 32, Palette::kGold);
     title->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
     ScreenObject *bodyObject = ScreenObject::Create(QStringLiteral("Body"), &root);
-    Platform::RichTextLabel *body = AddLabel(bodyObject, QString(), 28, PopupTemplates::kParchment);
+    Platform::RichTextLabel *body = AddLabel(bodyObject, QString(), 28, Palette::kParchment);
     body->SetAlignment(Platform::TextAnchor::UpperLeft);
     body->SetLineSpacing(4);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -9,7 +11,7 @@ class ScreenObject;
 // The character information popup "人物" with its section panel and its button.
 namespace CharacterInfoTemplates {
 
-inline constexpr const char *kCharacterInfoPanel = "人物";
+inline constexpr const char *kCharacterInfoPanel = PopupKeys::kCharacter;
 inline constexpr const char *kSectionPanel = "CharacterInfoSection";
 inline constexpr const char *kButton = "CharacterInfoButton";
 inline constexpr const char *kDayQuestLabel = "日常";

@@ -1,7 +1,9 @@
 #include "widgets/ChatTemplates.h"
 
+#include "logview/ClickableTextHandler.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -9,9 +11,9 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
+#include "popups/Palette.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "logview/ClickableTextHandler.h"
 #include "widgets/ChatInputComponent.h"
 #include "widgets/ChatManager.h"
 #include "widgets/HistoryChatManager.h"
@@ -21,15 +23,16 @@ namespace ChatTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
 
 const QColor kListInk(14, 15, 18, 200);
-const QColor kGoldDim(168, 138, 84, 120);
-const QColor kMuted(150, 144, 130, 255);
+using Palette::kGoldDim;
+using Palette::kMuted;
 const QColor kFieldFill(10, 11, 13, 255);
 
 struct ScrollList
@@ -41,25 +44,13 @@ struct ScrollList
 // A vertical scroll view over `parent` with an empty content hanging from its top.
 ScrollList AddScrollList(ScreenObject *parent)
 {
-    ScreenObject *viewport
-        = AddRect(parent, QStringLiteral("Scroll"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *viewport = AddRect(parent, QStringLiteral("Scroll"));
     // Nearly clear, but it catches the drags between lines.
-    AddImage(viewport, QColor(0, 0, 0, 1), true);
+    AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch);
     // Lines half scrolled out are cut at the edges instead of drawing over the frame.
-    viewport->AddComponent<Platform::RectMask2D>();
-    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
-    Platform::RectTransform &c = content->rect;
-    c.anchorMin = QPointF(0, 1);
-    c.anchorMax = QPointF(1, 1);
-    c.pivot = QPointF(0.5, 1);
-    c.sizeDelta = QSizeF(0, 0);
-    c.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    return {content, scroll};
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(viewport, QStringLiteral("Content"), {.mask = true});
+    return {scroll->content(), scroll};
 }
 
 // A framed button with its caption, over the given rectangle of `parent`.
@@ -71,7 +62,12 @@ Platform::Button *AddCaptionButton(ScreenObject *parent,
                                    QPointF offsetMax,
                                    const QString &caption)
 {
-    ScreenObject *object = AddRect(parent, name, anchorMin, anchorMax, offsetMin, offsetMax);
+    ScreenObject *object = AddRect(parent,
+                                   name,
+                                   {.anchorMin = anchorMin,
+                                    .anchorMax = anchorMax,
+                                    .offsetMin = offsetMin,
+                                    .offsetMax = offsetMax});
     return PopupTemplates::AddButton(object, caption, 34);
 }
 
@@ -85,25 +81,19 @@ Platform::RichTextLabel *CaptionOf(Platform::Button *button)
 // A single-line chat input over `object`, with its placeholder.
 Platform::InputField *AddChatInput(ScreenObject *object, const QString &placeholder)
 {
-    AddImage(object, kGoldDim, true);
+    AddImage(object, kGoldDim, Hits::Catch);
     ScreenObject *well = AddRect(object,
                                  QStringLiteral("Well"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(2, 2),
-                                 QPointF(-2, -2));
-    AddImage(well, kFieldFill, false);
-    ScreenObject *textObject
-        = AddRect(object, QStringLiteral("Text"), QPointF(0, 0), QPointF(1, 1));
-    Platform::RichTextLabel *typed
-        = AddLabel(textObject, QString(), 32, PopupTemplates::kParchment);
+                                 {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
+    AddImage(well, kFieldFill);
+    ScreenObject *textObject = AddRect(object, QStringLiteral("Text"));
+    Platform::RichTextLabel *typed = AddLabel(textObject, QString(), 32, Palette::kParchment);
     typed->SetMargins({18, 0, 18, 0});
     typed->SetEnableWordWrapping(false);
     typed->SetVerticalAlignment(VAlign::Middle);
     // What the player types is shown as typed, never as tags.
     typed->SetRichText(false);
-    ScreenObject *hintObject
-        = AddRect(object, QStringLiteral("Placeholder"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *hintObject = AddRect(object, QStringLiteral("Placeholder"));
     Platform::RichTextLabel *hint = AddLabel(hintObject, placeholder, 30, kMuted);
     hint->SetMargins({18, 0, 18, 0});
     hint->SetVerticalAlignment(VAlign::Middle);
@@ -133,7 +123,7 @@ ScreenObject *PopupWithList(ScreenObject &root,
 
 void BuildChatMessageItem(ScreenObject &root)
 {
-    Platform::RichTextLabel *label = AddLabel(&root, QString(), 28, PopupTemplates::kParchment);
+    Platform::RichTextLabel *label = AddLabel(&root, QString(), 28, Palette::kParchment);
     label->SetEnableWordWrapping(true);
     label->SetMargins({12, 4, 12, 0});
     label->SetVerticalAlignment(VAlign::Top);
@@ -146,13 +136,10 @@ void BuildChatMessageItem(ScreenObject &root)
 void BuildChatManager(ScreenObject &root)
 {
     root.rect.Stretch();
-    AddImage(&root, kListInk, false);
+    AddImage(&root, kListInk);
     ScreenObject *area = AddRect(&root,
                                  QStringLiteral("Lines"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(6, 4),
-                                 QPointF(-6, -4));
+                                 {.offsetMin = QPointF(6, 4), .offsetMax = QPointF(-6, -4)});
     const ScrollList list = AddScrollList(area);
     auto *chat = root.AddComponent<ChatManager>();
     chat->messageContent = list.content->Ref();
@@ -165,20 +152,14 @@ void BuildChatPanel(ScreenObject &root)
     Platform::WeakRef<Platform::Button> close;
     ScreenObject *content = PopupWithList(root, QStringLiteral("聊天"), QSizeF(1000, 1460), close);
     constexpr double kInputRow = 96;
-    ScreenObject *lines = AddRect(content,
-                                  QStringLiteral("Lines"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(0, kInputRow + 20),
-                                  QPointF(0, 0));
-    AddImage(lines, kListInk, false);
+    ScreenObject *lines
+        = AddRect(content, QStringLiteral("Lines"), {.offsetMin = QPointF(0, kInputRow + 20)});
+    AddImage(lines, kListInk);
     const ScrollList list = AddScrollList(lines);
-    ScreenObject *inputObject = AddRect(content,
-                                        QStringLiteral("ChatInput"),
-                                        QPointF(0, 0),
-                                        QPointF(1, 0),
-                                        QPointF(0, 0),
-                                        QPointF(-190, kInputRow));
+    ScreenObject *inputObject
+        = AddRect(content,
+                  QStringLiteral("ChatInput"),
+                  {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(-190, kInputRow)});
     Platform::InputField *input = AddChatInput(inputObject, QStringLiteral("说点什么……"));
     Platform::Button *send = AddCaptionButton(content,
                                               QStringLiteral("SendButton"),
@@ -201,7 +182,7 @@ void BuildChatHistory(ScreenObject &root)
     Platform::WeakRef<Platform::Button> close;
     ScreenObject *content
         = PopupWithList(root, QStringLiteral("历史聊天记录"), QSizeF(1000, 1600), close);
-    AddImage(content, kListInk, false);
+    AddImage(content, kListInk);
     const ScrollList list = AddScrollList(content);
     auto *history = root.AddComponent<HistoryChatManager>();
     history->messageContent = list.content->Ref();
@@ -255,18 +236,13 @@ void BuildChatInputBar(ScreenObject &root)
 
     const double middleLeft = 2 * kPad + kChatWidth;
     const double middleRight = -(kPad + 3 * (kSideWidth + kPad));
-    ScreenObject *group = AddRect(&root,
-                                  QStringLiteral("InputGroup"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(middleLeft, kPad),
-                                  QPointF(middleRight, -kPad));
+    ScreenObject *group = AddRect(
+        &root,
+        QStringLiteral("InputGroup"),
+        {.offsetMin = QPointF(middleLeft, kPad), .offsetMax = QPointF(middleRight, -kPad)});
     ScreenObject *inputObject = AddRect(group,
                                         QStringLiteral("ChatInput"),
-                                        QPointF(0, 0),
-                                        QPointF(1, 1),
-                                        QPointF(0, 0),
-                                        QPointF(-(kSendWidth + kPad), 0));
+                                        {.offsetMax = QPointF(-(kSendWidth + kPad), 0)});
     Platform::InputField *input = AddChatInput(inputObject, QStringLiteral("说点什么……"));
     Platform::Button *send = AddCaptionButton(group,
                                               QStringLiteral("SendButton"),
@@ -279,24 +255,18 @@ void BuildChatInputBar(ScreenObject &root)
     // The quick skills fold out upwards over the lower panels.
     ScreenObject *panel = AddRect(&root,
                                   QStringLiteral("SkillPanel"),
-                                  QPointF(0, 1),
-                                  QPointF(1, 1),
-                                  QPointF(0, 4),
-                                  QPointF(0, 4 + kSkillPanelHeight));
-    AddImage(panel, PopupTemplates::kGold, true);
+                                  {.anchorMin = QPointF(0, 1),
+                                   .offsetMin = QPointF(0, 4),
+                                   .offsetMax = QPointF(0, 4 + kSkillPanelHeight)});
+    AddImage(panel, Palette::kGold, Hits::Catch);
     ScreenObject *face = AddRect(panel,
                                  QStringLiteral("Face"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(2, 2),
-                                 QPointF(-2, -2));
-    AddImage(face, QColor(22, 23, 28, 248), false);
-    ScreenObject *container = AddRect(panel,
-                                      QStringLiteral("Skills"),
-                                      QPointF(0, 0),
-                                      QPointF(1, 1),
-                                      QPointF(14, 14),
-                                      QPointF(-14, -14));
+                                 {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
+    AddImage(face, QColor(22, 23, 28, 248));
+    ScreenObject *container
+        = AddRect(panel,
+                  QStringLiteral("Skills"),
+                  {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
     container->AddComponent<Platform::RectMask2D>();
     auto *grid = container->AddComponent<Platform::GridLayoutGroup>();
     grid->cellSize = QSizeF(196, 86);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
+
 #include <QStringList>
 
 namespace Platform {
@@ -16,8 +18,8 @@ inline constexpr const char *kChatMessageItem = "ChatMessageItem";
 inline constexpr const char *kChatInputBar = "ChatInputComponent";
 inline constexpr const char *kQuickSkillButton = "QuickSkillButton";
 // Popup templates, named as the popups they are.
-inline constexpr const char *kChatPanel = "聊天面板";
-inline constexpr const char *kChatHistory = "历史聊天记录";
+inline constexpr const char *kChatPanel = PopupKeys::kChatPanel;
+inline constexpr const char *kChatHistory = PopupKeys::kChatHistory;
 
 void RegisterAll();
 // The two chat popups, for the popup registry's catalogue.

@@ -177,12 +177,16 @@ void Dialog007Controller::AddButton009(const QString &label, Action action)
         button && action) {
         button->onClick.AddListener(std::move(action));
     }
-    (void)StartTask(RefreshGridNextFrame());
+    if (!_gridRefreshPending) {
+        _gridRefreshPending = true;
+        (void)StartTask(RefreshGridNextFrame());
+    }
 }
 
 Platform::FrameTask Dialog007Controller::RefreshGridNextFrame()
 {
     co_await Platform::NextFrame{};
+    _gridRefreshPending = false;
     UpdateGridSpacing();
     if (ScreenObject *container = buttonContainer009.Get()) {
         Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(container);

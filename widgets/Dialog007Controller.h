@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/LifeToken.h"
+#include "popups/PopupKeys.h"
 
 #include <functional>
 
@@ -22,9 +23,11 @@ class ScreenObject;
 class Dialog007Controller final : public Platform::Component
 {
 public:
-    static constexpr const char *POPUP_KEY = "007";
+    static constexpr const char *POPUP_KEY = PopupKeys::kCard;
     // Where the typed text goes in a prompt's command.
     static constexpr const char *TEXT_MARK = "$txt#";
+    // Buttons one message may put in a row, grid or secondary panel (the handlers cut the rest).
+    static constexpr int MAX_BUTTONS = 100;
 
     using Action = std::function<void()>;
 
@@ -105,4 +108,5 @@ private:
     int _closeListener = 0;
     int _secondCloseListener = 0;
     int _sendListener = 0;
+    bool _gridRefreshPending = false; // one refresh for all the grid buttons of a frame
 };

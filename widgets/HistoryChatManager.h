@@ -1,5 +1,6 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
 #include "widgets/ChatMessageList.h"
 
 #include <deque>
@@ -14,7 +15,7 @@ class HistoryChatManager final : public ChatMessageList
 {
 public:
     static constexpr int MAX_DISPLAY_COUNT = 100;
-    static constexpr const char *POPUP_KEY = "历史聊天记录";
+    static constexpr const char *POPUP_KEY = PopupKeys::kChatHistory;
 
     HistoryChatManager();
 

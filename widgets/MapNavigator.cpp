@@ -223,6 +223,7 @@ void MapNavigator::ClearNavigationButtons()
     }
     activeSpecialExits.clear();
     currentSpecialExitIndex = 0;
+    _reportedFull = false;
 }
 
 MapNavigator::MapButton *MapNavigator::CompassButton(const QString &lowerDirection)
@@ -257,6 +258,16 @@ void MapNavigator::UpdateButtonText(const QString &direction, const QString &lab
         compass->SetActive(true);
         compass->UpdateText(label, 0);
         compass->cachedCommand = direction;
+        return;
+    }
+    if (currentSpecialExitIndex >= MAX_SPECIAL_EXITS) {
+        if (!_reportedFull) {
+            _reportedFull = true;
+            LogUtils::LogWarning(QStringLiteral("MapNavigator: more than %1 extra exits; the rest "
+                                                "are not shown (first dropped: %2)")
+                                     .arg(MAX_SPECIAL_EXITS)
+                                     .arg(direction));
+        }
         return;
     }
     MapButton &extra = NextSpecialExit();

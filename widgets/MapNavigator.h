@@ -40,6 +40,8 @@ public:
     };
 
     static constexpr int SPECIAL_EXIT_POOL_SIZE = 15;
+    // Extra exits placed between two clears; more are dropped with one warning.
+    static constexpr int MAX_SPECIAL_EXITS = 100;
     // The compass names, lower case.
     static constexpr const char *DIRECTIONS[8]
         = {"north", "northeast", "east", "southeast", "south", "southwest", "west", "northwest"};
@@ -90,6 +92,7 @@ private:
     static void SendCommand(const MapButton &button);
     // True when this object is a duplicate and is going away.
     bool _duplicate = false;
+    bool _reportedFull = false; // since the last clear
 
     static inline MapNavigator *instance = nullptr;
 };

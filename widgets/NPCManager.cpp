@@ -173,20 +173,48 @@ void NPCManager::OnScrollValueChanged(QPointF position)
     }
 }
 
-void NPCManager::AddNPC(const NPCData &data)
+bool NPCManager::Append(const NPCData &data)
 {
     if (data.type == QLatin1String("player")
         && Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
         && Platform::PreferenceStore::GetInt(QLatin1String(SHOW_PLAYER_KEY), 1) == 0) {
+        return false;
+    }
+    if (int(npcDataList.size()) >= MAX_ENTRIES) {
+        if (!_reportedFull) {
+            _reportedFull = true;
+            LogUtils::LogWarning(
+                QStringLiteral("NPCManager: more than %1 entries in the room; the rest are not "
+                               "listed (first dropped: %2)")
+                    .arg(MAX_ENTRIES)
+                    .arg(data.cmd));
+        }
+        return false;
+    }
+    npcDataList.push_back(data);
+    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
+                  + data.id);
+    return true;
+}
+
+void NPCManager::AddNPC(const NPCData &data)
+{
+    AddNPCs({data});
+}
+
+void NPCManager::AddNPCs(const std::vector<NPCData> &list)
+{
+    MeasureItemHeight();
+    bool added = false;
+    for (const NPCData &data : list) {
+        added = Append(data) || added;
+    }
+    if (!added) {
         return;
     }
-    MeasureItemHeight();
-    npcDataList.push_back(data);
     totalItemCount = int(npcDataList.size());
     UpdateContentHeight();
     UpdateVisibleItems(currentStartIndex);
-    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
-                  + data.id);
 }
 
 void NPCManager::RemoveNPCByCmd(const QString &cmd)
@@ -238,6 +266,7 @@ void NPCManager::ClearAllNPCItems()
     }
     activeNpcItems.clear();
     npcDataList.clear();
+    _reportedFull = false;
     totalItemCount = 0;
     UpdateContentHeight();
     currentStartIndex = 0;
@@ -247,7 +276,17 @@ void NPCManager::ClearAllNPCItems()
 void NPCManager::InitializeNPCList(const std::vector<NPCData> &list)
 {
     ClearAllNPCItems();
-    npcDataList = list;
+    for (const NPCData &data : list) {
+        if (int(npcDataList.size()) >= MAX_ENTRIES) {
+            LogUtils::LogWarning(QStringLiteral("NPCManager: %1 entries given; only the first %2 "
+                                                "are listed")
+                                     .arg(list.size())
+                                     .arg(MAX_ENTRIES));
+            _reportedFull = true;
+            break;
+        }
+        npcDataList.push_back(data);
+    }
     totalItemCount = int(npcDataList.size());
     MeasureItemHeight();
     UpdateContentHeight();

@@ -35,6 +35,8 @@ public:
     };
 
     static constexpr const char *SHOW_PLAYER_KEY = "Show_Player_Toggle";
+    // Entries kept between two clears; more are dropped with one warning.
+    static constexpr int MAX_ENTRIES = 500;
 
     // The live list or nullptr.
     [[nodiscard]] static NPCManager *Instance() { return instance; }
@@ -56,6 +58,8 @@ public:
 
     void ClearAllNPCItems();
     void AddNPC(const NPCData &data);
+    // Appends entries as AddNPC does, showing the rows again once for all of them.
+    void AddNPCs(const std::vector<NPCData> &list);
     // Removes the first entry with exactly that command.
     void RemoveNPCByCmd(const QString &cmd);
     // Gives the shown row of that command the health data ("first:second:max").
@@ -80,11 +84,14 @@ private:
     void UpdateContentHeight();
     void MeasureItemHeight();
     NPCListItem *TakeRow();
+    // Appends one entry without showing the rows again; false when it was not taken.
+    bool Append(const NPCData &data);
     [[nodiscard]] int MaxStartIndex() const;
 
     bool _duplicate = false;
     int _scrollListener = 0;
     int _rowsCreated = 0;
+    bool _reportedFull = false; // since the last clear
 
     static inline NPCManager *instance = nullptr;
 };

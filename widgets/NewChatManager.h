@@ -1,5 +1,6 @@
 #pragma once
 
+#include "popups/PopupKeys.h"
 #include "widgets/ChatMessageList.h"
 
 #include <deque>
@@ -16,7 +17,7 @@ class NewChatManager final : public ChatMessageList
 {
 public:
     static constexpr int MAX_DISPLAY_COUNT = 100;
-    static constexpr const char *POPUP_KEY = "聊天面板";
+    static constexpr const char *POPUP_KEY = PopupKeys::kChatPanel;
 
     NewChatManager();
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 #include "widgets/MainNavigationBar.h"
 #include "widgets/MainStatusBar.h"
@@ -26,19 +28,20 @@ namespace WidgetTemplates {
 namespace {
 
 using Platform::ScreenObject;
-using PopupTemplates::AddImage;
-using PopupTemplates::AddLabel;
-using PopupTemplates::AddRect;
+using Platform::Build::AddImage;
+using Platform::Build::AddLabel;
+using Platform::Build::AddRect;
+using Platform::Build::Hits;
 using Align = Platform::RichTextLabel::HorizontalAlignment;
 using VAlign = Platform::RichTextLabel::VerticalAlignment;
 
-const QColor kInk(16, 18, 22, 255);
-const QColor kPanelFace(38, 40, 46, 240);
-const QColor kGold(168, 138, 84, 255);
-const QColor kGoldDim(168, 138, 84, 120);
-const QColor kParchment(228, 218, 194, 255);
-const QColor kMuted(150, 144, 130, 255);
-const QColor kCinnabar(162, 48, 38, 255);
+using Palette::kCinnabar;
+using Palette::kGold;
+using Palette::kGoldDim;
+using Palette::kInk;
+using Palette::kMuted;
+using Palette::kPanelFace;
+using Palette::kParchment;
 
 // A fixed-size rectangle hanging from the parent's top-left corner.
 ScreenObject *
@@ -58,34 +61,20 @@ void Frame(ScreenObject *parent, const QColor &color, double width)
 {
     AddImage(AddRect(parent,
                      QStringLiteral("FrameTop"),
-                     QPointF(0, 1),
-                     QPointF(1, 1),
-                     QPointF(0, -width)),
-             color,
-             false);
+                     {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(0, -width)}),
+             color);
     AddImage(AddRect(parent,
                      QStringLiteral("FrameBottom"),
-                     QPointF(0, 0),
-                     QPointF(1, 0),
-                     QPointF(0, 0),
-                     QPointF(0, width)),
-             color,
-             false);
+                     {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, width)}),
+             color);
     AddImage(AddRect(parent,
                      QStringLiteral("FrameLeft"),
-                     QPointF(0, 0),
-                     QPointF(0, 1),
-                     QPointF(0, 0),
-                     QPointF(width, 0)),
-             color,
-             false);
+                     {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(width, 0)}),
+             color);
     AddImage(AddRect(parent,
                      QStringLiteral("FrameRight"),
-                     QPointF(1, 0),
-                     QPointF(1, 1),
-                     QPointF(-width, 0)),
-             color,
-             false);
+                     {.anchorMin = QPointF(1, 0), .offsetMin = QPointF(-width, 0)}),
+             color);
 }
 
 Platform::RichTextLabel *
@@ -130,10 +119,10 @@ ScreenObject *CompassRect(ScreenObject *parent, const QString &name, int column,
     constexpr double kHalfGap = 4;
     return AddRect(parent,
                    name,
-                   QPointF(column / 3.0, (2 - row) / 3.0),
-                   QPointF((column + 1) / 3.0, (3 - row) / 3.0),
-                   QPointF(kHalfGap, kHalfGap),
-                   QPointF(-kHalfGap, -kHalfGap));
+                   {.anchorMin = QPointF(column / 3.0, (2 - row) / 3.0),
+                    .anchorMax = QPointF((column + 1) / 3.0, (3 - row) / 3.0),
+                    .offsetMin = QPointF(kHalfGap, kHalfGap),
+                    .offsetMax = QPointF(-kHalfGap, -kHalfGap)});
 }
 
 // The room's tile: a dark ink ground with a faint compass rose, framed in gold, so that it reads
@@ -243,25 +232,19 @@ Bar(ScreenObject *parent, const QString &name, double x, double top, const QColo
     constexpr double w = MainStatusBar::StatusBar::FIXED_WIDTH;
     constexpr double h = MainStatusBar::StatusBar::BAR_HEIGHT;
     ScreenObject *border = TopLeft(parent, name, x - 2, top - 2, w + 4, h + 4);
-    AddImage(border, kGoldDim, false);
+    AddImage(border, kGoldDim);
     ScreenObject *track = AddRect(border,
                                   QStringLiteral("Track"),
-                                  QPointF(0, 0),
-                                  QPointF(1, 1),
-                                  QPointF(2, 2),
-                                  QPointF(-2, -2));
-    AddImage(track, QColor(10, 11, 13, 235), false);
+                                  {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
+    AddImage(track, QColor(10, 11, 13, 235));
     ScreenObject *back = ScreenObject::Create(QStringLiteral("Virtual"), track);
     // The back layer is the same strip, faded.
-    AddImage(back, QColor(255, 255, 255, 90), false)->SetPicture(PaintBarFill(front));
+    AddImage(back, QColor(255, 255, 255, 90))->SetPicture(PaintBarFill(front));
     ScreenObject *actual = ScreenObject::Create(QStringLiteral("Actual"), track);
-    AddImage(actual, Qt::white, false)->SetPicture(PaintBarFill(front));
+    AddImage(actual, Qt::white)->SetPicture(PaintBarFill(front));
     ScreenObject *text = AddRect(track,
                                  QStringLiteral("Text"),
-                                 QPointF(0, 0),
-                                 QPointF(1, 1),
-                                 QPointF(10, 0),
-                                 QPointF(-10, 0));
+                                 {.offsetMin = QPointF(10, 0), .offsetMax = QPointF(-10, 0)});
     auto *label = Label(text, QString(), 26, kParchment, Align::Center);
 
     MainStatusBar::StatusBar bar;
@@ -320,28 +303,24 @@ void BuildMapNavigator(ScreenObject &root)
     root.rect.Stretch();
     ScreenObject *info = AddRect(&root,
                                  QStringLiteral("MapInfo"),
-                                 QPointF(0, 1),
-                                 QPointF(1, 1),
-                                 QPointF(18, -(kPad + kInfoHeight)),
-                                 QPointF(-18, -kPad));
+                                 {.anchorMin = QPointF(0, 1),
+                                  .offsetMin = QPointF(18, -(kPad + kInfoHeight)),
+                                  .offsetMax = QPointF(-18, -kPad)});
     auto *infoLabel = Label(info, QString(), 28, QColor(150, 200, 200), Align::Left);
     infoLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
     AddImage(AddRect(&root,
                      QStringLiteral("InfoRule"),
-                     QPointF(0, 1),
-                     QPointF(1, 1),
-                     QPointF(18, -(kPad + kInfoHeight + 6)),
-                     QPointF(-18, -(kPad + kInfoHeight + 4))),
-             kGoldDim,
-             false);
+                     {.anchorMin = QPointF(0, 1),
+                      .offsetMin = QPointF(18, -(kPad + kInfoHeight + 6)),
+                      .offsetMax = QPointF(-18, -(kPad + kInfoHeight + 4))}),
+             kGoldDim);
 
     const double below = kPad + kInfoHeight + 12;
     ScreenObject *compass = AddRect(&root,
                                     QStringLiteral("Compass"),
-                                    QPointF(0, 0),
-                                    QPointF(kCompassShare, 1),
-                                    QPointF(kPad - 4, kPad - 4),
-                                    QPointF(0, -(below - 4)));
+                                    {.anchorMax = QPointF(kCompassShare, 1),
+                                     .offsetMin = QPointF(kPad - 4, kPad - 4),
+                                     .offsetMax = QPointF(0, -(below - 4))});
     // Faint sockets under the exit tiles keep the compass's shape when a direction has no exit.
     const char *directions[3][3]
         = {{"西北", "北", "东北"}, {"西", nullptr, "东"}, {"西南", "南", "东南"}};
@@ -354,9 +333,9 @@ void BuildMapNavigator(ScreenObject &root)
                                                QStringLiteral("Socket%1%2").arg(row).arg(column),
                                                column,
                                                row);
-            AddImage(socket, QColor(10, 11, 13, 110), false);
+            AddImage(socket, QColor(10, 11, 13, 110));
             Frame(socket, QColor(168, 138, 84, 46), 2);
-            Label(AddRect(socket, QStringLiteral("Direction"), QPointF(0, 0), QPointF(1, 1)),
+            Label(AddRect(socket, QStringLiteral("Direction")),
                   QString::fromUtf8(directions[row][column]),
                   28,
                   QColor(150, 144, 130, 90),
@@ -378,10 +357,9 @@ void BuildMapNavigator(ScreenObject &root)
     // Extra exits to the right of the compass, clipped to the panel.
     ScreenObject *column = AddRect(&root,
                                    QStringLiteral("SpecialExits"),
-                                   QPointF(kCompassShare, 0),
-                                   QPointF(1, 1),
-                                   QPointF(10, kPad),
-                                   QPointF(-kPad, -below));
+                                   {.anchorMin = QPointF(kCompassShare, 0),
+                                    .offsetMin = QPointF(10, kPad),
+                                    .offsetMax = QPointF(-kPad, -below)});
     column->AddComponent<Platform::RectMask2D>();
     nav->specialExitPrefab = QString::fromLatin1(kSpecialExit);
     nav->specialExitsContainer = column->Ref();
@@ -399,37 +377,35 @@ void BuildNPCListItem(ScreenObject &root)
     r.sizeDelta = QSizeF(-16, 92);
     r.anchoredPosition = QPointF(0, 0);
     // The row's ground catches the tap.
-    AddImage(&root, QColor(36, 34, 36, 220), true);
-    AddImage(AddRect(&root,
-                     QStringLiteral("Accent"),
-                     QPointF(0, 0),
-                     QPointF(0, 1),
-                     QPointF(0, 8),
-                     QPointF(4, -8)),
-             kGoldDim,
-             false);
+    AddImage(&root, QColor(36, 34, 36, 220), Hits::Catch);
+    AddImage(
+        AddRect(
+            &root,
+            QStringLiteral("Accent"),
+            {.anchorMax = QPointF(0, 1), .offsetMin = QPointF(0, 8), .offsetMax = QPointF(4, -8)}),
+        kGoldDim);
 
     ScreenObject *male = TopLeft(&root, QStringLiteral("IconMale"), 12, 10, 36, 36);
-    AddImage(male, Qt::white, false)
+    AddImage(male, Qt::white)
         ->SetPicture(PaintSeal(72, QColor(46, 74, 110), kGold, QStringLiteral("男")));
     ScreenObject *female = TopLeft(&root, QStringLiteral("IconFemale"), 12, 10, 36, 36);
-    AddImage(female, Qt::white, false)
+    AddImage(female, Qt::white)
         ->SetPicture(PaintSeal(72, QColor(122, 48, 70), kGold, QStringLiteral("女")));
 
     ScreenObject *name = TopLeft(&root, QStringLiteral("Name"), kTextLeft, 6, kTextWidth, 42);
     auto *nameLabel = Label(name, QString(), 32, kParchment, Align::Left);
     nameLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
 
-    ScreenObject *bar = AddRect(&root, QStringLiteral("HpBar"), QPointF(0, 0), QPointF(1, 1));
+    ScreenObject *bar = AddRect(&root, QStringLiteral("HpBar"));
     ScreenObject *text = TopLeft(bar, QStringLiteral("HpText"), kTextLeft, 48, kTextWidth, 24);
     auto *hpLabel = Label(text, QString(), 22, QColor(214, 196, 160), Align::Left);
     ScreenObject *bg = TopLeft(bar, QStringLiteral("HpBg"), kTextLeft, 74, kTextWidth, 10);
-    auto *bgImage = AddImage(bg, QColor(10, 11, 13, 240), false);
+    auto *bgImage = AddImage(bg, QColor(10, 11, 13, 240));
     // Both fills start at the background's left edge; the first is drawn over the second.
     ScreenObject *second = TopLeft(bar, QStringLiteral("HpSecond"), kTextLeft, 74, kTextWidth, 10);
-    auto *secondImage = AddImage(second, QColor(196, 150, 90, 200), false);
+    auto *secondImage = AddImage(second, QColor(196, 150, 90, 200));
     ScreenObject *first = TopLeft(bar, QStringLiteral("HpFirst"), kTextLeft, 74, kTextWidth, 10);
-    auto *firstImage = AddImage(first, QColor(186, 44, 36, 255), false);
+    auto *firstImage = AddImage(first, QColor(186, 44, 36, 255));
 
     auto *item = root.AddComponent<NPCListItem>();
     item->nameText = nameLabel->RefAs<Platform::RichTextLabel>();
@@ -448,41 +424,27 @@ void BuildNPCListItem(ScreenObject &root)
 void BuildNPCManager(ScreenObject &root)
 {
     root.rect.Stretch();
-    ScreenObject *title = AddRect(&root,
-                                  QStringLiteral("Title"),
-                                  QPointF(0, 1),
-                                  QPointF(1, 1),
-                                  QPointF(12, -50),
-                                  QPointF(-12, -6));
+    ScreenObject *title = AddRect(
+        &root,
+        QStringLiteral("Title"),
+        {.anchorMin = QPointF(0, 1), .offsetMin = QPointF(12, -50), .offsetMax = QPointF(-12, -6)});
     Label(title, QStringLiteral("此间人物"), 28, kGold, Align::Center);
     AddImage(AddRect(&root,
                      QStringLiteral("TitleRule"),
-                     QPointF(0, 1),
-                     QPointF(1, 1),
-                     QPointF(24, -54),
-                     QPointF(-24, -52)),
-             kGoldDim,
-             false);
+                     {.anchorMin = QPointF(0, 1),
+                      .offsetMin = QPointF(24, -54),
+                      .offsetMax = QPointF(-24, -52)}),
+             kGoldDim);
 
     ScreenObject *viewport = AddRect(&root,
                                      QStringLiteral("Viewport"),
-                                     QPointF(0, 0),
-                                     QPointF(1, 1),
-                                     QPointF(0, 6),
-                                     QPointF(0, -58));
+                                     {.offsetMin = QPointF(0, 6), .offsetMax = QPointF(0, -58)});
     // The viewport catches drags between rows.
-    AddImage(viewport, QColor(0, 0, 0, 1), true);
-    ScreenObject *content = ScreenObject::Create(QStringLiteral("Content"), viewport);
-    Platform::RectTransform &c = content->rect;
-    c.anchorMin = QPointF(0, 1);
-    c.anchorMax = QPointF(1, 1);
-    c.pivot = QPointF(0.5, 1);
-    c.sizeDelta = QSizeF(0, 0);
-    c.anchoredPosition = QPointF(0, 0);
-    auto *scroll = viewport->AddComponent<Platform::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->SetContent(content);
+    AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch);
+    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(viewport,
+                                                                      QStringLiteral("Content"),
+                                                                      {.inertia = true});
+    ScreenObject *content = scroll->content();
 
     auto *people = root.AddComponent<NPCManager>();
     people->npcItemPrefab = QString::fromLatin1(kNPCListItem);
@@ -494,7 +456,7 @@ void BuildMainStatusBar(ScreenObject &root)
 {
     root.rect.Stretch();
     ScreenObject *avatar = TopLeft(&root, QStringLiteral("Avatar"), 12, 8, 126, 126);
-    auto *avatarImage = AddImage(avatar, Qt::white, true);
+    auto *avatarImage = AddImage(avatar, Qt::white, Hits::Catch);
     avatarImage->SetPicture(PaintSeal(252, QColor(40, 42, 48), kGold, QStringLiteral("侠")));
     auto *avatarButton = avatar->AddComponent<Platform::Button>();
 
@@ -516,8 +478,8 @@ void BuildMainStatusBar(ScreenObject &root)
     bar->avatarImage = avatarImage->RefAs<Platform::Image>();
     // A vertical seal beside the bars.
     ScreenObject *seal = TopLeft(&root, QStringLiteral("Seal"), 1000 - 4, 50, 40, 84);
-    AddImage(seal, kCinnabar, false);
-    Label(AddRect(seal, QStringLiteral("Text"), QPointF(0, 0), QPointF(1, 1)),
+    AddImage(seal, kCinnabar);
+    Label(AddRect(seal, QStringLiteral("Text")),
           QStringLiteral("江\n湖"),
           22,
           kParchment,
@@ -537,20 +499,18 @@ void BuildMainNavigationBar(ScreenObject &root)
         const QString name = QString::fromUtf8(kTabNames[i]);
         ScreenObject *tab = AddRect(&root,
                                     QStringLiteral("Tab%1").arg(i),
-                                    QPointF(double(i) / count, 0),
-                                    QPointF(double(i + 1) / count, 1),
-                                    QPointF(4, 12),
-                                    QPointF(-4, -12));
-        auto *ground = AddImage(tab, QColor(24, 26, 31, 235), true);
+                                    {.anchorMin = QPointF(double(i) / count, 0),
+                                     .anchorMax = QPointF(double(i + 1) / count, 1),
+                                     .offsetMin = QPointF(4, 12),
+                                     .offsetMax = QPointF(-4, -12)});
+        auto *ground = AddImage(tab, QColor(24, 26, 31, 235), Hits::Catch);
         Q_UNUSED(ground);
         // Shown while the tab is on: a lit face and a gold rule under the caption.
-        ScreenObject *check
-            = AddRect(tab, QStringLiteral("Selected"), QPointF(0, 0), QPointF(1, 1));
-        auto *lit = AddImage(check, Qt::white, false);
+        ScreenObject *check = AddRect(tab, QStringLiteral("Selected"));
+        auto *lit = AddImage(check, Qt::white);
         lit->SetPicture(PaintTabGlow());
         Frame(tab, kGoldDim, 2);
-        ScreenObject *caption
-            = AddRect(tab, QStringLiteral("Caption"), QPointF(0, 0), QPointF(1, 1));
+        ScreenObject *caption = AddRect(tab, QStringLiteral("Caption"));
         auto *label = Label(caption, name, 44, kMuted, Align::Center);
         auto *toggle = tab->AddComponent<Platform::Toggle>();
         toggle->SetGraphic(lit);

@@ -4,6 +4,7 @@
 #include "WorldLog.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -139,11 +140,20 @@ QJsonObject AccountService::Login(const Request &request)
     if (!IsCredential(username) || !IsCredential(password)) {
         return Reply(400, QStringLiteral("用户名和密码只能是6-12位字母或数字"));
     }
+    LoginThrottle &throttle = _store.Throttle();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (throttle.IsLocked(username, now)) {
+        WorldLog::Warning(
+            QStringLiteral("account: %1 is locked after wrong passwords").arg(username));
+        return Reply(429, QStringLiteral("登录失败次数过多，请稍后再试"));
+    }
     const auto account = _store.Authenticate(username, password);
     if (!account) {
+        throttle.RecordFailure(username, now);
         WorldLog::Info(QStringLiteral("account: log-in refused for %1").arg(username));
         return Reply(401, QStringLiteral("用户名或密码错误"));
     }
+    throttle.RecordSuccess(username);
     if (!account->verified) {
         _verifiable.insert(account->username, QDeadlineTimer(VERIFY_WINDOW_MS));
         WorldLog::Info(QStringLiteral("account: %1 must verify first").arg(username));

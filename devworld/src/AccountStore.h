@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginThrottle.h"
 #include "PasswordHasher.h"
 
 #include <optional>
@@ -40,6 +41,8 @@ public:
     // The account when the password matches; nothing otherwise (unknown names cost the same).
     [[nodiscard]] std::optional<Account> Authenticate(const QString &username,
                                                       const QString &password) const;
+    // Wrong passwords per account, shared by every service that checks one.
+    [[nodiscard]] LoginThrottle &Throttle() { return _throttle; }
     // What the game server asks of a log-in line's account.
     [[nodiscard]] bool CheckPassword(const QString &username, const QString &password) const;
     [[nodiscard]] bool IsVerified(const QString &username) const;
@@ -64,6 +67,7 @@ private:
     QString _connectionName;
     PasswordHasher _hasher;
     QString _dummyHash; // compared against for unknown names, so timing tells nothing
+    LoginThrottle _throttle;
 };
 
 } // namespace MudWorld

@@ -218,26 +218,19 @@ void HttpListener::OnNewConnection()
 {
     while (QTcpSocket *socket = _server.nextPendingConnection()) {
         socket->setParent(this);
-        if (static_cast<int>(_sessions.size()) >= _limits.maxConnections) {
-            WorldLog::Warning(QStringLiteral("%1: connection limit of %2 reached, refusing %3")
-                                  .arg(_name)
-                                  .arg(_limits.maxConnections)
-                                  .arg(socket->peerAddress().toString()));
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            Send(socket, Reply::Plain(503, QStringLiteral("busy")), false);
-            socket->disconnectFromHost();
+        if (TurnAway(socket)) {
             continue;
         }
-        _sessions.emplace(socket, Session{});
+        Session &session = _sessions.emplace(socket, Session{}).first->second;
+        session.peer = socket->peerAddress();
         socket->setReadBufferSize(_limits.maxHeaderBytes + 4 + _limits.maxBodyBytes);
-        auto *idle = new QTimer(socket);
-        idle->setSingleShot(true);
-        idle->setInterval(_limits.idleTimeoutMs);
-        idle->start();
-        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
-            idle->start();
-            OnReadyRead(socket);
+        session.deadline = new QTimer(socket);
+        session.deadline->setSingleShot(true);
+        connect(session.deadline, &QTimer::timeout, this, [this, socket] { OnDeadline(socket); });
+        session.deadline->start(_limits.idleTimeoutMs); // waiting for the first request
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            OnBytesWritten(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             _sessions.erase(socket);
@@ -252,6 +245,86 @@ void HttpListener::OnNewConnection()
     }
 }
 
+bool HttpListener::TurnAway(QTcpSocket *socket)
+{
+    const QHostAddress peer = socket->peerAddress();
+    int fromPeer = 0;
+    for (const auto &[other, session] : _sessions) {
+        fromPeer += session.peer.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4) ? 1 : 0;
+    }
+    QString reason;
+    if (static_cast<int>(_sessions.size()) >= _limits.maxConnections) {
+        reason = QStringLiteral("connection limit of %1 reached").arg(_limits.maxConnections);
+    } else if (fromPeer >= _limits.maxConnectionsPerPeer) {
+        reason = QStringLiteral("limit of %1 connections per peer reached")
+                     .arg(_limits.maxConnectionsPerPeer);
+    } else {
+        return false;
+    }
+    WorldLog::Warning(QStringLiteral("%1: %2, refusing %3").arg(_name, reason, peer.toString()));
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // A refused peer that never closes is cut off once the reply had its time.
+    QTimer::singleShot(_limits.headTimeoutMs, socket, [socket] { socket->abort(); });
+    Send(socket, Reply::Plain(503, QStringLiteral("busy")), false);
+    socket->disconnectFromHost();
+    return true;
+}
+
+void HttpListener::Enter(Session &session, Phase phase)
+{
+    if (session.phase == phase) {
+        return;
+    }
+    session.phase = phase;
+    switch (phase) {
+    case Phase::Waiting:
+    case Phase::Draining:
+    case Phase::Closing:
+        session.deadline->start(_limits.idleTimeoutMs);
+        break;
+    case Phase::Head:
+        session.deadline->start(_limits.headTimeoutMs);
+        break;
+    case Phase::Body:
+        session.deadline->start(_limits.bodyTimeoutMs);
+        break;
+    }
+}
+
+void HttpListener::OnDeadline(QTcpSocket *socket)
+{
+    const auto found = _sessions.find(socket);
+    if (found == _sessions.end()) {
+        socket->abort();
+        return;
+    }
+    Session &session = found->second;
+    switch (session.phase) {
+    case Phase::Head:
+    case Phase::Body:
+        Refuse(socket,
+               session,
+               408,
+               session.phase == Phase::Head ? QStringLiteral("request head took too long")
+                                            : QStringLiteral("request body took too long"));
+        CloseAfterReply(socket, session);
+        return;
+    case Phase::Waiting:
+    case Phase::Draining:
+    case Phase::Closing:
+        break;
+    }
+    // Aborting emits disconnected, which forgets the session.
+    socket->abort();
+}
+
+void HttpListener::CloseAfterReply(QTcpSocket *socket, Session &session)
+{
+    session.closing = true;
+    Enter(session, Phase::Closing);
+    socket->disconnectFromHost();
+}
+
 void HttpListener::OnReadyRead(QTcpSocket *socket)
 {
     const auto found = _sessions.find(socket);
@@ -264,23 +337,83 @@ void HttpListener::OnReadyRead(QTcpSocket *socket)
         socket->readAll();
         return;
     }
+    if (session.stalled) {
+        // Left unread: once Qt's read buffer is full the kernel's fills, and then the peer's
+        // own writes stop.
+        return;
+    }
     // Never hold more than one request's worth, however fast the peer writes: a buffer that
     // full always holds a complete request or a refusal.
     const qsizetype cap = _limits.maxHeaderBytes + 4 + _limits.maxBodyBytes;
     while (socket->bytesAvailable() > 0 && session.buffer.size() < cap) {
         session.buffer.append(socket->read(cap - session.buffer.size()));
         if (!ServeBuffered(socket, session)) {
-            session.closing = true;
-            socket->disconnectFromHost();
+            CloseAfterReply(socket, session);
+            return;
+        }
+        if (session.stalled) {
             return;
         }
     }
 }
 
+void HttpListener::OnBytesWritten(QTcpSocket *socket)
+{
+    const auto found = _sessions.find(socket);
+    if (found == _sessions.end()) {
+        return;
+    }
+    Session &session = found->second;
+    const bool sending = session.phase == Phase::Draining || session.phase == Phase::Closing
+                         || (session.phase == Phase::Waiting && socket->bytesToWrite() > 0);
+    if (sending) {
+        // A slow reader that is still reading keeps its connection; one that stopped does not.
+        session.deadline->start();
+    }
+    if (!session.stalled || socket->bytesToWrite() > _limits.maxPendingOutputBytes) {
+        return;
+    }
+    session.stalled = false;
+    Enter(session, Phase::Waiting);
+    // Requests already buffered first, then whatever waits in the socket.
+    if (!ServeBuffered(socket, session)) {
+        CloseAfterReply(socket, session);
+        return;
+    }
+    if (!session.stalled) {
+        OnReadyRead(socket);
+    }
+}
+
+qint64 HttpListener::PendingOutputBytes() const
+{
+    qint64 pending = 0;
+    for (const auto &[socket, session] : _sessions) {
+        pending += socket->bytesToWrite();
+    }
+    return pending;
+}
+
+int HttpListener::StalledConnectionCount() const
+{
+    int stalled = 0;
+    for (const auto &[socket, session] : _sessions) {
+        stalled += session.stalled ? 1 : 0;
+    }
+    return stalled;
+}
+
 bool HttpListener::ServeBuffered(QTcpSocket *socket, Session &session)
 {
     while (true) {
+        if (socket->bytesToWrite() > _limits.maxPendingOutputBytes) {
+            session.stalled = true;
+            Enter(session, Phase::Draining);
+            return true;
+        }
         if (session.headerEnd < 0) {
+            // A request's head deadline runs from its first byte.
+            Enter(session, session.buffer.isEmpty() ? Phase::Waiting : Phase::Head);
             const qsizetype end = session.buffer.indexOf("\r\n\r\n");
             if (end < 0) {
                 if (session.buffer.size() > _limits.maxHeaderBytes) {
@@ -303,6 +436,7 @@ bool HttpListener::ServeBuffered(QTcpSocket *socket, Session &session)
         }
         const qsizetype bodyStart = session.headerEnd + 4;
         if (session.buffer.size() - bodyStart < parsed.bodyLength) {
+            Enter(session, Phase::Body);
             if (parsed.expectsContinue && !session.continueSent) {
                 socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 session.continueSent = true;
@@ -315,6 +449,8 @@ bool HttpListener::ServeBuffered(QTcpSocket *socket, Session &session)
         session.buffer.remove(0, bodyStart + parsed.bodyLength);
         session.headerEnd = -1;
         session.continueSent = false;
+        // The next request, already buffered or not, gets deadlines of its own.
+        Enter(session, Phase::Waiting);
 
         const Reply reply = Dispatch(parsed.request);
         WorldLog::Info(

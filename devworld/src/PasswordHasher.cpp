@@ -1,5 +1,7 @@
 #include "PasswordHasher.h"
 
+#include "ConstantTime.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -21,18 +23,6 @@ QByteArray Derive(const QString &secret, const QByteArray &salt, int iterations)
                                               salt,
                                               iterations,
                                               kKeyBytes);
-}
-
-bool ConstantTimeEqual(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
 }
 
 } // namespace
@@ -65,7 +55,7 @@ bool PasswordHasher::Verify(const QString &secret, const QString &stored)
     if (salt.isEmpty() || key.size() != kKeyBytes) {
         return false;
     }
-    return ConstantTimeEqual(Derive(secret, salt, iterations), key);
+    return ConstantTime::Equal(Derive(secret, salt, iterations), key);
 }
 
 } // namespace MudWorld

@@ -62,8 +62,12 @@ std::optional<WorldOptions> WorldOptions::Parse(const QStringList &arguments, QS
         {QStringLiteral("account-port"), QStringLiteral("Account service port, 0 for a free one."), QStringLiteral("port")},
         {QStringLiteral("content-port"), QStringLiteral("Content service port, 0 for a free one."), QStringLiteral("port")},
         {QStringLiteral("pbkdf2-iterations"), QStringLiteral("Iterations of new password hashes."), QStringLiteral("n")},
-        {QStringLiteral("max-connections"), QStringLiteral("Game connections served at once."), QStringLiteral("n")},
+        {QStringLiteral("max-connections"), QStringLiteral("Connections served at once, per service."), QStringLiteral("n")},
+        {QStringLiteral("max-peer-connections"), QStringLiteral("Connections at once from one address, per service."), QStringLiteral("n")},
+        {QStringLiteral("http-head-timeout"), QStringLiteral("Milliseconds an HTTP request's head may take."), QStringLiteral("ms")},
+        {QStringLiteral("http-body-timeout"), QStringLiteral("Milliseconds an HTTP request's body may take."), QStringLiteral("ms")},
         {QStringLiteral("max-line"), QStringLiteral("Longest accepted input line in bytes."), QStringLiteral("bytes")},
+        {QStringLiteral("drop-after-lines"), QStringLiteral("Cut each game session after it has handled n lines (for tests)."), QStringLiteral("n")},
         {QStringLiteral("fast"), QStringLiteral("Run world timers fast (for tests).")},
     });
     if (!parser.parse(arguments)) {
@@ -98,7 +102,11 @@ std::optional<WorldOptions> WorldOptions::Parse(const QStringList &arguments, QS
         || !ReadPort(parser, QStringLiteral("content-port"), &options.contentPort, error)
         || !ReadInt(parser, QStringLiteral("pbkdf2-iterations"), 1, 10000000, &options.pbkdf2Iterations, error)
         || !ReadInt(parser, QStringLiteral("max-connections"), 1, 10000, &options.maxConnections, error)
-        || !ReadInt(parser, QStringLiteral("max-line"), 256, 1 << 20, &options.maxLineBytes, error)) {
+        || !ReadInt(parser, QStringLiteral("max-peer-connections"), 1, 10000, &options.maxPeerConnections, error)
+        || !ReadInt(parser, QStringLiteral("http-head-timeout"), 100, 600000, &options.httpHeadTimeoutMs, error)
+        || !ReadInt(parser, QStringLiteral("http-body-timeout"), 100, 600000, &options.httpBodyTimeoutMs, error)
+        || !ReadInt(parser, QStringLiteral("max-line"), 256, 1 << 20, &options.maxLineBytes, error)
+        || !ReadInt(parser, QStringLiteral("drop-after-lines"), 0, 1000000, &options.dropAfterLines, error)) {
         return std::nullopt;
     }
     return options;

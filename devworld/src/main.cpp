@@ -92,6 +92,9 @@ int main(int argc, char **argv)
 
     HttpListener::Limits limits;
     limits.maxConnections = options.maxConnections;
+    limits.maxConnectionsPerPeer = options.maxPeerConnections;
+    limits.headTimeoutMs = options.httpHeadTimeoutMs;
+    limits.bodyTimeoutMs = options.httpBodyTimeoutMs;
 
     auto game = std::make_unique<GameServer>(store, config, options);
     const quint16 gamePort = game->Listen(options.listen, options.gamePort);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/handlers/CardHandler.h"
+#include "popups/PopupKeys.h"
 
 namespace Manager::Factories::Handlers {
 
@@ -8,7 +9,7 @@ namespace Manager::Factories::Handlers {
 class Handler007 final : public CardHandler
 {
 public:
-    Handler007() : CardHandler(QStringLiteral("007")) {}
+    Handler007() : CardHandler(QString::fromUtf8(PopupKeys::kCard)) {}
 
 protected:
     void Apply(PopupManger &popups, const Payload &payload) override;

@@ -2,12 +2,12 @@
 
 #include "launcher/LogUtils.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "logview/MainPlay.h"
 #include "net/handlers/HandlerContext.h"
 #include "platform/engine/ScreenObject.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
-#include "logview/MainPlay.h"
 
 #include <stdexcept>
 
@@ -109,7 +109,14 @@ void Handler弹窗1::Apply(Platform::ScreenObject &popup, const QString &envelop
         return;
     }
     try {
-        const DialogResponse response = ParseResponse(envelope);
+        DialogResponse response = ParseResponse(envelope);
+        if (int(response.data.buttons.size()) > MAX_BUTTONS) {
+            LogUtils::LogWarning(QStringLiteral("弹窗1 Handler: %1 buttons sent; only the first %2 "
+                                                "are shown")
+                                     .arg(response.data.buttons.size())
+                                     .arg(MAX_BUTTONS));
+            response.data.buttons.resize(std::size_t(MAX_BUTTONS));
+        }
         std::vector<DialogPrefabController::ButtonData> buttons;
         const auto close = [](const QString &) { CloseDialog(); };
         for (const DialogButton &button : response.data.buttons) {

@@ -2,6 +2,7 @@
 
 #include "net/handlers/IMessageHandler.h"
 #include "platform/engine/FrameTask.h"
+#include "popups/PopupKeys.h"
 
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace Manager::Factories::Handlers {
 class Handler弹窗1 final : public IMessageHandler
 {
 public:
-    static constexpr const char *POPUP_KEY = "快捷提示";
+    static constexpr const char *POPUP_KEY = PopupKeys::kQuickDialog;
+    // The server's buttons one dialog shows; more are dropped with one warning, "关闭" stays.
+    static constexpr int MAX_BUTTONS = 20;
 
     struct DialogButton
     {

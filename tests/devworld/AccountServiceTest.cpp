@@ -142,6 +142,22 @@ TEST_F(AccountService, LogInNeedsTheRightPasswordAndAVerifiedAccount)
     EXPECT_TRUE(ok.data[QStringLiteral("isVerified")].toBool());
 }
 
+TEST_F(AccountService, FiveWrongPasswordsLockTheAccountForAWhile)
+{
+    ASSERT_EQ(Register(QStringLiteral("guarded1"), QStringLiteral("right123")).code, 200);
+    ASSERT_EQ(Register(QStringLiteral("bystander"), QStringLiteral("right123")).code, 200);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Login(QStringLiteral("guarded1"), QStringLiteral("wrong%1").arg(i)).message,
+                  QStringLiteral("用户名或密码错误"));
+    }
+    const Envelope locked = Login(QStringLiteral("guarded1"), QStringLiteral("right123"));
+    EXPECT_EQ(locked.httpStatus, 200);
+    EXPECT_EQ(locked.code, 429);
+    EXPECT_EQ(locked.message, QStringLiteral("登录失败次数过多，请稍后再试"));
+    EXPECT_EQ(Login(QStringLiteral("bystander"), QStringLiteral("right123")).code, 500)
+        << "another account is not locked";
+}
+
 TEST_F(AccountService, VerificationChecksNameAndIdentityNumber)
 {
     struct Case
@@ -232,8 +248,8 @@ TEST_F(AccountService, KeepsNoPasswordOrIdentityNumberInClear)
     }
     EXPECT_TRUE(everything.contains("secretive")) << "the account must have been written";
     for (const QByteArray &secret : {QByteArray("Hidden2024"),
-                                    QByteArray("320106198506152015"),
-                                    QStringLiteral("欧阳锋").toUtf8()}) {
+                                     QByteArray("320106198506152015"),
+                                     QStringLiteral("欧阳锋").toUtf8()}) {
         EXPECT_FALSE(everything.contains(secret)) << secret.constData();
     }
 }

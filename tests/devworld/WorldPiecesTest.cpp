@@ -1,5 +1,7 @@
 #include "AccountStore.h"
+#include "ConstantTime.h"
 #include "IdentityNumber.h"
+#include "LoginThrottle.h"
 #include "PasswordHasher.h"
 #include "WorldConfig.h"
 #include "WorldOptions.h"
@@ -60,6 +62,83 @@ TEST(PasswordHasher, VerifiesOnlyTheRightSecretAgainstAWellFormedHash)
     }
 }
 
+TEST(ConstantTime, EqualOnlyForTheSameBytes)
+{
+    struct Case
+    {
+        QByteArray a;
+        QByteArray b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"0123456789ABCDEF", "0123456789ABCDEF", true},
+        {"0123456789ABCDEF", "1123456789ABCDEF", false}, // first byte
+        {"0123456789ABCDEF", "0123456789ABCDEE", false}, // last byte
+        {"0123456789ABCDEF", "0123456789ABCDE", false},  // a prefix
+        {QByteArray("a\0b", 3), QByteArray("a\0c", 3), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ConstantTime::Equal(c.a, c.b), c.equal)
+            << c.a.constData() << " / " << c.b.constData();
+        EXPECT_EQ(ConstantTime::Equal(c.b, c.a), c.equal);
+    }
+}
+
+TEST(LoginThrottle, LocksAfterFiveWrongInTheWindowForLongerEachTime)
+{
+    constexpr qint64 kMinute = 60 * 1000;
+    const QString hero = QStringLiteral("hero01");
+    LoginThrottle throttle;
+    qint64 now = 1'000'000'000;
+    const auto fail = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            throttle.RecordFailure(hero, now);
+        }
+    };
+
+    fail(4);
+    EXPECT_FALSE(throttle.IsLocked(hero, now)) << "four are allowed";
+    now += 11 * kMinute; // the window has passed: these four no longer count
+    fail(4);
+    EXPECT_FALSE(throttle.IsLocked(hero, now));
+    fail(1);
+    ASSERT_TRUE(throttle.IsLocked(hero, now)) << "the fifth within ten minutes locks";
+    EXPECT_EQ(throttle.LockedUntil(hero), now + kMinute);
+    EXPECT_FALSE(throttle.IsLocked(QStringLiteral("other1"), now)) << "per account";
+
+    // Each further lock lasts twice as long as the one before, up to an hour.
+    for (const qint64 expected : {2, 4, 8, 16, 32, 60, 60}) {
+        now = throttle.LockedUntil(hero);
+        EXPECT_FALSE(throttle.IsLocked(hero, now)) << "the lock has ended";
+        fail(5);
+        EXPECT_EQ(throttle.LockedUntil(hero) - now, expected * kMinute);
+    }
+
+    // A right password after the lock starts afresh.
+    now = throttle.LockedUntil(hero);
+    throttle.RecordSuccess(hero);
+    fail(4);
+    EXPECT_FALSE(throttle.IsLocked(hero, now));
+    fail(1);
+    EXPECT_EQ(throttle.LockedUntil(hero) - now, kMinute);
+}
+
+TEST(LoginThrottle, RemembersABoundedNumberOfNamesAndKeepsTheLockedOnes)
+{
+    LoginThrottle throttle;
+    const qint64 now = 1'000'000'000;
+    for (int i = 0; i < LoginThrottle::MAX_FAILURES; ++i) {
+        throttle.RecordFailure(QStringLiteral("target"), now);
+    }
+    for (int i = 0; i < LoginThrottle::MAX_TRACKED + 100; ++i) {
+        throttle.RecordFailure(QStringLiteral("name%1").arg(i), now + 1 + i);
+    }
+    EXPECT_LE(throttle.TrackedCount(), LoginThrottle::MAX_TRACKED);
+    EXPECT_TRUE(throttle.IsLocked(QStringLiteral("target"), now + 1000))
+        << "a flood of other names does not lift a lock";
+}
+
 TEST(WorldConfig, ReadsTheSharedLogInConstantsAndRefusesBrokenOnes)
 {
     QString error;
@@ -112,16 +191,19 @@ TEST(WorldOptions, ParsesPortsAndRefusesNonsense)
     EXPECT_EQ(defaults->accountPort, 10080);
     EXPECT_EQ(defaults->contentPort, 8080);
     EXPECT_GE(defaults->pbkdf2Iterations, 100000);
+    EXPECT_EQ(defaults->dropAfterLines, 0) << "sessions are never cut unless asked";
 
     const auto chosen = WorldOptions::Parse({QStringLiteral("mudworld"),
                                              QStringLiteral("--game-port=0"),
                                              QStringLiteral("--listen=0.0.0.0"),
-                                             QStringLiteral("--data-dir=/tmp/w")},
+                                             QStringLiteral("--data-dir=/tmp/w"),
+                                             QStringLiteral("--drop-after-lines=4")},
                                             &error);
     ASSERT_TRUE(chosen) << error.toStdString();
     EXPECT_EQ(chosen->gamePort, 0);
     EXPECT_EQ(chosen->listen, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_EQ(chosen->dataDir, QStringLiteral("/tmp/w"));
+    EXPECT_EQ(chosen->dropAfterLines, 4);
 
     for (const char *bad : {"--game-port=65536",
                             "--account-port=-1",
@@ -129,6 +211,10 @@ TEST(WorldOptions, ParsesPortsAndRefusesNonsense)
                             "--listen=localhost:80",
                             "--pbkdf2-iterations=0",
                             "--max-line=10",
+                            "--max-peer-connections=0",
+                            "--http-head-timeout=0",
+                            "--http-body-timeout=x",
+                            "--drop-after-lines=-1",
                             "--unknown",
                             "stray"}) {
         EXPECT_FALSE(

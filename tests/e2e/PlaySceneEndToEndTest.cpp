@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -215,6 +217,132 @@ TEST_F(PlaySceneEndToEnd, TapOnPlainTextSendsNothing)
     ASSERT_TRUE(Step(10));
     Receive(50);
     EXPECT_TRUE(received.isEmpty()) << received.constData();
+}
+
+// The first object with a component of `kind`, with that component; empty when none.
+std::pair<QJsonObject, QJsonObject> FindComponent(const QJsonObject &dump, const QString &kind)
+{
+    for (const QJsonValue &value : dump.value(QStringLiteral("objects")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QJsonObject component = AutomatedClient::Component(object, kind);
+        if (!component.isEmpty()) {
+            return {object, component};
+        }
+    }
+    return {};
+}
+
+// Killed mid-fight: the notice is on screen at once with its reason; a tap while disconnected
+// brings a toast; the automatic attempt reconnects, the room is asked for again, the fight is
+// over, and a tapped command reaches the server on the new connection.
+TEST_F(PlaySceneEndToEnd, DroppedConnectionShowsTheNoticeAndPlayGoesOnAfterTheReconnect)
+{
+    // Enough lines that the linked one is below the notice's card, which covers the oldest.
+    for (int i = 0; i < 14; ++i) {
+        Send(QStringLiteral("【闲】第%1句闲话。").arg(i));
+    }
+    Send(QStringLiteral(R"({"code":"fight_start"})"));
+    Send("【战】山贼拔刀相向，往北是" + kEsc + "[u:cmds:north]北大街" + kEsc + "[2;37;0m。");
+    QJsonObject dump = StepUntilShown(QStringLiteral("【战】"));
+    const int battle = FindComponent(dump, QStringLiteral("LogTypeManager"))
+                           .second.value(QStringLiteral("battle"))
+                           .toInt();
+    ASSERT_EQ(battle, 1);
+    const std::vector<LogLine> shown = ShownLog(dump);
+    const auto linked = std::find_if(shown.begin(), shown.end(), [](const LogLine &l) {
+        return l.plain.contains(QStringLiteral("【战】"));
+    });
+    ASSERT_NE(linked, shown.end());
+    const QString linkPath = linked->path;
+
+    peer->disconnectFromHost();
+    QJsonObject notice;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(Step(1));
+        dump = Dump();
+        notice = FindComponent(dump, QStringLiteral("DisconnectNotice")).second;
+        if (notice.value(QStringLiteral("state")).toString() != QLatin1String("hidden")) {
+            break;
+        }
+    }
+    ASSERT_EQ(notice.value(QStringLiteral("state")).toString(), QStringLiteral("waiting"));
+    bool cardShown = false;
+    QString reason;
+    for (const QJsonValue &value : dump.value(QStringLiteral("objects")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString path = object.value(QStringLiteral("path")).toString();
+        if (path.endsWith(QLatin1String("/DisconnectNotice/Panel"))) {
+            cardShown = object.value(QStringLiteral("active")).toBool();
+        }
+        if (path.endsWith(QLatin1String("/DisconnectNotice/Panel/Reason"))) {
+            reason = AutomatedClient::Component(object, QStringLiteral("RichTextLabel"))
+                         .value(QStringLiteral("plainText"))
+                         .toString();
+        }
+    }
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(reason, QStringLiteral("原因：服务器断开了连接，或网络已中断"));
+    const QString shot = client->dataDir.filePath(QStringLiteral("disconnected.png"));
+    ASSERT_TRUE(client->Ask(QStringLiteral(R"({"op":"screenshot","file":"%1"})").arg(shot).toUtf8())
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    if (const QString keep = qEnvironmentVariable("MUD_SCREENSHOT_DIR"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/disconnected.png"));
+        QFile::copy(shot, keep + QStringLiteral("/disconnected.png"));
+    }
+
+    ASSERT_TRUE(client->Ask(QStringLiteral(R"({"op":"tap_link","path":"%1","link":"north"})")
+                                .arg(linkPath)
+                                .toUtf8())
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    ASSERT_TRUE(Step(1));
+    EXPECT_TRUE(Toasts(Dump()).contains(QStringLiteral("连接已断开，指令没有发出")));
+
+    // The automatic attempt comes within its first wait, at most one second of frames.
+    QTcpSocket *second = nullptr;
+    for (int i = 0; i < 90 && !second; ++i) {
+        ASSERT_TRUE(Step(1));
+        if (server.waitForNewConnection(0)) {
+            second = server.nextPendingConnection();
+        }
+    }
+    ASSERT_NE(second, nullptr) << "no reconnect";
+    peer = second;
+    received.clear();
+    ASSERT_TRUE(Step(10));
+    Receive(20);
+    EXPECT_TRUE(received.isEmpty()) << "the tap while disconnected was not kept";
+    EXPECT_EQ(FindComponent(Dump(), QStringLiteral("DisconnectNotice"))
+                  .second.value(QStringLiteral("state"))
+                  .toString(),
+              QStringLiteral("hidden"));
+
+    Send(QStringLiteral("【和】山贼逃走了。"));
+    dump = StepUntilShown(QStringLiteral("【和】"));
+    EXPECT_EQ(FindComponent(dump, QStringLiteral("LogTypeManager"))
+                  .second.value(QStringLiteral("battle"))
+                  .toInt(),
+              battle)
+        << "the fight ended with its connection";
+    // The view reuses its items as lines come: find the linked line's item again.
+    const std::vector<LogLine> now = ShownLog(dump);
+    const auto relinked = std::find_if(now.begin(), now.end(), [](const LogLine &l) {
+        return l.plain.contains(QStringLiteral("【战】"));
+    });
+    ASSERT_NE(relinked, now.end());
+    ASSERT_TRUE(client->Ask(QStringLiteral(R"({"op":"tap_link","path":"%1","link":"north"})")
+                                .arg(relinked->path)
+                                .toUtf8())
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    for (int i = 0; i < 50 && received.size() < 7; ++i) {
+        ASSERT_TRUE(Step(1));
+        Receive(20);
+    }
+    EXPECT_EQ(received, QByteArray("north\r\n"));
+    EXPECT_TRUE(client->Ask(R"({"op":"quit"})").value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(client->WaitForExit(), 0);
 }
 
 } // namespace

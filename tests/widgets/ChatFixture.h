@@ -1,11 +1,12 @@
 #pragma once
 
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
-#include "logview/LogManager.h"
-#include "logview/LogTypeManager.h"
 #include "widgets/ChatInputComponent.h"
 #include "widgets/ChatManager.h"
 #include "widgets/ChatTemplates.h"
@@ -55,7 +56,7 @@ protected:
         barPlace = Place("InputBar", {0, 0}, {1, 0}, {14, 190}, {-14, 286});
         logPlace = Place("LogArea", {0, 1}, {1, 1}, {14, -1300}, {-14, -560});
         // The chat panel and the history live in different containers, as on the real screen.
-        mainPlan = PopupTemplates::AddRect(playRoot, "MainPlan", QPointF(0, 0), QPointF(1, 1));
+        mainPlan = Platform::Build::AddRect(playRoot, "MainPlan");
         mainPlan->SetSiblingIndex(cover->SiblingIndex());
         MainPlay::Instance()->mainPlan = mainPlan->Ref();
         Platform::Templates::Instantiate(LogManager::CHANNEL_CONTROLS_TEMPLATE, logPlace);

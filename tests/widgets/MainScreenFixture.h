@@ -3,6 +3,7 @@
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
 #include "platform/engine/Engine.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Builders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
@@ -18,7 +20,6 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "support/TestSupport.h"
-#include "logview/MainPlay.h"
 #include "widgets/MainNavigationBar.h"
 #include "widgets/MainStatusBar.h"
 #include "widgets/MapNavigator.h"
@@ -115,7 +116,12 @@ protected:
                                   QPointF offsetMin,
                                   QPointF offsetMax)
     {
-        return PopupTemplates::AddRect(playRoot, name, anchorMin, anchorMax, offsetMin, offsetMax);
+        return Platform::Build::AddRect(playRoot,
+                                        name,
+                                        {.anchorMin = anchorMin,
+                                         .anchorMax = anchorMax,
+                                         .offsetMin = offsetMin,
+                                         .offsetMax = offsetMax});
     }
 
     void BuildPlayScreen(Widgets widgets)
@@ -123,12 +129,12 @@ protected:
         Platform::ScreenObject *canvasObject = Platform::ScreenObject::Create("Canvas");
         canvasObject->AddComponent<Platform::Canvas>();
         canvasObject->AddComponent<Platform::CanvasScaler>();
-        playRoot = PopupTemplates::AddRect(canvasObject, "MainPlay", QPointF(0, 0), QPointF(1, 1));
+        playRoot = Platform::Build::AddRect(canvasObject, "MainPlay");
         statusPlace = Place("StatusBar", {0, 1}, {1, 1}, {14, -150}, {-14, 0});
         exitsPlace = Place("Exits", {0, 1}, {1, 1}, {14, -532}, {-14, -158});
         peoplePlace = Place("People", {1, 0}, {1, 1}, {-314, 502}, {-14, -540});
         tabPlace = Place("TabBar", {0, 0}, {1, 0}, {0, 0}, {0, 180});
-        cover = PopupTemplates::AddRect(playRoot, "CoverPlan", QPointF(0, 0), QPointF(1, 1));
+        cover = Platform::Build::AddRect(playRoot, "CoverPlan");
         auto *play = playRoot->AddComponent<MainPlay>();
         play->coverPlan = cover->Ref();
         play->mainPlan = cover->Ref();

@@ -19,9 +19,15 @@ public:
     [[nodiscard]] static QString Link(const QString &command, const QString &text);
     // A size marker; it carries nothing for the client.
     [[nodiscard]] static QString Size(int size);
-    // Text a player typed, made harmless for other players' screens: control characters,
-    // escape sequences and the protocol's separators are removed, the length is capped.
+    // Text a player typed, for other players' screens: shown as typed, never read as markup.
+    // Control and format characters are dropped (they show nothing, and ESC would open a
+    // sequence), blanks at the ends trimmed, the length capped at `maxLength` characters. Then
+    // an invisible word joiner (U+2060) goes after every "<" (which would open a rich-text tag),
+    // every "[" (a colour sequence or size marker, which the client reads with or without ESC)
+    // and the "$" of every "$br#" (a line break): markup needs those characters side by side.
     [[nodiscard]] static QString PlayerText(const QString &text, int maxLength);
+    // What PlayerText puts between the characters of would-be markup.
+    static constexpr QChar INERT = QChar(0x2060);
 };
 
 } // namespace MudWorld

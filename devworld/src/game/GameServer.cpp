@@ -8,6 +8,9 @@
 #include "WorldLog.h"
 #include "WorldOptions.h"
 
+#include <algorithm>
+
+#include <QDateTime>
 #include <QTcpSocket>
 
 namespace MudWorld {
@@ -63,18 +66,19 @@ int GameServer::Interval(int milliseconds) const
     return _options.fast ? qMax(10, milliseconds / 30) : milliseconds;
 }
 
-bool GameServer::ClaimToken(const QByteArray &lineHash, qint64 nowSeconds)
+bool GameServer::IsLineUsed(const QByteArray &useKey) const
 {
-    // Tokens older than the accepted clock skew are refused anyway, so they can be forgotten.
-    for (auto it = _usedTokens.begin(); it != _usedTokens.end();) {
-        it = nowSeconds - it.value() > 2 * LoginLine::MAX_CLOCK_SKEW_SECONDS ? _usedTokens.erase(it)
+    return _usedLines.contains(useKey);
+}
+
+void GameServer::UseLine(const QByteArray &useKey, qint64 nowSeconds)
+{
+    // Lines older than the accepted clock skew are refused anyway, so they can be forgotten.
+    for (auto it = _usedLines.begin(); it != _usedLines.end();) {
+        it = nowSeconds - it.value() > 2 * LoginLine::MAX_CLOCK_SKEW_SECONDS ? _usedLines.erase(it)
                                                                              : std::next(it);
     }
-    if (_usedTokens.contains(lineHash)) {
-        return false;
-    }
-    _usedTokens.insert(lineHash, nowSeconds);
-    return true;
+    _usedLines.insert(useKey, nowSeconds);
 }
 
 QList<GameSession *> GameServer::PlayersIn(const QString &room, const GameSession *except) const
@@ -88,13 +92,30 @@ QList<GameSession *> GameServer::PlayersIn(const QString &room, const GameSessio
     return players;
 }
 
-void GameServer::TakeOver(int accountId, const GameSession *newSession)
+bool GameServer::TakeOver(int accountId, const GameSession *newSession)
 {
+    bool wasPlaying = false;
     for (const QPointer<GameSession> &session : _sessions) {
         if (session && session != newSession && session->AccountId() == accountId) {
+            wasPlaying = wasPlaying || session->IsPlaying();
             session->Kick(QStringLiteral("你的账号在别处登录，连接已断开。"));
         }
     }
+    return wasPlaying;
+}
+
+void GameServer::NoteInterrupted(int accountId)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    _interrupted.removeIf(
+        [now](const auto &entry) { return now - entry.value() > RESUME_WINDOW_MS; });
+    _interrupted.insert(accountId, now);
+}
+
+bool GameServer::TakeInterrupted(int accountId)
+{
+    const qint64 when = _interrupted.take(accountId);
+    return when != 0 && QDateTime::currentMSecsSinceEpoch() - when <= RESUME_WINDOW_MS;
 }
 
 void GameServer::Broadcast(const QByteArray &line)
@@ -110,9 +131,17 @@ void GameServer::OnNewConnection()
 {
     while (QTcpSocket *socket = _server.nextPendingConnection()) {
         _sessions.removeIf([](const QPointer<GameSession> &session) { return session.isNull(); });
-        if (_sessions.size() >= _options.maxConnections) {
+        const QHostAddress peer = socket->peerAddress();
+        const auto fromPeer = std::count_if(
+            _sessions.cbegin(),
+            _sessions.cend(),
+            [&peer](const QPointer<GameSession> &session) {
+                return session->Peer().isEqual(peer, QHostAddress::ConvertV4MappedToIPv4);
+            });
+        if (_sessions.size() >= _options.maxConnections
+            || fromPeer >= _options.maxPeerConnections) {
             WorldLog::Warning(QStringLiteral("game server: connection limit reached, refusing %1")
-                                  .arg(socket->peerAddress().toString()));
+                                  .arg(peer.toString()));
             socket->write(Envelope::Text(QStringLiteral("服务器人数已满，请稍后再试。")));
             socket->disconnectFromHost();
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

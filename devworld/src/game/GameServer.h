@@ -16,7 +16,7 @@ class WorldConfig;
 struct WorldOptions;
 
 // The game server: TCP lines on one port, one `GameSession` per connection, and what the
-// sessions share (who is where, the chat channel, the town's chatter, used log-in tokens).
+// sessions share (who is where, the chat channel, the town's chatter, used log-in lines).
 class GameServer final : public QObject
 {
     Q_OBJECT
@@ -37,13 +37,22 @@ public:
     [[nodiscard]] const WorldOptions &Options() const { return _options; }
     // A world timer's interval; the fast option runs the world about thirty times faster.
     [[nodiscard]] int Interval(int milliseconds) const;
-    // False when this log-in line (by its hash) was already used: a line works once.
-    [[nodiscard]] bool ClaimToken(const QByteArray &lineHash, qint64 nowSeconds);
+    // Whether a log-in line with this use key (`LoginLine::UseKey`) was accepted before: a line
+    // works once, however its other fields are changed.
+    [[nodiscard]] bool IsLineUsed(const QByteArray &useKey) const;
+    void UseLine(const QByteArray &useKey, qint64 nowSeconds);
 
     [[nodiscard]] QList<GameSession *> PlayersIn(const QString &room,
                                                  const GameSession *except) const;
-    // Ends an earlier session of the same account, so one account plays once at a time.
-    void TakeOver(int accountId, const GameSession *newSession);
+    // Ends an earlier session of the same account, so one account plays once at a time; true
+    // when one of them was playing.
+    bool TakeOver(int accountId, const GameSession *newSession);
+    // A playing session of the account ended without a goodbye (lost, or cut on purpose).
+    void NoteInterrupted(int accountId);
+    // Whether that happened within RESUME_WINDOW_MS; forgets it.
+    [[nodiscard]] bool TakeInterrupted(int accountId);
+
+    static constexpr qint64 RESUME_WINDOW_MS = 10 * 60 * 1000;
     // Sends one line to every player in the world.
     void Broadcast(const QByteArray &line);
 
@@ -56,7 +65,8 @@ private:
     const WorldOptions &_options;
     QTcpServer _server;
     QList<QPointer<GameSession>> _sessions;
-    QHash<QByteArray, qint64> _usedTokens; // line hash to the time it was used
+    QHash<QByteArray, qint64> _usedLines; // use key to the time it was used
+    QHash<int, qint64> _interrupted;      // account id to when its session was cut, in ms
     QTimer _chatter;
     int _rumour = 0;
 };

@@ -1,5 +1,7 @@
 #include "LoginLine.h"
 
+#include "ConstantTime.h"
+
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -19,18 +21,6 @@ bool AllDigits(const QString &text)
         }
     }
     return !text.isEmpty();
-}
-
-bool ConstantTimeEqual(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
 }
 
 } // namespace
@@ -84,7 +74,7 @@ LoginLine::Fault LoginLine::Check(const QString &line,
                                                          QCryptographicHash::Md5)
                                     .toHex()
                                     .toUpper();
-    if (!ConstantTimeEqual(expected, digest.toLatin1())) {
+    if (!ConstantTime::Equal(expected, digest.toLatin1())) {
         return Fault::Digest;
     }
     const qint64 time = timeText.toLongLong();
@@ -96,6 +86,14 @@ LoginLine::Fault LoginLine::Check(const QString &line,
     fields->digest = digest;
     fields->time = time;
     return Fault::None;
+}
+
+QByteArray LoginLine::UseKey(const Fields &fields)
+{
+    // The separator cannot occur inside a field, so no two pairs give the same key.
+    return QCryptographicHash::hash(
+        (fields.username + kSeparator + QString::number(fields.time)).toUtf8(),
+        QCryptographicHash::Sha256);
 }
 
 QString LoginLine::Describe(Fault fault)

@@ -29,7 +29,7 @@ public:
     {
         QString username;
         QString password;
-        QString digest;  // 32 upper-case hexadecimal digits; unique per line
+        QString digest;  // 32 upper-case hexadecimal digits: MD5 of user name, password, time
         qint64 time = 0; // seconds since 1970 UTC, as the client wrote it
     };
 
@@ -39,6 +39,10 @@ public:
                                      const WorldConfig::LoginLine &rules,
                                      qint64 nowSeconds,
                                      Fields *fields);
+    // What one use of a line is bound to: what its digest covers besides the password (the user
+    // name and the time). The other fields (check string, position, address) are not covered,
+    // so whoever saw a line could change them; they must not make a used line new again.
+    [[nodiscard]] static QByteArray UseKey(const Fields &fields);
     // The reason shown to the player, in the game's words.
     [[nodiscard]] static QString Describe(Fault fault);
 };

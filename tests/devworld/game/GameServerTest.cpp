@@ -10,6 +10,7 @@
 #include "WorldProcess.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -79,12 +80,14 @@ protected:
         }
     }
 
+    // A line is good once per account and second (its digest covers nothing finer), so each
+    // line made here names a second of its own, counting back from now.
     QString ValidLine(const QString &user, const QString &password, int position = 5)
     {
         return LoginToken::Line(constants,
                                 user,
                                 password,
-                                QDateTime::currentSecsSinceEpoch(),
+                                QDateTime::currentSecsSinceEpoch() - linesMade++,
                                 position,
                                 LoginToken::CheckString(constants));
     }
@@ -121,6 +124,7 @@ protected:
     std::unique_ptr<GameServer> server;
     quint16 port = 0;
     LoginToken::Constants constants;
+    int linesMade = 0;
 };
 
 struct LoginCase
@@ -254,6 +258,109 @@ TEST_F(GameServerTest, ALogInLineWorksOnlyOnce)
     ASSERT_TRUE(replay.Connect(port));
     replay.Write(line);
     ASSERT_TRUE(replay.WaitForCode(QStringLiteral("405")));
+}
+
+// A captured line edited where its digest does not reach (check string, position, address)
+// is still the same line: its user name and time were used.
+TEST_F(GameServerTest, AnEditedCopyOfAUsedLineIsRefused)
+{
+    const qint64 time = QDateTime::currentSecsSinceEpoch();
+    const QString used = LoginToken::Line(constants,
+                                          QStringLiteral("hero"),
+                                          QStringLiteral("secret"),
+                                          time,
+                                          4,
+                                          LoginToken::CheckString(constants));
+    GameClient first;
+    ASSERT_TRUE(first.Connect(port));
+    first.Write(used.toUtf8() + "\n");
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("200")));
+
+    QStringList otherAddress = used.split(kSep);
+    otherAddress[3] = QStringLiteral("10.1.2.3");
+    const QString edits[] = {
+        // A fresh check string and another position, as a client would make them.
+        LoginToken::Line(constants,
+                         QStringLiteral("hero"),
+                         QStringLiteral("secret"),
+                         time,
+                         7,
+                         LoginToken::CheckString(constants)),
+        otherAddress.join(kSep),
+    };
+    for (const QString &edit : edits) {
+        ASSERT_NE(edit, used);
+        GameClient replay;
+        ASSERT_TRUE(replay.Connect(port));
+        replay.Write(edit.toUtf8() + "\n");
+        ASSERT_TRUE(replay.ReadUntil([](const GameClient::Line &line) {
+            return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+        }));
+        EXPECT_EQ(replay.Lines().first().code, QStringLiteral("405")) << edit.toStdString();
+    }
+
+    // A line of another second is a new line.
+    GameClient later;
+    ASSERT_TRUE(later.Connect(port));
+    later.Write(LoginToken::Line(constants,
+                                 QStringLiteral("hero"),
+                                 QStringLiteral("secret"),
+                                 time - 1,
+                                 4,
+                                 LoginToken::CheckString(constants))
+                    .toUtf8()
+                + "\n");
+    EXPECT_TRUE(later.WaitForCode(QStringLiteral("200")));
+}
+
+// Wrong passwords count per account, whichever connection they come on.
+TEST_F(GameServerTest, FiveWrongPasswordsLockTheAccountAcrossConnections)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int wrong = 0;
+    const auto tryLine = [&](GameClient &client, const QString &password) {
+        client.Write(LoginToken::Line(constants,
+                                      QStringLiteral("hero"),
+                                      password,
+                                      now - wrong,
+                                      2,
+                                      LoginToken::CheckString(constants))
+                         .toUtf8()
+                     + "\n");
+        GameClient::Line answer;
+        EXPECT_TRUE(client.ReadUntil([&answer](const GameClient::Line &line) {
+            answer = line;
+            return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+        }));
+        return answer;
+    };
+    // Three on one connection (which is then closed), two on the next.
+    GameClient first;
+    ASSERT_TRUE(first.Connect(port));
+    for (; wrong < 3; ++wrong) {
+        EXPECT_EQ(tryLine(first, QStringLiteral("guess%1").arg(wrong)).msg,
+                  QStringLiteral("账号或密码错误"));
+    }
+    EXPECT_TRUE(first.WaitForDisconnect()) << "three refusals end a connection";
+    GameClient second;
+    ASSERT_TRUE(second.Connect(port));
+    for (; wrong < 5; ++wrong) {
+        EXPECT_EQ(tryLine(second, QStringLiteral("guess%1").arg(wrong)).msg,
+                  QStringLiteral("账号或密码错误"));
+    }
+    // Now even the right password is refused, on this connection and on a new one.
+    EXPECT_EQ(tryLine(second, QStringLiteral("secret")).msg,
+              QStringLiteral("登录失败次数过多，请稍后再试"));
+    GameClient third;
+    ASSERT_TRUE(third.Connect(port));
+    EXPECT_EQ(tryLine(third, QStringLiteral("secret")).msg,
+              QStringLiteral("登录失败次数过多，请稍后再试"));
+    EXPECT_GT(store->Throttle().LockedUntil(QStringLiteral("hero")),
+              QDateTime::currentMSecsSinceEpoch());
+    // Another account is not touched.
+    GameClient other;
+    AddAccount(QStringLiteral("other"), QStringLiteral("secret"), true);
+    EXPECT_EQ(LogIn(other, QStringLiteral("other")), QStringLiteral("建立角色"));
 }
 
 TEST_F(GameServerTest, CreatesACharacterAfterRefusingBadSheetsAndKeepsIt)
@@ -515,6 +622,106 @@ TEST_F(GameServerTest, RefusesConnectionsBeyondTheCap)
         [this] { return server->ConnectionCount() < options.maxConnections; }));
     GameClient later;
     EXPECT_EQ(LogIn(later), QStringLiteral("建立角色"));
+}
+
+// The test control for reconnecting clients: the world cuts a session after some lines, and a
+// fresh log-in continues the character where it was, the room sent without being asked.
+TEST_F(GameServerTest, ACutSessionLogsInAgainAndContinuesWhereItWas)
+{
+    WorldOptions dropping = options;
+    dropping.dropAfterLines = 3; // the log-in line, the character line, one command
+    GameServer world(*store, config, dropping);
+    const quint16 worldPort = world.Listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(worldPort, 0);
+    const auto roomOf = [](const GameClient &client, qsizetype from) {
+        QString room;
+        for (qsizetype i = from; i < client.Lines().size(); ++i) {
+            if (client.Lines()[i].code == QStringLiteral("002")) {
+                room = client.Lines()[i].msg;
+            }
+        }
+        return room;
+    };
+
+    GameClient first;
+    ASSERT_TRUE(first.Connect(worldPort));
+    first.Write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n");
+    ASSERT_TRUE(first.WaitForCode(QStringLiteral("200")));
+    first.Command(CharacterLine(QStringLiteral("石破天")));
+    ASSERT_TRUE(first.ReadUntil(
+        [](const GameClient::Line &line) { return line.msg == QStringLiteral("登录成功"); }));
+    first.Command(QStringLiteral("north"));
+    first.Command(QStringLiteral("look")); // sent, never answered
+    ASSERT_TRUE(first.WaitForDisconnect());
+    const QString north = roomOf(first, 0);
+    ASSERT_FALSE(north.isEmpty()) << "the third line was answered before the cut";
+    EXPECT_EQ(std::count_if(
+                  first.Lines().cbegin(),
+                  first.Lines().cend(),
+                  [](const GameClient::Line &line) { return line.code == QStringLiteral("002"); }),
+              1)
+        << "nothing after it";
+
+    // A fresh line (new time, new check string): the same character, in the room it reached.
+    GameClient again;
+    ASSERT_TRUE(again.Connect(worldPort));
+    again.Write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret"), 8).toUtf8() + "\n");
+    QString answer;
+    ASSERT_TRUE(again.ReadUntil([&answer](const GameClient::Line &line) {
+        answer = line.msg;
+        return line.code == QStringLiteral("200") || line.code == QStringLiteral("405");
+    }));
+    EXPECT_EQ(answer, QStringLiteral("登录成功"));
+    ASSERT_TRUE(again.WaitForCode(QStringLiteral("012")));
+    EXPECT_EQ(roomOf(again, 0), north) << "the room comes without a look";
+    again.Command(QStringLiteral("score"));
+    EXPECT_TRUE(again.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("0") && line.msg.contains(QStringLiteral("石破天"));
+    }));
+}
+
+TEST_F(GameServerTest, AnOrdinaryLogInIsNotSentTheRoom)
+{
+    GameClient first;
+    EnterAsNewCharacter(first, QStringLiteral("阿朱"));
+    first.Command(QStringLiteral("quit"));
+    ASSERT_TRUE(first.WaitForDisconnect());
+    GameClient again;
+    ASSERT_EQ(LogIn(again), QStringLiteral("登录成功"));
+    // The client asks for the room itself; until then the world sends none.
+    again.Command(QStringLiteral("new_myscore"));
+    ASSERT_TRUE(again.WaitForCode(QStringLiteral("myscore")));
+    EXPECT_FALSE(again.Codes().contains(QStringLiteral("002")));
+}
+
+TEST_F(GameServerTest, OnePeerCannotTakeEveryConnection)
+{
+    WorldOptions limited = options;
+    limited.maxPeerConnections = 2;
+    GameServer capped(*store, config, limited);
+    const quint16 cappedPort = capped.Listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(cappedPort, 0);
+    GameClient first;
+    GameClient second;
+    ASSERT_TRUE(first.Connect(cappedPort));
+    ASSERT_TRUE(second.Connect(cappedPort));
+    ASSERT_TRUE(TestSupport::PumpUntil([&capped] { return capped.ConnectionCount() == 2; }));
+    GameClient third;
+    ASSERT_TRUE(third.Connect(cappedPort));
+    EXPECT_TRUE(third.WaitForDisconnect());
+    EXPECT_EQ(capped.ConnectionCount(), 2);
+
+    // Another address still gets in and logs in.
+    QTcpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    other.connectToHost(QHostAddress::LocalHost, cappedPort);
+    ASSERT_TRUE(other.waitForConnected(5000));
+    other.write(ValidLine(QStringLiteral("hero"), QStringLiteral("secret")).toUtf8() + "\n");
+    QByteArray answer;
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        answer += other.readAll();
+        return answer.contains("建立角色");
+    })) << answer.constData();
 }
 
 // The real binary: an account made over HTTP logs in on the game port and walks.

@@ -2,6 +2,7 @@
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
+#include "logview/MainPlay.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -9,11 +10,11 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectUtility.h"
+#include "popups/Palette.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "support/TestSupport.h"
-#include "logview/MainPlay.h"
 #include "popups/SafeAreaPanelManager.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -336,5 +337,5 @@ TEST(PlaySceneAsDrawn, ToastAndFullScreenPopup)
                           int(before.blue() * 0.4 + 10 * 0.6));
     EXPECT_LE(Distance(dimmed.pixelColor(outside), expected), 3);
     // The window itself is drawn at full size over the dimming.
-    EXPECT_LE(Distance(dimmed.pixelColor(QPoint(540, 1500)), PopupTemplates::kPanel), 12);
+    EXPECT_LE(Distance(dimmed.pixelColor(QPoint(540, 1500)), Palette::kPanel), 12);
 }
