@@ -4,6 +4,7 @@
 #include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
+#include "logview/LogTypeManager.h"
 #include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
@@ -22,11 +23,13 @@
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
+#include "popups/SafeAreaFitter.h"
 #include "popups/SafeAreaPanelManager.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
 #include "widgets/DisconnectNotice.h"
+#include "widgets/MapNavigator.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -260,6 +263,14 @@ void BuildPlaces(ScreenObject *root)
                QColor(20, 22, 27, 200)),
          WidgetTemplates::kNPCManager);
 
+    // The log's map description switch shows and hides the map text at the top of the exits.
+    LogTypeManager *channelManager = channels->GetComponentInChildren<LogTypeManager>();
+    ScreenObject *exits = root->FindChild(QString::fromLatin1(kExits));
+    MapNavigator *navigator = exits ? exits->GetComponentInChildren<MapNavigator>() : nullptr;
+    if (channelManager && navigator) {
+        channelManager->mapDescriptionContainer = navigator->gameObject()->Ref();
+    }
+
     Fill(Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip),
          ChatTemplates::kChatInputBar);
     ScreenObject *tabs
@@ -325,6 +336,8 @@ void Build()
     AddImage(backdrop, Qt::white)->SetPicture(PaintBackdrop());
 
     ScreenObject *safeArea = AddRect(canvasObject, QStringLiteral("SafeArea"));
+    // Everything of the play screen, its popups included, stays clear of notches and bars.
+    safeArea->AddComponent<SafeAreaFitter>();
     ScreenObject *header
         = AddRect(safeArea, QStringLiteral("Header"), {.anchorMin = QPointF(0, 1)});
     AddImage(header, QColor(10, 11, 13, 255));

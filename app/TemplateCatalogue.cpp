@@ -13,7 +13,10 @@
 #include "net/SocketManager.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SectTemplates.h"
+#include "panels/ShopTemplates.h"
 #include "panels/SkillTemplates.h"
+#include "panels/StoryTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/storage/PreferenceStore.h"
@@ -104,7 +107,9 @@ void RegisterAll()
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
-            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames());
+            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
+            + ShopTemplates::PopupNames() + SectTemplates::PopupNames()
+            + StoryTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
@@ -114,6 +119,9 @@ void RegisterAll()
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
+    ShopTemplates::RegisterAll();
+    SectTemplates::RegisterAll();
+    StoryTemplates::RegisterAll();
     DisconnectNotice::RegisterTemplate();
 }
 

@@ -32,6 +32,7 @@ struct Options
     bool automation = false; // commands on standard input drive the frames
     int automationPort = -1; // -1: no automation socket
     QString connect;         // HOST:PORT of a game server to play on directly
+    bool debug = false;      // debug mode for this run, whatever the record says
 };
 
 Options ParseOptions(QApplication &app)
@@ -70,6 +71,9 @@ Options ParseOptions(QApplication &app)
                                      "skip the account screens and open the play scene (no "
                                      "log-in line is sent)."),
                       QStringLiteral("HOST:PORT")});
+    parser.addOption({QStringLiteral("debug"),
+                      QStringLiteral("Debug mode for this run: debug log lines and the "
+                                     "diagnostics overlays (also MUDCLIENT_DEBUG=1).")});
     parser.process(app);
 
     Options options;
@@ -93,6 +97,7 @@ Options ParseOptions(QApplication &app)
         }
     }
     options.connect = parser.value(QStringLiteral("connect"));
+    options.debug = parser.isSet(QStringLiteral("debug"));
     return options;
 }
 
@@ -113,6 +118,8 @@ int main(int argc, char **argv)
         = GameConfig::LoadFromFile(Platform::DataFolder::ConfigPath(), &configError);
     if (!config) {
         Platform::Log::Error(QStringLiteral("Configuration not loaded: ") + configError);
+    } else {
+        config->EnableDebugOnRequest(options.debug);
     }
 
     Platform::Engine engine;

@@ -101,12 +101,42 @@ NavigationDialog::GridLayout NavigationDialog::ComputeGrid(double containerWidth
 {
     GridLayout grid;
     grid.cellWidth = std::max(widestLabel + CELL_PADDING, MIN_CELL_WIDTH);
+    // Never wider than the grid: a longer label shrinks and is cut inside its button instead
+    // of pushing the button past the dialog's edge.
+    if (containerWidth >= MIN_CELL_WIDTH) {
+        grid.cellWidth = std::min(grid.cellWidth, containerWidth);
+    }
     grid.columns
         = std::max(1, int(std::floor((containerWidth + CELL_GAP) / (grid.cellWidth + CELL_GAP))));
     grid.horizontalGap = grid.columns >= 2
                              ? (containerWidth - grid.cellWidth * grid.columns) / (grid.columns - 1)
                              : 0;
     return grid;
+}
+
+bool NavigationDialog::IsReadable(const QString &json, QString *problem)
+{
+    const auto fail = [problem](const char *message) {
+        if (problem) {
+            *problem = QString::fromUtf8(message);
+        }
+        return false;
+    };
+    if (json.isEmpty()) {
+        return fail("导航数据为空");
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isObject()) {
+        return fail("JSON解析失败，返回null");
+    }
+    const QJsonValue data = document.object().value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        return fail("data字段为空");
+    }
+    if (!data.toObject().value(QStringLiteral("data")).isObject()) {
+        return fail("内部data字段为空");
+    }
+    return true;
 }
 
 void NavigationDialog::ParseNavigationData(const QString &json)

@@ -455,7 +455,12 @@ void CharacterInfoPanel::OnConfirm()
 
 void CharacterInfoPanel::AddInfoText(const QString &text)
 {
-    if (log.Add(text)) {
+    log.Add(text);
+}
+
+void CharacterInfoPanel::Update()
+{
+    if (log.Update(*this)) {
         LogUtils::Log(QStringLiteral("[CharacterInfoPanel] Scrolled to bottom"));
     }
 }

@@ -81,7 +81,7 @@ public:
     Platform::WeakRef<Platform::ScreenObject> infoPanel;
     Platform::WeakRef<Platform::RichTextLabel> infoText;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
-    PanelLog log{PanelLog::Form::Appending, infoText, infoScrollRect};
+    PanelLog log{PanelLog::Form::Appending, infoText, infoScrollRect}; // the newest 100 lines
     Platform::WeakRef<Platform::Toggle> dayQuestToggle;
     Platform::WeakRef<Platform::ScreenObject> attributePanel;
     Platform::WeakRef<Platform::ScreenObject> activityPanel;
@@ -126,6 +126,7 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
 
@@ -167,7 +168,12 @@ void Dialog007Controller::AddButton009(const QString &label, Action action)
         = object->GetComponentInChildren<Platform::RichTextLabel>(Platform::IncludeInactive::Yes)) {
         text->SetText(label);
         const double measured = text->GetPreferredValues(0).width();
-        const double needed = std::max<double>(minButtonWidth, measured + buttonPadding);
+        // Never wider than the grid: a longer label shrinks and is cut in its cell instead.
+        const double usable = Platform::RectUtility::Size(container).width() - kGridMargin;
+        double needed = std::max<double>(minButtonWidth, measured + buttonPadding);
+        if (usable >= minButtonWidth) {
+            needed = std::min(needed, usable);
+        }
         if (Platform::GridLayoutGroup *grid = gridLayout009.Get();
             grid && grid->cellSize.width() < needed) {
             grid->cellSize.setWidth(needed);
@@ -231,6 +237,25 @@ void Dialog007Controller::ClearButtons()
         grid->spacing = QSizeF(0, 0);
     }
     LogUtils::Log(QStringLiteral("Buttons cleared!"));
+}
+
+void Dialog007Controller::ShowPanel020()
+{
+    if (ScreenObject *panel = panel020.Get()) {
+        panel->SetActive(true);
+    }
+    if (bodyScroll) {
+        (void)StartTask(ScrollBodyToEndNextFrame());
+    }
+}
+
+Platform::FrameTask Dialog007Controller::ScrollBodyToEndNextFrame()
+{
+    // After this frame's layout has given the body its new size.
+    co_await Platform::EndOfFrame{};
+    if (Platform::ScrollRect *scroll = bodyScroll.Get()) {
+        scroll->SetVerticalNormalizedPosition(0);
+    }
 }
 
 void Dialog007Controller::ClearButton020()

@@ -89,6 +89,9 @@ protected:
 private:
     std::shared_ptr<MapButton> CreateSpecialExit();
     MapButton &NextSpecialExit();
+    // A column that hangs from its top (the content of a scroll view) grows to hold the exits
+    // placed so far, so that the last of them can be scrolled to; `step` is one button and gap.
+    void FitSpecialExitsContainer(double step);
     static void SendCommand(const MapButton &button);
     // True when this object is a duplicate and is going away.
     bool _duplicate = false;

@@ -138,9 +138,12 @@ void NPCManager::UpdateVisibleItems(int startIndex)
         row->UpdateData(&npcDataList[std::size_t(i)]);
         row->SetPosition(i, itemHeight, topMargin, itemSpacing);
         row->gameObject()->SetActive(true);
-        // Health is not kept per entry, so a re-shown row starts without its bar.
         if (Platform::ScreenObject *bar = row->hpBar.Get()) {
             bar->SetActive(false);
+        }
+        if (const auto health = _health.find(npcDataList[std::size_t(i)].cmd);
+            health != _health.end()) {
+            row->UpdateHPBar(health->second);
         }
         activeNpcItems.push_back(row->RefAs<NPCListItem>());
     }
@@ -228,6 +231,8 @@ void NPCManager::RemoveNPCByCmd(const QString &cmd)
         return;
     }
     npcDataList.erase(found);
+    // Whoever the health was for has left.
+    _health.erase(cmd);
     totalItemCount = int(npcDataList.size());
     UpdateContentHeight();
     currentStartIndex = std::clamp(currentStartIndex, 0, MaxStartIndex());
@@ -245,6 +250,7 @@ void NPCManager::UpdateNPCByCmd(const QString &cmd, const QString &data)
                              + QStringLiteral(" 的NPC，无法更新血条。"));
         return;
     }
+    _health[cmd] = data;
     for (const Platform::WeakRef<NPCListItem> &row : activeNpcItems) {
         NPCListItem *live = row.Get();
         if (live && live->currentData && live->currentData->cmd == cmd) {
@@ -266,6 +272,7 @@ void NPCManager::ClearAllNPCItems()
     }
     activeNpcItems.clear();
     npcDataList.clear();
+    _health.clear();
     _reportedFull = false;
     totalItemCount = 0;
     UpdateContentHeight();
@@ -273,9 +280,23 @@ void NPCManager::ClearAllNPCItems()
     LogUtils::Log(QStringLiteral("已清除所有NPC列表项。"));
 }
 
+QString NPCManager::HealthOf(const QString &cmd) const
+{
+    const auto found = _health.find(cmd);
+    return found != _health.end() ? found->second : QString();
+}
+
 void NPCManager::InitializeNPCList(const std::vector<NPCData> &list)
 {
+    // People still present keep their bars.
+    std::map<QString, QString> kept;
+    for (const NPCData &entry : list) {
+        if (const auto health = _health.find(entry.cmd); health != _health.end()) {
+            kept.insert(*health);
+        }
+    }
     ClearAllNPCItems();
+    _health = std::move(kept);
     for (const NPCData &data : list) {
         if (int(npcDataList.size()) >= MAX_ENTRIES) {
             LogUtils::LogWarning(QStringLiteral("NPCManager: %1 entries given; only the first %2 "

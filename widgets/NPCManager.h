@@ -4,6 +4,7 @@
 #include "platform/engine/LifeToken.h"
 
 #include <deque>
+#include <map>
 #include <vector>
 
 #include <QPointF>
@@ -62,8 +63,12 @@ public:
     void AddNPCs(const std::vector<NPCData> &list);
     // Removes the first entry with exactly that command.
     void RemoveNPCByCmd(const QString &cmd);
-    // Gives the shown row of that command the health data ("first:second:max").
+    // Gives the shown row of that command the health data ("first:second:max"). The data is
+    // kept for the command until it leaves the list (removal, room change), so its bar comes
+    // back whenever its row is shown again: after an arrival re-lays the rows, or a scroll.
     void UpdateNPCByCmd(const QString &cmd, const QString &data);
+    // The last health data of a command still listed, or an empty string.
+    [[nodiscard]] QString HealthOf(const QString &cmd) const;
     // Replaces every entry and scrolls to the top.
     void InitializeNPCList(const std::vector<NPCData> &list);
 
@@ -90,6 +95,7 @@ private:
 
     bool _duplicate = false;
     int _scrollListener = 0;
+    std::map<QString, QString> _health; // command to its last health data; listed commands only
     int _rowsCreated = 0;
     bool _reportedFull = false; // since the last clear
 

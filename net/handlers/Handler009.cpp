@@ -11,16 +11,16 @@ namespace {
 const QString kSubMenuMark = QStringLiteral("\x1b"
                                             "020");
 
-// Shows the sub-menu of `command` in the card's secondary panel, "返回" last.
+// Shows the sub-menu of `command` in the card's secondary panel, "返回" last. It replaces
+// whatever the panel showed, so tapping the option again does not pile up its buttons.
 void OpenSubMenu(const Platform::WeakRef<Dialog007Controller> &cardRef, QString command)
 {
     Dialog007Controller *card = cardRef.Get();
     if (!card) {
         return;
     }
-    if (Platform::ScreenObject *panel = card->panel020.Get()) {
-        panel->SetActive(true);
-    }
+    card->ClearButton020();
+    card->ShowPanel020();
     command.remove(kSubMenuMark);
     for (const QString &piece :
          Handler009::CapButtons(command.split(QStringLiteral("$z2#")), QStringLiteral("009"))) {

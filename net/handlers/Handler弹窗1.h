@@ -47,7 +47,7 @@ public:
 
 private:
     [[nodiscard]] static Platform::FrameTask Show(QString envelope);
-    static void Apply(Platform::ScreenObject &popup, const QString &envelope);
+    static void Apply(Platform::ScreenObject &popup, const DialogResponse &response);
 };
 
 } // namespace Manager::Factories::Handlers

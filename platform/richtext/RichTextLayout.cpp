@@ -606,7 +606,9 @@ int RichTextLayout::IndexAt(QPointF point) const
     const Line &line = block.lines[std::size_t(index)];
     const Paragraph &paragraph = *block.paragraphs[std::size_t(line.paragraph)];
     const QTextLine textLine = paragraph.layout.lineAt(line.index);
-    const qreal x = point.x() + ScrollX();
+    const std::optional<Cut> *lineCut
+        = std::size_t(index) < _cuts.size() ? &_cuts[std::size_t(index)] : nullptr;
+    const qreal x = point.x() + ScrollX() - (lineCut && *lineCut ? (*lineCut)->shift : 0);
     int at = textLine.xToCursor(x, QTextLine::CursorBetweenCharacters);
     const int from = textLine.textStart();
     int to = from + textLine.textLength();
@@ -645,8 +647,8 @@ std::optional<QString> RichTextLayout::LinkAt(QPointF point)
     if (!InsideClip(point.x())) {
         return std::nullopt;
     }
-    const qreal x = point.x() + ScrollX();
     const std::optional<Cut> &cut = _cuts[std::size_t(index)];
+    const qreal x = point.x() + ScrollX() - (cut ? cut->shift : 0);
     if (cut && x >= cut->x) {
         return std::nullopt;
     }
@@ -694,8 +696,9 @@ QList<QRectF> RichTextLayout::LinkRects(const QString &id)
             if (link.id != id || link.end <= from || link.start >= to) {
                 continue;
             }
-            const qreal x1 = textLine.cursorToX(std::max(link.start, from)) - ScrollX();
-            const qreal x2 = textLine.cursorToX(std::min(link.end, to)) - ScrollX();
+            const qreal shift = cut ? cut->shift : 0;
+            const qreal x1 = textLine.cursorToX(std::max(link.start, from)) - ScrollX() + shift;
+            const qreal x2 = textLine.cursorToX(std::min(link.end, to)) - ScrollX() + shift;
             QRectF rect(std::min(x1, x2), line.top + _offsetY, std::abs(x2 - x1), line.height);
             if (Clips()) {
                 rect.setLeft(std::max(rect.left(), _margins.left));
@@ -803,9 +806,9 @@ void RichTextLayout::PaintLine(QPainter &painter, QPointF origin, int index)
     const Line &line = _block->lines[std::size_t(index)];
     const Paragraph &paragraph = *_block->paragraphs[std::size_t(line.paragraph)];
     const QTextLine textLine = paragraph.layout.lineAt(line.index);
-    const QPointF offset = origin + QPointF(0, _offsetY);
     const int from = textLine.textStart();
     const std::optional<Cut> &cut = _cuts[std::size_t(index)];
+    const QPointF offset = origin + QPointF(cut ? cut->shift : 0, _offsetY);
     const int to = cut ? cut->at : from + textLine.textLength();
     for (const Paragraph::Mark &mark : paragraph.marks) {
         if (mark.end <= from || mark.start >= to) {
@@ -855,6 +858,7 @@ QRectF RichTextLayout::InkBounds() const
         QRectF rect = textLine.naturalTextRect() | QRectF(textLine.x(), line.top, 0, line.height);
         if (const std::optional<Cut> &cut = _cuts[std::size_t(i)]) {
             rect.setRight(cut->x + ellipsis);
+            rect.translate(cut->shift, 0);
         }
         bounds |= rect;
     }
@@ -972,7 +976,10 @@ void RichTextLayout::EnsurePlacement() const
         if (!cutBelow && !tooWide) {
             continue;
         }
-        const qreal limit = _width > 0 ? _margins.left + roomX - ellipsisWidth : UNLIMITED_WIDTH;
+        // Measured from where the line starts: a centred line wider than the box starts left
+        // of it.
+        const qreal start = textLine.naturalTextRect().left();
+        const qreal limit = _width > 0 ? start + roomX - ellipsisWidth : UNLIMITED_WIDTH;
         const int from = textLine.textStart();
         int low = from;
         int high = from + textLine.textLength();
@@ -992,7 +999,20 @@ void RichTextLayout::EnsurePlacement() const
         if (low > from && low < text.size() && text[low].isLowSurrogate()) {
             --low;
         }
-        _cuts[std::size_t(i)] = Cut{low, textLine.cursorToX(low)};
+        const qreal cutX = textLine.cursorToX(low);
+        qreal shift = 0;
+        if (_width > 0) {
+            // What is drawn (the kept text and the "…") takes the line's alignment in the box.
+            const qreal drawn = cutX - start + ellipsisWidth;
+            qreal wanted = _margins.left;
+            if (_horizontal == HorizontalAlignment::Center) {
+                wanted += (roomX - drawn) / 2;
+            } else if (_horizontal == HorizontalAlignment::Right) {
+                wanted += roomX - drawn;
+            }
+            shift = wanted - start;
+        }
+        _cuts[std::size_t(i)] = Cut{low, cutX, shift};
     }
 }
 

@@ -150,8 +150,9 @@ private:
     class BlockCache;
     struct Cut
     {
-        int at = 0;  // paragraph-local: characters from here on give way to "…"
-        qreal x = 0; // where the "…" starts
+        int at = 0;      // paragraph-local: characters from here on give way to "…"
+        qreal x = 0;     // where the "…" starts, before the shift
+        qreal shift = 0; // moves the cut line so that what is drawn keeps the alignment
     };
 
     void InvalidateBlock();

@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/UIEvent.h"
 
 #include <map>
 
@@ -36,6 +37,8 @@ public:
 
     // Screen pixels a press must move before it turns into a drag; default 10.
     int pixelDragThreshold = 10;
+    // Escape (desktop) or the back key (Android) that the selected object did not use.
+    UIEvent<> onBack;
 
     void PointerDown(QPointF position,
                      Space space = Space::Screen,
@@ -53,7 +56,7 @@ public:
     void Tap(QPointF position, Space space = Space::Screen);
     // Wheel steps at a point (y up scrolls content down).
     void Scroll(QPointF position, QPointF delta, Space space = Space::Screen);
-    // A key for the selected object.
+    // A key for the selected object; Escape and Back it leaves unused raise onBack.
     void SendKey(int key,
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                  const QString &text = QString());

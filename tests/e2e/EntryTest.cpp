@@ -1,5 +1,6 @@
 #include "WorldProcess.h"
 #include "e2e/AutomatedClient.h"
+#include "e2e/ClientConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Where the screens' pictures go: MUD_SCREENSHOT_DIR when set (out/entry for a look at them),
-// else the test's own folder.
-QString ScreenshotDir(const QTemporaryDir &scratch)
-{
-    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    return dir.isEmpty() ? scratch.path() : dir;
-}
-
-// The shipped configuration record with the account service and the game server moved to the
-// world's ports; the file's path, or an empty string.
-QString WriteClientConfig(const QTemporaryDir &scratch, const WorldProcess &world)
-{
-    QFile shipped(QStringLiteral(MUD_SOURCE_DIR "/config/game.json"));
-    if (!shipped.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
-    config.insert(QStringLiteral("_buildEnvironment"), 0);
-    QJsonObject development = config.value(QStringLiteral("developmentServer")).toObject();
-    development.insert(QStringLiteral("serverIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("serverPort"), world.GamePort());
-    development.insert(QStringLiteral("apiServerIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("apiServerPort"), world.AccountPort());
-    development.insert(QStringLiteral("jeecgBootIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("jeecgBootPort"), world.ContentPort());
-    config.insert(QStringLiteral("developmentServer"), development);
-    const QString path = scratch.filePath(QStringLiteral("game.json"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0) {
-        return {};
-    }
-    return path;
-}
 
 // One run of the real client on a data folder, driven as a player would: every step that needs
 // a reply from the world waits for its effect in real time.
@@ -239,11 +206,11 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
     WorldProcess world({QStringLiteral("--fast")});
     ASSERT_TRUE(world.Start()) << world.Output().toStdString();
     QTemporaryDir scratch;
-    const QString config = WriteClientConfig(scratch, world);
+    const QString config = ClientConfig::Write(scratch, world);
     ASSERT_FALSE(config.isEmpty());
     const QString dataDir = scratch.filePath(QStringLiteral("client"));
     ASSERT_TRUE(QDir().mkpath(dataDir));
-    const QString shots = ScreenshotDir(scratch);
+    const QString shots = ClientConfig::ScreenshotDir(scratch);
     ASSERT_TRUE(QDir().mkpath(shots));
     // A fresh name per run, so that a world folder kept by hand never refuses it as taken.
     const QString user
@@ -354,11 +321,11 @@ TEST(Entry, ACutSessionReconnectsByItselfAndBackToLoginEntersAgain)
         {QStringLiteral("--fast"), QStringLiteral("--drop-after-lines"), QStringLiteral("3")});
     ASSERT_TRUE(world.Start()) << world.Output().toStdString();
     QTemporaryDir scratch;
-    const QString config = WriteClientConfig(scratch, world);
+    const QString config = ClientConfig::Write(scratch, world);
     ASSERT_FALSE(config.isEmpty());
     const QString dataDir = scratch.filePath(QStringLiteral("client"));
     ASSERT_TRUE(QDir().mkpath(dataDir));
-    const QString shots = ScreenshotDir(scratch);
+    const QString shots = ClientConfig::ScreenshotDir(scratch);
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString user
         = QStringLiteral("xia%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
@@ -374,15 +341,21 @@ TEST(Entry, ACutSessionReconnectsByItselfAndBackToLoginEntersAgain)
     ASSERT_TRUE(run.WaitGone(kNotice)) << "the automatic attempt logs in again";
     ASSERT_TRUE(WaitInLog(run, kFirstRoom, 2)) << "the world sends the room again";
     EXPECT_EQ(run.Dump().value(QStringLiteral("scene")).toString(), QStringLiteral("HomeScene"));
+    // The new character's story, still unread, is told again over the room; closing it sends
+    // nothing.
+    const QString story = kPlay + QStringLiteral("TopPlan/主线");
+    ASSERT_TRUE(run.Opened(story));
+    ASSERT_TRUE(run.Tap(story + QStringLiteral("/Content/CloseButton")));
+    ASSERT_TRUE(run.WaitGone(story));
 
     // A command on the new connection: north, into 北大街 (its second line).
-    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Compass/North")));
-    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Compass/North")));
+    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/North")));
+    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/North")));
     ASSERT_TRUE(WaitInLog(run, QStringLiteral("北大街是扬州最繁华的街道"), 1));
 
     // The third line, and the cut after it: this time the player goes back to the log-in page.
-    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Compass/South")));
-    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Compass/South")));
+    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/South")));
+    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/South")));
     ASSERT_TRUE(run.WaitFor(kNotice + QStringLiteral("/Title"), QStringLiteral("连接已断开")));
     ASSERT_TRUE(run.Tap(kNotice + QStringLiteral("/BackToLoginButton")));
     ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));

@@ -24,7 +24,7 @@ namespace {
 const QString kConfig = QStringLiteral(MUD_SOURCE_DIR "/config/game.json");
 const QString kSep = QStringLiteral("\u2551");
 const QString kMain = QStringLiteral("Canvas/SafeArea/Body/MainPlay/");
-const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Compass/");
+const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Body/Compass/");
 const QString kPeople = kMain + QStringLiteral("People/NPCManager/Viewport/Content/");
 const QString kStatus = kMain + QStringLiteral("StatusBar/MainStatusBar/");
 
@@ -363,6 +363,13 @@ TEST_F(MainScreen, WalkingTwoRoomsAndTappingAPersonAgainstTheRealWorld)
     EXPECT_TRUE(
         Text(kStatus + QStringLiteral("HpBar/Track/Text")).startsWith(QStringLiteral("气血.")));
     EXPECT_TRUE(Text(kStatus + QStringLiteral("Potential")).startsWith(QStringLiteral("潜能.")));
+
+    // A new character is told the story's first passage over the square; closing it goes on.
+    const QString story = kMain + QStringLiteral("TopPlan/主线");
+    ASSERT_TRUE(StepUntil([&] { return Active(story); }));
+    client->Ask(R"({"op":"step","frames":30})"); // the opening animation
+    Tap(story + QStringLiteral("/Content/CloseButton"));
+    ASSERT_TRUE(StepUntil([&] { return Entry(story).isEmpty(); }));
 
     // Health lines for the two entries, so that the picture of the square shows their bars.
     relay.Inject(R"({"code":"022","msg":"look_npc shuoshuren$zj#620:800:1000"})");

@@ -116,7 +116,7 @@ private:
     void Store(const QString &uid, const QString &inv);
     void Wield(const QString &uid, bool wield);
     void Buy(const QString &itemId);
-    void Sell(const QString &itemId);
+    void Sell(const QString &what); // a stack's unique id, or an item id
     void ChangedItem(const QString &uid, const PlayerState::Carried &before);
     void OnGet(const Command &command);
     void OnInventory(const Command &command);

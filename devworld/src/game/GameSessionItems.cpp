@@ -120,29 +120,57 @@ void GameSession::Buy(const QString &itemId)
         Notice(S("这里不卖这样东西。"));
         return;
     }
+    Screens::ShopPage page;
+    page.category = WorldContent::ShopCategoryOf(itemId);
     if (_player.silver < item->price) {
         Notice(S("你的银子不够。"));
+        return;
+    }
+    if (!_server.TakeFromStock(itemId)) {
+        Notice(S("掌柜的两手一摊：「%1已经卖完了。」").arg(item->name));
         return;
     }
     _player.silver -= item->price;
     const QString uid = _player.Give(itemId, 1);
     Write(Screens::ItemChange(_player, *_player.FindCarried(uid)));
     Text(S("你花了%1两银子买下了%2。").arg(item->price).arg(Screens::ItemLabel(itemId)));
+    Write(Screens::Shop(_player, page, _server.ShopStock()));
 }
 
-void GameSession::Sell(const QString &itemId)
+void GameSession::Sell(const QString &what)
 {
-    for (const PlayerState::Carried &carried : _player.items) {
-        if (carried.itemId == itemId && carried.inv == S("beibao")) {
-            const PlayerState::Carried before = carried;
-            _player.Take(before.uid, 1);
-            _player.silver += 8;
-            ChangedItem(before.uid, before);
-            Text(S("你卖掉了%1，得到八两银子。").arg(Screens::ItemLabel(itemId)));
-            return;
+    // A stack by its unique id, or (the older form) the first carried stack of an item.
+    PlayerState::Carried *carried = _player.FindCarried(what);
+    if (carried == nullptr) {
+        for (PlayerState::Carried &stack : _player.items) {
+            if (stack.itemId == what && stack.inv == S("beibao")) {
+                carried = &stack;
+                break;
+            }
         }
     }
-    Notice(S("你身上没有这样东西。"));
+    if (carried == nullptr || carried->inv != S("beibao")) {
+        Notice(S("你身上没有这样东西。"));
+        return;
+    }
+    const WorldContent::Item *item = WorldContent::FindItem(carried->itemId);
+    if (carried->uid == _player.weapon || carried->uid == _player.armor) {
+        Notice(S("先把它卸下来再说。"));
+        return;
+    }
+    if (item == nullptr || item->value <= 0) {
+        Notice(S("掌柜的摇摇头：「这东西小店不收。」"));
+        return;
+    }
+    const PlayerState::Carried before = *carried;
+    _player.Take(before.uid, 1);
+    _player.silver += item->value;
+    _server.ReturnToStock(before.itemId);
+    ChangedItem(before.uid, before);
+    Text(S("你卖掉了%1，得到%2两银子。").arg(Screens::ItemLabel(before.itemId)).arg(item->value));
+    Screens::ShopPage page;
+    page.selling = true;
+    Write(Screens::Shop(_player, page, _server.ShopStock()));
 }
 
 void GameSession::OnGet(const Command &command)
@@ -201,7 +229,7 @@ void GameSession::OnEquipment(const Command &command)
 
 void GameSession::OnShop(const Command &command)
 {
-    Write(Screens::Shop(command.rest));
+    Write(Screens::Shop(_player, Screens::ReadShopPage(command.rest), _server.ShopStock()));
 }
 
 void GameSession::OnBuy(const Command &command)

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"TinyLabelsKeepTheLeastCell", 700, 20, 180, 3, 80},
                       GridCase{"WideContainerFiveColumns", 1000, 150, 180, 5, 25},
                       GridCase{"NarrowContainerStillOneColumn", 100, 150, 180, 1, 0},
-                      GridCase{"ExactFitTwoColumns", 370, 160, 180, 2, 10}),
+                      GridCase{"ExactFitTwoColumns", 370, 160, 180, 2, 10},
+                      GridCase{"LabelWiderThanTheGridKeepsItsWidth", 700, 1200, 700, 1, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 QString Payload(const QJsonObject &data)
