@@ -17,6 +17,9 @@ QNetworkAccessManager *Manager()
     static QPointer<QNetworkAccessManager> manager;
     if (!manager && QCoreApplication::instance()) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Deleted first thing in the application's destructor: deleted later with the other
+        // children, it loses the HTTP thread's objects of a request that had only just started.
+        qAddPostRoutine([] { delete manager.data(); });
     }
     return manager;
 }
