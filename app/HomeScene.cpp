@@ -17,6 +17,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "popups/AnnouncementTemplates.h"
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
@@ -308,7 +309,7 @@ void Build()
             CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + DialogTemplates::PopupNames() + PanelTemplates_Settings::PopupNames()
             + InventoryTemplates::PopupNames() + CharacterInfoTemplates::PopupNames()
-            + SkillTemplates::PopupNames());
+            + SkillTemplates::PopupNames() + AnnouncementTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 

@@ -15,6 +15,7 @@
 #include "panels/SkillTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "popups/AnnouncementTemplates.h"
 #include "popups/DialogTemplates.h"
 #include "popups/ImageDownloadManager.h"
 #include "popups/PopupManger.h"
@@ -80,6 +81,7 @@ void RegisterAll()
     LogManager::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
+    AnnouncementTemplates::RegisterAll();
     // One catalogue for the whole run: the manager survives scene loads, so it names the popups
     // of every screen, each under its own template.
     Platform::Templates::Register(PopupTemplates::kPopupManager, [](Platform::ScreenObject &root) {
@@ -88,7 +90,8 @@ void RegisterAll()
             AccountTemplates::PopupNames() + DialogTemplates::PopupNames()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
-            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames());
+            + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
+            + AnnouncementTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();

@@ -13,6 +13,7 @@
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/web/WebEngineBrowser.h"
 
 #include <cstdio>
 #include <memory>
@@ -100,6 +101,8 @@ Options ParseOptions(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    // The browser's switches are read when it starts: before the application exists.
+    Platform::WebEngineBrowser::PrepareProcess(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mudclient"));
     QApplication::setOrganizationName(QStringLiteral("mudclient"));
@@ -114,6 +117,11 @@ int main(int argc, char **argv)
     if (!config) {
         Platform::Log::Error(QStringLiteral("Configuration not loaded: ") + configError);
     }
+
+    Platform::WebEngineBrowser::Install();
+    // Without a window the pages are drawn into the canvas, so that screenshots show them.
+    Platform::WebEngineBrowser::SetHeadlessPresentation(
+        Platform::WebEngineBrowser::Presentation::Pictures);
 
     Platform::Engine engine;
     TemplateCatalogue::RegisterAll();
@@ -190,6 +198,7 @@ int main(int argc, char **argv)
     presenter.setWindowTitle(QStringLiteral("江湖 · mudclient"));
     presenter.resize(540, 960);
     Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);
+    Platform::WebEngineBrowser::SetPresenter(&presenter);
     presenter.show();
 
     // The frame loop: one Step per timer tick with the measured frame time.

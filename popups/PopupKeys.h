@@ -17,5 +17,6 @@ inline constexpr const char *kChatHistory = "历史聊天记录";
 inline constexpr const char *kCard = "007";
 inline constexpr const char *kNavigationDialog = "导航弹窗";
 inline constexpr const char *kQuickDialog = "快捷提示";
+inline constexpr const char *kAnnouncement = "游戏公告";
 
 } // namespace PopupKeys

@@ -36,9 +36,11 @@ using Decision = WebNavigationPolicy::Decision;
 constexpr int kAborted = -3;
 // A page is this many canvas units per CSS pixel, so it reads alike at every window size.
 constexpr double kUnitsPerCssPixel = 2;
-// After a page has finished, its picture is taken again a little later, when late painting
-// (fonts, pictures decoded off the main thread) has settled. A fixed, small number of grabs.
-constexpr int kPictureDelaysMs[] = {60, 400};
+// A finished page has painted within a few tens of milliseconds; its picture is taken then,
+// and twice more a little later, when late painting (fonts, pictures decoded off the main
+// thread) has settled. A fixed, small number of grabs per load.
+constexpr int kFirstPictureMs = 80;
+constexpr int kPictureDelaysMs[] = {400, 1200};
 
 struct BrowserState
 {
@@ -183,12 +185,13 @@ public:
             _presentation = state.headless;
         }
         if (_presentation != WebEngineBrowser::Presentation::PageOnly) {
-            _view = std::make_unique<QWebEngineView>();
+            _view = new QWebEngineView();
             _view->setPage(_page.get());
             _view->setContextMenuPolicy(Qt::NoContextMenu);
         }
         if (_presentation == WebEngineBrowser::Presentation::Window) {
-            state.presenter->AttachNativeWidget(_view.get(), _surface.Get());
+            // The presenter becomes the widget's parent, and may delete it before this goes.
+            state.presenter->AttachNativeWidget(_view, _surface.Get());
         } else if (_presentation == WebEngineBrowser::Presentation::Pictures) {
             // Rendered, never on a screen: its picture goes into the surface.
             _view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -206,10 +209,10 @@ public:
     ~WebEngineBackend() override
     {
         if (_view && State().presenter) {
-            State().presenter->DetachNativeWidget(_view.get());
+            State().presenter->DetachNativeWidget(_view);
         }
         // The view lets go of the page before the page goes.
-        _view.reset();
+        delete _view.data();
         _page.reset();
     }
 
@@ -298,19 +301,29 @@ private:
             if (info.url() != _current) {
                 return; // a load that another one replaced
             }
+        {
             _loaded = true;
-            if (_callbacks.finished) {
-                // Qt reports the HTTP status in the error code even on success.
-                const int status = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
-                                           && info.errorCode() > 0
-                                       ? info.errorCode()
-                                       : 200;
-                _callbacks.finished(status, info.url());
+            // Qt reports the HTTP status in the error code even on success.
+            const int status = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                                       && info.errorCode() > 0
+                                   ? info.errorCode()
+                                   : 200;
+            if (_presentation != WebEngineBrowser::Presentation::Pictures) {
+                ReportFinished(status, info.url());
+                break;
             }
-            if (_presentation == WebEngineBrowser::Presentation::Pictures) {
-                SchedulePictures();
-            }
+            // Drawn as a picture, the page counts as finished once its picture is in, so that
+            // whoever shows it on finishing shows the page and not an empty frame.
+            const QUrl url = info.url();
+            QTimer::singleShot(kFirstPictureMs, &_context, [this, status, url] {
+                if (_loaded && url == _current) {
+                    TakePicture();
+                    ReportFinished(status, url);
+                    SchedulePictures();
+                }
+            });
             break;
+        }
         case QWebEngineLoadingInfo::LoadFailedStatus:
             if (info.url() != _current || info.errorCode() == kAborted) {
                 return;
@@ -323,6 +336,13 @@ private:
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
             break; // stopped by the view itself, which reports why
+        }
+    }
+
+    void ReportFinished(int status, const QUrl &url)
+    {
+        if (_callbacks.finished) {
+            _callbacks.finished(status, url);
         }
     }
 
@@ -374,7 +394,7 @@ private:
     WebEngineBrowser::Presentation _presentation = WebEngineBrowser::Presentation::PageOnly;
     QObject _context; // ends the connections and the picture timers with the backend
     std::unique_ptr<GuardedPage> _page;
-    std::unique_ptr<QWebEngineView> _view;
+    QPointer<QWebEngineView> _view;
     QUrl _current;
     QUrl _turnedAway; // the last address the policy kept out of the view
     bool _loaded = false;

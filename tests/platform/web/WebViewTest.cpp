@@ -3,6 +3,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -437,6 +438,12 @@ TEST_F(WebViewFixture, PicturesPresentationDrawsThePageIntoTheSurface)
     }
     EXPECT_TRUE(colours.contains(qRgb(0xfb, 0xf7, 0xef)));
     EXPECT_GT(colours.size(), 3u);
+
+    // What the canvas shows in the frame once the view is shown: the page's ground.
+    view->Show();
+    TestSupport::StepFrames(*engine, 1);
+    const QImage screen = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
+    EXPECT_EQ(screen.pixel(540, 1300) & 0xffffff, qRgb(0xfb, 0xf7, 0xef) & 0xffffff);
 }
 
 } // namespace
