@@ -56,11 +56,6 @@ void BuildAnnouncementTab(ScreenObject &root)
     AddImage(AddFill(&root, QStringLiteral("Face"), 2), Palette::kPanelLight);
     ScreenObject *check = AddFill(&root, QStringLiteral("Checkmark"), 2);
     Platform::Image *mark = AddImage(check, Palette::kGoldDim);
-    // The chosen tab's cinnabar edge points at its page.
-    AddImage(AddRect(check,
-                     QStringLiteral("Edge"),
-                     {.anchorMin = QPointF(1, 0), .offsetMin = QPointF(-8, 0)}),
-             Palette::kCinnabar);
     Platform::RichTextLabel *label
         = CentredLabel(AddFill(&root, QStringLiteral("Label")), QString(), 30, Palette::kParchment);
     label->SetMargins({18, 8, 22, 8});

@@ -174,7 +174,15 @@ void GameAnnouncement::OnDestroy()
 {
     if (Platform::WebView *view = webView.Get()) {
         view->Hide();
-        Platform::Engine::Current().Destroy(view->gameObject());
+        // Inside this popup it goes with it; destroying a descendant from here would leave the
+        // engine a queued object that the popup's teardown frees.
+        bool inside = false;
+        for (const Platform::ScreenObject *o = view->gameObject(); o; o = o->Parent()) {
+            inside = inside || o == gameObject();
+        }
+        if (!inside) {
+            Platform::Engine::Current().Destroy(view->gameObject());
+        }
     }
     webView.Reset();
     if (instance == this) {
@@ -352,7 +360,8 @@ void GameAnnouncement::AddTab(int index)
     toggle->SetIsOnWithoutNotify(entry.isSelected);
     Platform::WeakRef<GameAnnouncement> self = RefAs<GameAnnouncement>();
     toggle->onValueChanged.AddListener([self, index](bool on) {
-        if (GameAnnouncement *screen = self.Get(); screen && on) {
+        // A tap on the tab that is on reports "on" again; its page is already there.
+        if (GameAnnouncement *screen = self.Get(); screen && on && screen->SelectedIndex() != index) {
             screen->OnToggleSelected(index);
         }
     });
