@@ -25,6 +25,8 @@
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/FirstTimeChecker.h"
+#include "widgets/GuideTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -309,7 +311,8 @@ void Build()
             CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + DialogTemplates::PopupNames() + PanelTemplates_Settings::PopupNames()
             + InventoryTemplates::PopupNames() + CharacterInfoTemplates::PopupNames()
-            + SkillTemplates::PopupNames() + AnnouncementTemplates::PopupNames());
+            + SkillTemplates::PopupNames() + AnnouncementTemplates::PopupNames()
+            + GuideTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 
@@ -347,6 +350,8 @@ void Build()
     play->mainPlan = mainPlan->Ref();
     play->topPlan = topPlan->Ref();
     play->coverPlan = coverPlan->Ref();
+    // The first-run guide, once per installation.
+    root->AddComponent<FirstTimeChecker>();
 }
 
 void Register(Platform::Engine &engine, std::shared_ptr<GameConfig> config)

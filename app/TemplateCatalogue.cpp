@@ -24,6 +24,7 @@
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/GuideTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -91,12 +92,13 @@ void RegisterAll()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
             + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
-            + AnnouncementTemplates::PopupNames());
+            + AnnouncementTemplates::PopupNames() + GuideTemplates::PopupNames());
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
     ChatTemplates::RegisterAll();
     CardTemplates::RegisterAll();
+    GuideTemplates::RegisterAll();
     CharacterInfoTemplates::RegisterAll();
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();

@@ -18,5 +18,6 @@ inline constexpr const char *kCard = "007";
 inline constexpr const char *kNavigationDialog = "导航弹窗";
 inline constexpr const char *kQuickDialog = "快捷提示";
 inline constexpr const char *kAnnouncement = "游戏公告";
+inline constexpr const char *kGuideFirstPage = "引导1";
 
 } // namespace PopupKeys
