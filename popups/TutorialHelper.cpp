@@ -20,6 +20,9 @@ void TutorialHelper::ShowGuide(Platform::ScreenObject *targetUI,
         engine.Destroy(old);
         currentTutorialInstance.Reset();
     }
+    if (!targetUI) {
+        return; // nothing to point at
+    }
     if (tutorialPrefab.isEmpty()) {
         tutorialPrefab = QString::fromLatin1(TutorialTemplates::kTutorialOverlay);
     }

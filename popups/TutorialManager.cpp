@@ -146,6 +146,10 @@ void TutorialManager::ShowGuide(Platform::ScreenObject *target,
     const double height = textHeight + 2 * kPad + kSkipHeight;
     const QPointF wanted = _targetRect.center() + textOffset;
     QRectF box(wanted.x() - width / 2, wanted.y() - height / 2, width, height);
+    // Sideways first: a box pushed back inside the safe area may land on the ring.
+    box.moveLeft(std::clamp(box.left(), safe.left() + kSafeMargin,
+                            std::max(safe.left() + kSafeMargin,
+                                     safe.right() - kSafeMargin - width)));
     const QRectF keepOff = _ring.adjusted(-TEXT_GAP, -TEXT_GAP, TEXT_GAP, TEXT_GAP);
     const double low = safe.top() + kSafeMargin;     // y up: the safe area's lower edge
     const double high = safe.bottom() - kSafeMargin; // and its upper edge
@@ -161,9 +165,6 @@ void TutorialManager::ShowGuide(Platform::ScreenObject *target,
         }
         box.moveTop(below ? belowY : aboveY);
     }
-    box.moveLeft(std::clamp(box.left(), safe.left() + kSafeMargin,
-                            std::max(safe.left() + kSafeMargin,
-                                     safe.right() - kSafeMargin - width)));
     box.moveTop(std::clamp(box.top(), low, std::max(low, high - height)));
     _text = box;
     if (Platform::RichTextLabel *label = guideText.Get()) {
