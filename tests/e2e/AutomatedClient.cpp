@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QSettings>
 
-AutomatedClient::AutomatedClient(const QStringList &arguments)
+AutomatedClient::AutomatedClient(const QStringList &arguments, FirstRun firstRun)
 {
+    if (firstRun == FirstRun::GuideRead) {
+        // The preference store's file: integers under "int/".
+        QSettings preferences(QDir(dataDir.path()).filePath(QStringLiteral("preferences.ini")),
+                              QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("int/HasOpenedBefore"), QStringLiteral("1"));
+        preferences.sync();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("MUDCLIENT_AUTOMATION_TOKEN"));

@@ -13,7 +13,16 @@ class AutomatedClient final
 public:
     static constexpr int REPLY_MS = 30000;
 
-    explicit AutomatedClient(const QStringList &arguments = {});
+    // Whether the client's fresh data folder starts as a first installation (the first-run
+    // guide shows in the play scene) or as a returning player's (the guide counts as read).
+    enum class FirstRun
+    {
+        GuideRead,
+        Fresh
+    };
+
+    explicit AutomatedClient(const QStringList &arguments = {},
+                             FirstRun firstRun = FirstRun::GuideRead);
     ~AutomatedClient();
     AutomatedClient(const AutomatedClient &) = delete;
     AutomatedClient &operator=(const AutomatedClient &) = delete;
