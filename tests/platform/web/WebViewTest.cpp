@@ -4,6 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/render/Presenter.h"
+#include "platform/ui/RectUtility.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -444,6 +446,46 @@ TEST_F(WebViewFixture, PicturesPresentationDrawsThePageIntoTheSurface)
     TestSupport::StepFrames(*engine, 1);
     const QImage screen = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
     EXPECT_EQ(screen.pixel(540, 1300) & 0xffffff, qRgb(0xfb, 0xf7, 0xef) & 0xffffff);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebViewFixture, InAWindowTheBrowserSitsOverTheSurfaceWhileShown)
+{
+    REQUIRE_WEBENGINE();
+    Platform::Presenter presenter(*engine);
+    presenter.resize(540, 960);
+    presenter.show();
+    Platform::WebEngineBrowser::SetPresenter(&presenter);
+    engine->DestroyImmediate(view->gameObject());
+    view = Platform::ScreenObject::Create(QStringLiteral("WebView"), container)
+               ->AddComponent<WebView>();
+    view->SetReference(frame);
+    EXPECT_EQ(Platform::WebEngineBrowser::CurrentPresentation(),
+              Platform::WebEngineBrowser::Presentation::Window);
+    const QString base = Serve();
+    ASSERT_TRUE(view->Load(base + "/b.html"));
+    ASSERT_TRUE(StepUntil([&] { return view->State() == WebView::LoadState::Loaded; }));
+    QWebEngineView *widget
+        = QWebEngineView::forPage(Platform::WebEngineBrowser::PageOf(view->Backend()));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), &presenter);
+    EXPECT_FALSE(widget->isVisible()) << "hidden until shown";
+    view->Show();
+    TestSupport::StepFrames(*engine, 2);
+    EXPECT_TRUE(widget->isVisible());
+    // The surface's rectangle in the window's pixels (the screen is y up, widgets y down).
+    const QRectF r = Platform::RectUtility::ScreenRect(view->Surface());
+    EXPECT_EQ(widget->geometry(),
+              QRectF(r.left(), presenter.height() - r.bottom(), r.width(), r.height()).toAlignedRect());
+    EXPECT_GT(widget->width(), 300);
+    view->Hide();
+    TestSupport::StepFrames(*engine, 2);
+    EXPECT_FALSE(widget->isVisible());
+    Platform::WebEngineBrowser::SetPresenter(nullptr);
+    engine->DestroyImmediate(view->gameObject());
 }
 
 } // namespace
