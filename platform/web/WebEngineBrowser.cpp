@@ -195,6 +195,8 @@ public:
         } else if (_presentation == WebEngineBrowser::Presentation::Pictures) {
             // Rendered, never on a screen: its picture goes into the surface.
             _view->setAttribute(Qt::WA_DontShowOnScreen);
+            // It is no window of the app's: closing it must not end an app without others.
+            _view->setAttribute(Qt::WA_QuitOnClose, false);
             _view->resize(PixelSize());
             _view->show();
             if (ScreenObject *object = _surface.Get(); object && !object->GetComponent<Image>()) {

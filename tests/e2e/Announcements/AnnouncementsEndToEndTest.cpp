@@ -172,6 +172,13 @@ TEST(AnnouncementsEndToEnd, GuideOnceThenTwoAnnouncementsLoadInTheRealBrowser)
         }
         EXPECT_GT(colours.size(), 60u);
         EXPECT_TRUE(colours.contains(qRgb(0xfb, 0xf7, 0xef) & 0xffffff)) << "the page's own ground";
+
+        // Closed, the popup takes its browser with it, and the client plays on.
+        ASSERT_TRUE(run.Tap(kPopup + QStringLiteral("TitleBar/CloseButton")));
+        ASSERT_TRUE(run.Do({{"op", "wait_for"}, {"path", kPopup}, {"gone", true}, {"timeout", 10}}));
+        ASSERT_TRUE(run.Step(30));
+        ASSERT_TRUE(run.Tap(kAvatar));
+        ASSERT_TRUE(run.WaitFor(kSettings + QStringLiteral("Content/UpdateAnnouncementButton")));
         run.Do({{"op", "quit"}});
         EXPECT_EQ(run.client.WaitForExit(), 0);
     }

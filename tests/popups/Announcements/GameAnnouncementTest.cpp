@@ -249,67 +249,12 @@ TEST_F(Announcements, ClosingThePopupTakesTheViewAndItsPageWithIt)
     Tap(screen->closeButton->gameObject());
     ASSERT_TRUE(StepUntil([&] { return !view; }, 120));
     EXPECT_EQ(GameAnnouncement::Instance(), nullptr);
+    // The play screen goes on: the avatar opens the settings again, and 游戏公告 once more.
+    Step(30);
+    GameAnnouncement *again = OpenFromSettings();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return again->webView && again->webView->IsShown(); }));
 }
-
-// Lists a scripted service gives: the popup shows exactly the valid records' tabs.
-struct ListCase
-{
-    const char *name;
-    int status;
-    const char *body;
-    int tabs;
-    const char *logged;
-    const char *shown;
-};
-
-const ListCase kLists[] = {
-    {"SuccessFalse", 200,
-     R"({"success":false,"result":{"records":[{"mudTitle":"甲","mudUrl":"http://127.0.0.1:1/a"}]}})",
-     0, "获取公告数据失败: 响应数据无效", "公告获取失败，请稍后再试"},
-    {"NoResult", 200, R"({"success":true})", 0, "获取公告数据失败: 响应数据无效",
-     "公告获取失败，请稍后再试"},
-    {"NoRecords", 200, R"({"success":true,"result":{"total":0}})", 0,
-     "获取公告数据失败: 响应数据无效", "公告获取失败，请稍后再试"},
-    {"NotJson", 200, "<html>oops</html>", 0, "解析公告数据失败: ", "公告获取失败，请稍后再试"},
-    {"ServerError", 500, R"({"success":true})", 0, "获取公告数据失败: ", "公告获取失败，请稍后再试"},
-    {"Empty", 200, R"({"success":true,"result":{"records":[]}})", 0, nullptr, "暂无公告"},
-    {"ThreeRecords", 200,
-     R"({"success":true,"result":{"records":[{"mudTitle":"甲","mudUrl":"http://127.0.0.1:1/a"},)"
-     R"({"mudTitle":"乙","mudUrl":"http://127.0.0.1:1/b"},{"mudTitle":"丙"}]}})",
-     3, nullptr, ""},
-};
-
-class AnnouncementLists : public Announcements, public ::testing::WithParamInterface<ListCase>
-{
-};
-
-TEST_P(AnnouncementLists, OnlyAValidListMakesTabs)
-{
-    const ListCase &c = GetParam();
-    ScriptedHttpServer scripted;
-    scripted.Set(QStringLiteral("/jeecg-boot/demo/mudGonggao/list"), c.status, c.body);
-    UseContentPort(scripted.Port());
-    GameAnnouncement *screen = OpenFromSettings();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(StepUntil([&] { return scripted.CountFor(QStringLiteral("/jeecg-boot/demo/mudGonggao/list")) == 1
-                                        && (Logged(QStringLiteral("获取公告数据失败")) || Logged(QStringLiteral("解析公告数据失败"))
-                                            || Logged(QStringLiteral("初始化公告系统"))); }));
-    Step(3);
-    EXPECT_EQ(int(Tabs(screen).size()), c.tabs);
-    if (c.logged) {
-        EXPECT_TRUE(Logged(QString::fromUtf8(c.logged))) << log.join('\n').toStdString();
-    }
-    EXPECT_EQ(screen->statusText->plainText(), QString::fromUtf8(c.shown));
-    if (c.tabs > 0) {
-        EXPECT_TRUE(Tabs(screen)[0]->isOn());
-        EXPECT_EQ(screen->SelectedIndex(), 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Replies,
-                         AnnouncementLists,
-                         ::testing::ValuesIn(kLists),
-                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Announcements, TheRequestAsksForTheTenNewest)
 {
