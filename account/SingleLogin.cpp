@@ -35,7 +35,8 @@ SingleLogin::Layout SingleLogin::LayoutFor(QSizeF screen)
 void SingleLogin::Start()
 {
     Platform::PlatformKit::Options options;
-    if (const GameLauncher *launcher = GameLauncher::Instance(); launcher && launcher->gameConfig()) {
+    if (const GameLauncher *launcher = GameLauncher::Instance();
+        launcher && launcher->gameConfig()) {
         options.clientId = launcher->gameConfig()->TapClientId();
         options.clientToken = launcher->gameConfig()->TapClientToken();
     }
@@ -123,8 +124,9 @@ void SingleLogin::OnUserInfoClicked()
 {
     const auto account = Platform::PlatformKit::Current().CurrentAccount();
     const QString json
-        = account ? QString::fromUtf8(QJsonDocument(account->ToJson()).toJson(QJsonDocument::Compact))
-                  : QStringLiteral("null");
+        = account
+              ? QString::fromUtf8(QJsonDocument(account->ToJson()).toJson(QJsonDocument::Compact))
+              : QStringLiteral("null");
     Write(QStringLiteral("当前账户的信息：") + json);
 }
 

@@ -35,8 +35,8 @@ constexpr double kGap = 20;
 constexpr double kTabHeight = 132;
 const QColor kPagePlace(236, 229, 212, 255); // the page's ground until it shows
 
-Platform::RichTextLabel *CentredLabel(ScreenObject *object, const QString &text, double size,
-                                      const QColor &colour)
+Platform::RichTextLabel *
+CentredLabel(ScreenObject *object, const QString &text, double size, const QColor &colour)
 {
     Platform::RichTextLabel *label = AddLabel(object, text, size, colour);
     label->SetHorizontalAlignment(Align::Center);
@@ -66,8 +66,8 @@ void BuildAnnouncementTab(ScreenObject &root)
 
 void BuildAnnouncement(ScreenObject &root)
 {
-    ScreenObject *content = PopupTemplates::BuildPopupFrame(root, QStringLiteral("游戏公告"),
-                                                            kPopupSize);
+    ScreenObject *content
+        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("游戏公告"), kPopupSize);
     auto *screen = root.AddComponent<GameAnnouncement>();
     // The frame's close button closes through the screen.
     if (ScreenObject *close = root.Find(QStringLiteral("TitleBar/CloseButton"))) {
@@ -80,8 +80,10 @@ void BuildAnnouncement(ScreenObject &root)
                                  QStringLiteral("Titles"),
                                  {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(kTabsWidth, 0)});
     AddImage(tabs, Palette::kInk, Hits::Catch); // a drag between the tabs still scrolls
-    Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(
-        tabs, QStringLiteral("TitleList"), {.mask = true, .fitContentHeight = true});
+    Platform::ScrollRect *scroll
+        = Platform::Build::AddVerticalScroll(tabs,
+                                             QStringLiteral("TitleList"),
+                                             {.mask = true, .fitContentHeight = true});
     ScreenObject *list = scroll->content();
     auto *layout = list->AddComponent<Platform::VerticalLayoutGroup>();
     layout->spacing = 14;
@@ -93,9 +95,8 @@ void BuildAnnouncement(ScreenObject &root)
     screen->titleContainer = list->Ref();
     screen->togglePrefab = QString::fromUtf8(kAnnouncementTab);
 
-    ScreenObject *page = AddRect(content,
-                                 QStringLiteral("Page"),
-                                 {.offsetMin = QPointF(kTabsWidth + kGap, 0)});
+    ScreenObject *page
+        = AddRect(content, QStringLiteral("Page"), {.offsetMin = QPointF(kTabsWidth + kGap, 0)});
     AddImage(page, Palette::kGoldDeep);
     ScreenObject *place = AddFill(page, QStringLiteral("Place"), 3);
     AddImage(place, kPagePlace);
@@ -104,18 +105,21 @@ void BuildAnnouncement(ScreenObject &root)
     screen->webviewContainer = page->Ref();
 
     ScreenObject *loading = AddFill(page, QStringLiteral("Loading"), 3);
-    Platform::RichTextLabel *loadingText = CentredLabel(
-        AddRect(loading,
-                QStringLiteral("Text"),
-                {.anchorMin = QPointF(0, 0.5), .anchorMax = QPointF(1, 0.5),
-                 .offsetMin = QPointF(30, 10), .offsetMax = QPointF(-30, 80)}),
-        QStringLiteral("正在加载公告……"),
-        32,
-        Palette::kInk);
+    Platform::RichTextLabel *loadingText = CentredLabel(AddRect(loading,
+                                                                QStringLiteral("Text"),
+                                                                {.anchorMin = QPointF(0, 0.5),
+                                                                 .anchorMax = QPointF(1, 0.5),
+                                                                 .offsetMin = QPointF(30, 10),
+                                                                 .offsetMax = QPointF(-30, 80)}),
+                                                        QStringLiteral("正在加载公告……"),
+                                                        32,
+                                                        Palette::kInk);
     ScreenObject *track = AddRect(loading,
                                   QStringLiteral("Track"),
-                                  {.anchorMin = QPointF(0, 0.5), .anchorMax = QPointF(1, 0.5),
-                                   .offsetMin = QPointF(60, -30), .offsetMax = QPointF(-60, -14)});
+                                  {.anchorMin = QPointF(0, 0.5),
+                                   .anchorMax = QPointF(1, 0.5),
+                                   .offsetMin = QPointF(60, -30),
+                                   .offsetMax = QPointF(-60, -14)});
     AddImage(track, QColor(200, 190, 170));
     Platform::Image *bar = AddImage(AddFill(track, QStringLiteral("Bar")), Palette::kCinnabar);
     bar->type = Platform::Image::Type::Filled;
@@ -126,32 +130,35 @@ void BuildAnnouncement(ScreenObject &root)
     screen->loadingText = loadingText->RefAs<Platform::RichTextLabel>();
 
     ScreenObject *error = AddFill(page, QStringLiteral("Error"), 3);
-    Platform::RichTextLabel *errorText = CentredLabel(
-        AddRect(error,
-                QStringLiteral("Text"),
-                {.anchorMin = QPointF(0, 0.5), .anchorMax = QPointF(1, 0.5),
-                 .offsetMin = QPointF(40, 20), .offsetMax = QPointF(-40, 200)}),
-        QString(),
-        32,
-        Palette::kCinnabar);
-    ScreenObject *retryObject
-        = AddRect(error,
-                  QStringLiteral("RetryButton"),
-                  {.anchorMin = QPointF(0.5, 0.5), .anchorMax = QPointF(0.5, 0.5),
-                   .offsetMin = QPointF(-130, -110), .offsetMax = QPointF(130, -10)});
+    Platform::RichTextLabel *errorText = CentredLabel(AddRect(error,
+                                                              QStringLiteral("Text"),
+                                                              {.anchorMin = QPointF(0, 0.5),
+                                                               .anchorMax = QPointF(1, 0.5),
+                                                               .offsetMin = QPointF(40, 20),
+                                                               .offsetMax = QPointF(-40, 200)}),
+                                                      QString(),
+                                                      32,
+                                                      Palette::kCinnabar);
+    ScreenObject *retryObject = AddRect(error,
+                                        QStringLiteral("RetryButton"),
+                                        {.anchorMin = QPointF(0.5, 0.5),
+                                         .anchorMax = QPointF(0.5, 0.5),
+                                         .offsetMin = QPointF(-130, -110),
+                                         .offsetMax = QPointF(130, -10)});
     Platform::Button *retry = PopupTemplates::AddButton(retryObject, QStringLiteral("重试"), 34);
     screen->errorPanel = error->Ref();
     screen->errorText = errorText->RefAs<Platform::RichTextLabel>();
     screen->retryButton = retry->RefAs<Platform::Button>();
 
-    Platform::RichTextLabel *status = CentredLabel(
-        AddRect(page,
-                QStringLiteral("Status"),
-                {.anchorMin = QPointF(0, 0.5), .anchorMax = QPointF(1, 0.5),
-                 .offsetMin = QPointF(30, -40), .offsetMax = QPointF(-30, 40)}),
-        QString(),
-        32,
-        Palette::kMuted);
+    Platform::RichTextLabel *status = CentredLabel(AddRect(page,
+                                                           QStringLiteral("Status"),
+                                                           {.anchorMin = QPointF(0, 0.5),
+                                                            .anchorMax = QPointF(1, 0.5),
+                                                            .offsetMin = QPointF(30, -40),
+                                                            .offsetMax = QPointF(-30, 40)}),
+                                                   QString(),
+                                                   32,
+                                                   Palette::kMuted);
     screen->statusText = status->RefAs<Platform::RichTextLabel>();
 }
 

@@ -213,8 +213,8 @@ Platform::FrameTask GameAnnouncement::FetchAnnouncementData()
         co_return;
     }
     QString parseError;
-    const std::optional<GonggaoResponse> response = GonggaoResponse::Parse(request->Text(),
-                                                                            &parseError);
+    const std::optional<GonggaoResponse> response
+        = GonggaoResponse::Parse(request->Text(), &parseError);
     if (!response) {
         LogUtils::LogError(QStringLiteral("解析公告数据失败: ") + parseError);
         ShowStatus(QStringLiteral("公告获取失败，请稍后再试"));
@@ -361,7 +361,8 @@ void GameAnnouncement::AddTab(int index)
     Platform::WeakRef<GameAnnouncement> self = RefAs<GameAnnouncement>();
     toggle->onValueChanged.AddListener([self, index](bool on) {
         // A tap on the tab that is on reports "on" again; its page is already there.
-        if (GameAnnouncement *screen = self.Get(); screen && on && screen->SelectedIndex() != index) {
+        if (GameAnnouncement *screen = self.Get();
+            screen && on && screen->SelectedIndex() != index) {
             screen->OnToggleSelected(index);
         }
     });
@@ -477,8 +478,8 @@ void GameAnnouncement::OnPageError(int code, const QString &message)
     view->Hide();
     const Platform::WebErrorKind kind = view->ErrorKind();
     // An address the view may not open, or no browser at all, does not get better by retrying.
-    const bool canRetry = kind != Platform::WebErrorKind::Refused
-                          && kind != Platform::WebErrorKind::NoBrowser;
+    const bool canRetry
+        = kind != Platform::WebErrorKind::Refused && kind != Platform::WebErrorKind::NoBrowser;
     ShowError(ReadableError(kind, code), canRetry);
 }
 

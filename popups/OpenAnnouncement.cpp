@@ -25,7 +25,6 @@ Platform::FrameTask OpenAnnouncement::OpenWhenManagerExists()
 void OpenAnnouncement::Open()
 {
     if (PopupManger *popups = PopupManger::Instance()) {
-        (void)popups->OpenPopupWithoutBackground(
-            QString::fromUtf8(GameAnnouncement::POPUP_NAME));
+        (void)popups->OpenPopupWithoutBackground(QString::fromUtf8(GameAnnouncement::POPUP_NAME));
     }
 }

@@ -27,12 +27,13 @@ void TutorialHelper::ShowGuide(Platform::ScreenObject *targetUI,
         tutorialPrefab = QString::fromLatin1(TutorialTemplates::kTutorialOverlay);
     }
     if (!Platform::Templates::Has(tutorialPrefab)) {
-        Platform::Log::Error(QStringLiteral("TutorialHelper: no overlay template ") + tutorialPrefab);
+        Platform::Log::Error(QStringLiteral("TutorialHelper: no overlay template ")
+                             + tutorialPrefab);
         return;
     }
     // Over the screen's root canvas, whichever holds the target.
-    Platform::Canvas *rootCanvas = targetUI ? Platform::RectUtility::RootCanvasOf(targetUI)
-                                            : nullptr;
+    Platform::Canvas *rootCanvas
+        = targetUI ? Platform::RectUtility::RootCanvasOf(targetUI) : nullptr;
     Platform::ScreenObject *parent = rootCanvas ? rootCanvas->gameObject() : nullptr;
     Platform::ScreenObject *overlay = Platform::Templates::Instantiate(tutorialPrefab, parent);
     if (!overlay) {

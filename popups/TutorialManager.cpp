@@ -94,7 +94,9 @@ QRectF TutorialManager::SafeArea() const
 {
     const double scale = Platform::RectUtility::ScaleFactor(gameObject());
     const QRectF pixels = Platform::Screen::safeArea();
-    return QRectF(pixels.x() / scale, pixels.y() / scale, pixels.width() / scale,
+    return QRectF(pixels.x() / scale,
+                  pixels.y() / scale,
+                  pixels.width() / scale,
                   pixels.height() / scale);
 }
 
@@ -128,7 +130,9 @@ void TutorialManager::ShowGuide(Platform::ScreenObject *target,
     // Both in the overlay's own units: it fills the root canvas.
     _targetRect = Platform::RectUtility::CanvasRect(target);
     const double side = RING_SCALE * std::max(_targetRect.width(), _targetRect.height());
-    _ring = QRectF(_targetRect.center().x() - side / 2, _targetRect.center().y() - side / 2, side,
+    _ring = QRectF(_targetRect.center().x() - side / 2,
+                   _targetRect.center().y() - side / 2,
+                   side,
                    side);
     if (Platform::Image *ring = highlightCircle.Get()) {
         Place(ring->gameObject(), _ring);
@@ -147,9 +151,10 @@ void TutorialManager::ShowGuide(Platform::ScreenObject *target,
     const QPointF wanted = _targetRect.center() + textOffset;
     QRectF box(wanted.x() - width / 2, wanted.y() - height / 2, width, height);
     // Sideways first: a box pushed back inside the safe area may land on the ring.
-    box.moveLeft(std::clamp(box.left(), safe.left() + kSafeMargin,
-                            std::max(safe.left() + kSafeMargin,
-                                     safe.right() - kSafeMargin - width)));
+    box.moveLeft(
+        std::clamp(box.left(),
+                   safe.left() + kSafeMargin,
+                   std::max(safe.left() + kSafeMargin, safe.right() - kSafeMargin - width)));
     const QRectF keepOff = _ring.adjusted(-TEXT_GAP, -TEXT_GAP, TEXT_GAP, TEXT_GAP);
     const double low = safe.top() + kSafeMargin;     // y up: the safe area's lower edge
     const double high = safe.bottom() - kSafeMargin; // and its upper edge
@@ -200,17 +205,17 @@ void TutorialManager::LayOutMask()
 {
     const QSizeF size = Platform::RectUtility::Size(gameObject());
     const QRectF all(0, 0, size.width(), size.height());
-    const auto layOut = [this](Platform::ScreenObject *panel, const QRectF &outer,
-                               const QRectF &inner) {
-        if (!panel) {
-            return;
-        }
-        const Around a = PiecesAround(outer, inner);
-        Place(panel->FindChild(QStringLiteral("Top")), a.top);
-        Place(panel->FindChild(QStringLiteral("Bottom")), a.bottom);
-        Place(panel->FindChild(QStringLiteral("Left")), a.left);
-        Place(panel->FindChild(QStringLiteral("Right")), a.right);
-    };
+    const auto layOut
+        = [this](Platform::ScreenObject *panel, const QRectF &outer, const QRectF &inner) {
+              if (!panel) {
+                  return;
+              }
+              const Around a = PiecesAround(outer, inner);
+              Place(panel->FindChild(QStringLiteral("Top")), a.top);
+              Place(panel->FindChild(QStringLiteral("Bottom")), a.bottom);
+              Place(panel->FindChild(QStringLiteral("Left")), a.left);
+              Place(panel->FindChild(QStringLiteral("Right")), a.right);
+          };
     // Dark around the ring; inside the ring, off the control, taps are still caught.
     layOut(maskPanel.Get(), all, _ring);
     layOut(blockPanel.Get(), _ring, _targetRect);

@@ -31,12 +31,12 @@ public:
     static constexpr double TEXT_GAP = 24;
 
     // Scene settings.
-    Platform::WeakRef<Platform::ScreenObject> maskPanel;   // the dark pieces around the ring
-    Platform::WeakRef<Platform::Image> highlightCircle;    // the ring
-    Platform::WeakRef<Platform::RichTextLabel> guideText;  // the explanation, in its box
-    Platform::WeakRef<Platform::ScreenObject> blockPanel;  // catches taps inside the ring but
-                                                           // off the control
-    Platform::WeakRef<Platform::Button> skipButton;        // ends the spotlight without a tap
+    Platform::WeakRef<Platform::ScreenObject> maskPanel;  // the dark pieces around the ring
+    Platform::WeakRef<Platform::Image> highlightCircle;   // the ring
+    Platform::WeakRef<Platform::RichTextLabel> guideText; // the explanation, in its box
+    Platform::WeakRef<Platform::ScreenObject> blockPanel; // catches taps inside the ring but
+                                                          // off the control
+    Platform::WeakRef<Platform::Button> skipButton;       // ends the spotlight without a tap
 
     Platform::WeakRef<Platform::ScreenObject> currentTarget;
     std::function<void()> onCompleteCallback;

@@ -79,10 +79,10 @@ void BuildTutorialOverlay(ScreenObject &root)
     ScreenObject *box = AddRect(&root, QStringLiteral("TextBox"));
     AddImage(box, Palette::kGold, Hits::Catch);
     AddImage(Platform::Build::AddFill(box, QStringLiteral("Face"), 3), QColor(22, 24, 28, 245));
-    ScreenObject *textObject = AddRect(box,
-                                       QStringLiteral("Text"),
-                                       {.offsetMin = QPointF(28, 28 + 72),
-                                        .offsetMax = QPointF(-28, -28)});
+    ScreenObject *textObject
+        = AddRect(box,
+                  QStringLiteral("Text"),
+                  {.offsetMin = QPointF(28, 28 + 72), .offsetMax = QPointF(-28, -28)});
     Platform::RichTextLabel *text = AddLabel(textObject, QString(), 34, Palette::kParchment);
     text->SetLineSpacing(6);
     ScreenObject *skipObject = AddRect(box,

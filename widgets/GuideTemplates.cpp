@@ -78,11 +78,10 @@ void BuildPage(ScreenObject &root, int index)
                    Palette::kMuted);
     count->SetHorizontalAlignment(Platform::RichTextLabel::HorizontalAlignment::Center);
 
-    ScreenObject *skip = AddRect(content,
-                                 QStringLiteral("SkipButton"),
-                                 {.anchorMax = QPointF(0.5, 0),
-                                  .offsetMin = QPointF(0, 0),
-                                  .offsetMax = QPointF(-20, 110)});
+    ScreenObject *skip = AddRect(
+        content,
+        QStringLiteral("SkipButton"),
+        {.anchorMax = QPointF(0.5, 0), .offsetMin = QPointF(0, 0), .offsetMax = QPointF(-20, 110)});
     ScreenObject *next = AddRect(content,
                                  QStringLiteral("NextButton"),
                                  {.anchorMin = QPointF(0.5, 0),
@@ -90,8 +89,8 @@ void BuildPage(ScreenObject &root, int index)
                                   .offsetMin = QPointF(20, 0),
                                   .offsetMax = QPointF(0, 110)});
     auto *guide = root.AddComponent<Guide1Popup>();
-    guide->skipButton
-        = PopupTemplates::AddButton(skip, QStringLiteral("跳过引导"), 36)->RefAs<Platform::Button>();
+    guide->skipButton = PopupTemplates::AddButton(skip, QStringLiteral("跳过引导"), 36)
+                            ->RefAs<Platform::Button>();
     guide->nextButton = PopupTemplates::AddButton(next,
                                                   page.next ? QStringLiteral("下一步")
                                                             : QStringLiteral("开始江湖之旅"),

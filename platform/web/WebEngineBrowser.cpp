@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <memory>
-
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -148,8 +147,8 @@ public:
         // Chromium reports the start of a navigation it was told not to make; those starts
         // are no loads of the view, so the addresses turned away are remembered.
         auto decide = [this](const QUrl &url, Trigger trigger) {
-            const Decision decision = _callbacks.decide ? _callbacks.decide(url, trigger)
-                                                        : Decision::Refuse;
+            const Decision decision
+                = _callbacks.decide ? _callbacks.decide(url, trigger) : Decision::Refuse;
             if (decision != Decision::Inside) {
                 _turnedAway = url;
             }
@@ -254,9 +253,8 @@ public:
         if (!surface) {
             return;
         }
-        const double zoom = std::clamp(RectUtility::ScaleFactor(surface) * kUnitsPerCssPixel,
-                                       0.25,
-                                       5.0);
+        const double zoom
+            = std::clamp(RectUtility::ScaleFactor(surface) * kUnitsPerCssPixel, 0.25, 5.0);
         if (std::abs(_page->zoomFactor() - zoom) > 0.01) {
             _page->setZoomFactor(zoom);
         }
@@ -303,29 +301,29 @@ private:
             if (info.url() != _current) {
                 return; // a load that another one replaced
             }
-        {
-            _loaded = true;
-            // Qt reports the HTTP status in the error code even on success.
-            const int status = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
-                                       && info.errorCode() > 0
-                                   ? info.errorCode()
-                                   : 200;
-            if (_presentation != WebEngineBrowser::Presentation::Pictures) {
-                ReportFinished(status, info.url());
+            {
+                _loaded = true;
+                // Qt reports the HTTP status in the error code even on success.
+                const int status = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                                           && info.errorCode() > 0
+                                       ? info.errorCode()
+                                       : 200;
+                if (_presentation != WebEngineBrowser::Presentation::Pictures) {
+                    ReportFinished(status, info.url());
+                    break;
+                }
+                // Drawn as a picture, the page counts as finished once its picture is in, so that
+                // whoever shows it on finishing shows the page and not an empty frame.
+                const QUrl url = info.url();
+                QTimer::singleShot(kFirstPictureMs, &_context, [this, status, url] {
+                    if (_loaded && url == _current) {
+                        TakePicture();
+                        ReportFinished(status, url);
+                        SchedulePictures();
+                    }
+                });
                 break;
             }
-            // Drawn as a picture, the page counts as finished once its picture is in, so that
-            // whoever shows it on finishing shows the page and not an empty frame.
-            const QUrl url = info.url();
-            QTimer::singleShot(kFirstPictureMs, &_context, [this, status, url] {
-                if (_loaded && url == _current) {
-                    TakePicture();
-                    ReportFinished(status, url);
-                    SchedulePictures();
-                }
-            });
-            break;
-        }
         case QWebEngineLoadingInfo::LoadFailedStatus:
             if (info.url() != _current || info.errorCode() == kAborted) {
                 return;
@@ -408,8 +406,7 @@ bool IsOffscreen(int argc, char **argv)
         return true;
     }
     for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0
-            && QByteArray(argv[i + 1]).startsWith("offscreen")) {
+        if (qstrcmp(argv[i], "-platform") == 0 && QByteArray(argv[i + 1]).startsWith("offscreen")) {
             return true;
         }
     }
@@ -445,10 +442,11 @@ void WebEngineBrowser::PrepareProcess(int argc, char **argv)
 
 void WebEngineBrowser::Install()
 {
-    WebViewBackend::SetFactory([](WeakRef<ScreenObject> surface, WebViewBackend::Callbacks callbacks)
-                                   -> std::unique_ptr<WebViewBackend> {
-        return std::make_unique<WebEngineBackend>(std::move(surface), std::move(callbacks));
-    });
+    WebViewBackend::SetFactory(
+        [](WeakRef<ScreenObject> surface,
+           WebViewBackend::Callbacks callbacks) -> std::unique_ptr<WebViewBackend> {
+            return std::make_unique<WebEngineBackend>(std::move(surface), std::move(callbacks));
+        });
 }
 
 void WebEngineBrowser::SetPresenter(Presenter *presenter)

@@ -6,7 +6,7 @@ namespace {
 int EffectivePort(const QUrl &url)
 {
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
-                                                                                          : 80);
+                                                                                           : 80);
 }
 
 } // namespace

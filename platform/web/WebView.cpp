@@ -81,11 +81,12 @@ void WebView::Awake()
             view->Queue({Event::Kind::Finished, url.toString(), status});
         }
     };
-    callbacks.failed = [self](WebErrorKind kind, int code, const QString &message, const QUrl &url) {
-        if (WebView *view = self.Get()) {
-            view->Queue({Event::Kind::Failed, url.toString(), code, kind, message});
-        }
-    };
+    callbacks.failed
+        = [self](WebErrorKind kind, int code, const QString &message, const QUrl &url) {
+              if (WebView *view = self.Get()) {
+                  view->Queue({Event::Kind::Failed, url.toString(), code, kind, message});
+              }
+          };
     callbacks.decide = [self](const QUrl &url, WebNavigationPolicy::Trigger trigger) {
         WebView *view = self.Get();
         return view ? view->Decide(url, trigger) : WebNavigationPolicy::Decision::Refuse;
@@ -173,7 +174,10 @@ bool WebView::Load(const QString &url)
         return false;
     }
     if (!_backend) {
-        Fail(WebErrorKind::NoBrowser, -1, QStringLiteral("this build has no embedded browser"), parsed);
+        Fail(WebErrorKind::NoBrowser,
+             -1,
+             QStringLiteral("this build has no embedded browser"),
+             parsed);
         return false;
     }
     _state = LoadState::Loading;
@@ -221,7 +225,12 @@ WebNavigationPolicy::Decision WebView::Decide(const QUrl &url, WebNavigationPoli
         break;
     case WebNavigationPolicy::Decision::Outside: {
         const bool opened = UrlOpener::Open(url.toString());
-        Queue({Event::Kind::OpenedOutside, url.toString(), 0, WebErrorKind::Other, QString(), opened});
+        Queue({Event::Kind::OpenedOutside,
+               url.toString(),
+               0,
+               WebErrorKind::Other,
+               QString(),
+               opened});
         break;
     }
     case WebNavigationPolicy::Decision::Refuse:
@@ -244,7 +253,10 @@ void WebView::Update()
         _loadingFor += Engine::Current().deltaTime();
         if (_loadingFor > LOAD_DEADLINE_SECONDS) {
             Stop();
-            Fail(WebErrorKind::Timeout, -1, QStringLiteral("the page did not load in time"), _requested);
+            Fail(WebErrorKind::Timeout,
+                 -1,
+                 QStringLiteral("the page did not load in time"),
+                 _requested);
             Deliver();
         }
     }
@@ -340,8 +352,8 @@ bool WebView::IsShown() const
 void WebView::AdvanceFade()
 {
     if (_alpha != _targetAlpha && _fadeSeconds > 0) {
-        const double step = Engine::Current().InStep() ? Engine::Current().deltaTime() / _fadeSeconds
-                                                       : 0;
+        const double step
+            = Engine::Current().InStep() ? Engine::Current().deltaTime() / _fadeSeconds : 0;
         _alpha = _targetAlpha > _alpha ? std::min(_targetAlpha, _alpha + step)
                                        : std::max(_targetAlpha, _alpha - step);
     }

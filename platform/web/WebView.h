@@ -37,12 +37,12 @@ public:
     static constexpr double LOAD_DEADLINE_SECONDS = 20;
     static constexpr const char *SURFACE_NAME = "Surface";
 
-    UIEvent<const QString &> onPageStarted;                // address
-    UIEvent<int> onLoadProgress;                           // 0..100
-    UIEvent<int, const QString &> onPageFinished;          // HTTP status code, address
-    UIEvent<int, const QString &> onPageError;             // code, message
-    UIEvent<const QString &, bool> onOpenedOutside;        // address, whether it opened
-    UIEvent<const QString &> onRefused;                    // an address that went nowhere
+    UIEvent<const QString &> onPageStarted;         // address
+    UIEvent<int> onLoadProgress;                    // 0..100
+    UIEvent<int, const QString &> onPageFinished;   // HTTP status code, address
+    UIEvent<int, const QString &> onPageError;      // code, message
+    UIEvent<const QString &, bool> onOpenedOutside; // address, whether it opened
+    UIEvent<const QString &> onRefused;             // an address that went nowhere
 
     void SetSettings(const WebViewSettings &settings);
     [[nodiscard]] const WebViewSettings &Settings() const { return _settings; }

@@ -54,8 +54,8 @@ public:
     };
 
     // Makes a backend whose page shows over `surface` (or is rendered into its image).
-    using Factory = std::function<std::unique_ptr<WebViewBackend>(
-        WeakRef<ScreenObject> surface, Callbacks callbacks)>;
+    using Factory = std::function<std::unique_ptr<WebViewBackend>(WeakRef<ScreenObject> surface,
+                                                                  Callbacks callbacks)>;
 
     virtual ~WebViewBackend() = default;
 

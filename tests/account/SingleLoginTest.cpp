@@ -28,19 +28,23 @@ class SingleLoginScreen : public ::testing::Test
 protected:
     void Make(Availability availability)
     {
-        auto owned = std::make_unique<Platform::LocalPlatformKit>(QStringLiteral("tap-9"), availability);
+        auto owned
+            = std::make_unique<Platform::LocalPlatformKit>(QStringLiteral("tap-9"), availability);
         kit = owned.get();
         Platform::PlatformKit::Install(std::move(owned));
         Platform::Log::SetStderrEnabled(false);
-        _handle = Platform::Log::AddListener([this](const Platform::LogEntry &e) { lines << e.message; });
+        _handle = Platform::Log::AddListener(
+            [this](const Platform::LogEntry &e) { lines << e.message; });
         Platform::Engine::ConstructionScope scope;
-        auto *launcher = Platform::ScreenObject::Create("GameLauncher")->AddComponent<GameLauncher>();
+        auto *launcher
+            = Platform::ScreenObject::Create("GameLauncher")->AddComponent<GameLauncher>();
         auto config = std::make_shared<GameConfig>();
         config->_isDebugMode = false;
         config->tapClientId = QStringLiteral("client-9");
         config->tapClientToken = QStringLiteral("token-9-secret");
         launcher->_gameConfig = config;
-        screen = Platform::ScreenObject::Create(SingleLogin::SCENE_NAME)->AddComponent<SingleLogin>();
+        screen
+            = Platform::ScreenObject::Create(SingleLogin::SCENE_NAME)->AddComponent<SingleLogin>();
     }
     void TearDown() override
     {
@@ -63,7 +67,11 @@ protected:
     }
     bool WaitFor(const QString &line)
     {
-        return TestSupport::StepUntil(engine, [&] { return lines.contains(line); }, 120, 1);
+        return TestSupport::StepUntil(
+            engine,
+            [&] { return lines.contains(line); },
+            120,
+            1);
     }
 
     Platform::Engine engine;
@@ -96,8 +104,10 @@ TEST_F(SingleLoginScreen, StartsTheKitAndEachButtonDoesItsOneThing)
     EXPECT_EQ(kit->LogIns(), 1);
 
     Tap(Layout().userInfo);
-    EXPECT_EQ(lines.last(),
-              QStringLiteral(R"(当前账户的信息：{"name":"本地玩家","openId":"tap-9-open","unionId":"tap-9"})"));
+    EXPECT_EQ(
+        lines.last(),
+        QStringLiteral(
+            R"(当前账户的信息：{"name":"本地玩家","openId":"tap-9-open","unionId":"tap-9"})"));
     Tap(Layout().feed);
     EXPECT_EQ(kit->CommunityOpenings(), 1);
     Tap(Layout().logout);
@@ -115,7 +125,8 @@ TEST_F(SingleLoginScreen, StartsTheKitAndEachButtonDoesItsOneThing)
     painter.end();
     EXPECT_GE(overlay.ItemCount(), 6);
     const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    EXPECT_TRUE(picture.save(QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("single-login.png")));
+    EXPECT_TRUE(picture.save(
+        QDir(dir.isEmpty() ? TestSupport::DataDir() : dir).filePath("single-login.png")));
     for (const QString &line : lines) {
         EXPECT_FALSE(line.contains(QStringLiteral("token-9-secret"))) << line.toStdString();
     }
@@ -132,14 +143,20 @@ struct FailureCase
 
 const FailureCase kFailures[] = {
     {"Cancelled", Availability::Simulated, Outcome::Cancelled, "用户取消登录", "已开启动态页面"},
-    {"KitError", Availability::Simulated, Outcome::Error,
-     "登录失败，出现异常：Local log-in failed (scopes basic_info)", "已开启动态页面"},
-    {"WithoutTheKit", Availability::Absent, Outcome::Success,
+    {"KitError",
+     Availability::Simulated,
+     Outcome::Error,
+     "登录失败，出现异常：Local log-in failed (scopes basic_info)",
+     "已开启动态页面"},
+    {"WithoutTheKit",
+     Availability::Absent,
+     Outcome::Success,
      "登录失败，出现异常：此版本未接入 TapTap 平台组件",
      "无法开启动态页面：此版本未接入 TapTap 平台组件"},
 };
 
-class SingleLoginFailures : public SingleLoginScreen, public ::testing::WithParamInterface<FailureCase>
+class SingleLoginFailures : public SingleLoginScreen,
+                            public ::testing::WithParamInterface<FailureCase>
 {
 };
 

@@ -39,8 +39,9 @@ QString WriteConfig(const QTemporaryDir &scratch, quint16 contentPort)
     config.insert(QStringLiteral("developmentServer"), development);
     const QString path = scratch.filePath(QStringLiteral("game.json"));
     QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0 ? path
-                                                                                           : QString();
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0
+               ? path
+               : QString();
 }
 
 // One run of the client on the play screen over a silent game server, with a data folder that
@@ -144,7 +145,8 @@ TEST(AnnouncementsEndToEnd, GuideOnceThenTwoAnnouncementsLoadInTheRealBrowser)
         EXPECT_EQ(screen.value(QStringLiteral("titles")).toArray().size(), 3);
         QJsonObject view = run.Component(kView, QStringLiteral("WebView"));
         EXPECT_EQ(view.value(QStringLiteral("state")).toString(), QStringLiteral("loaded"));
-        EXPECT_EQ(view.value(QStringLiteral("title")).toString(), QStringLiteral("冬至活动：雪夜论剑"));
+        EXPECT_EQ(view.value(QStringLiteral("title")).toString(),
+                  QStringLiteral("冬至活动：雪夜论剑"));
         EXPECT_EQ(view.value(QStringLiteral("statusCode")).toInt(), 200);
         EXPECT_EQ(view.value(QStringLiteral("loadsFinished")).toInt(), 1);
 
@@ -156,13 +158,15 @@ TEST(AnnouncementsEndToEnd, GuideOnceThenTwoAnnouncementsLoadInTheRealBrowser)
                   QStringLiteral("版本更新：新增门派与主线剧情"));
         EXPECT_EQ(view.value(QStringLiteral("loadsFinished")).toInt(), 2);
         EXPECT_EQ(view.value(QStringLiteral("loadsFailed")).toInt(), 0);
-        EXPECT_TRUE(view.value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/gonggao/2.html")));
+        EXPECT_TRUE(view.value(QStringLiteral("url"))
+                        .toString()
+                        .endsWith(QStringLiteral("/gonggao/2.html")));
 
         // The picture: the page (its banner, heading and text) drawn inside the popup.
         const QImage shot = run.Shot(shots, QStringLiteral("e2e-announcement.png"));
         ASSERT_EQ(shot.size(), QSize(1080, 1920));
-        const QJsonObject surface = run.Component(kView + QStringLiteral("/Surface"),
-                                                  QStringLiteral("Image"));
+        const QJsonObject surface
+            = run.Component(kView + QStringLiteral("/Surface"), QStringLiteral("Image"));
         EXPECT_TRUE(surface.value(QStringLiteral("hasPicture")).toBool());
         std::set<QRgb> colours;
         for (int y = 400; y < 1500; y += 9) {
@@ -175,7 +179,8 @@ TEST(AnnouncementsEndToEnd, GuideOnceThenTwoAnnouncementsLoadInTheRealBrowser)
 
         // Closed, the popup takes its browser with it, and the client plays on.
         ASSERT_TRUE(run.Tap(kPopup + QStringLiteral("TitleBar/CloseButton")));
-        ASSERT_TRUE(run.Do({{"op", "wait_for"}, {"path", kPopup}, {"gone", true}, {"timeout", 10}}));
+        ASSERT_TRUE(
+            run.Do({{"op", "wait_for"}, {"path", kPopup}, {"gone", true}, {"timeout", 10}}));
         ASSERT_TRUE(run.Step(30));
         ASSERT_TRUE(run.Tap(kAvatar));
         ASSERT_TRUE(run.WaitFor(kSettings + QStringLiteral("Content/UpdateAnnouncementButton")));

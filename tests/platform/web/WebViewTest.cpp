@@ -1,3 +1,5 @@
+#include "platform/web/WebView.h"
+
 #include "HttpListener.h"
 #include "net/RawHttpServer.h"
 #include "platform/device/UrlOpener.h"
@@ -5,14 +7,13 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/Presenter.h"
-#include "platform/ui/RectUtility.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectUtility.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/WebEngineBrowser.h"
 #include "platform/web/WebNavigationPolicy.h"
-#include "platform/web/WebView.h"
 #include "support/TestSupport.h"
 #include "support/WebTestSupport.h"
 
@@ -42,7 +43,10 @@ struct PolicyCase
 };
 
 const PolicyCase kPolicyCases[] = {
-    {"HomePageByTheApp", "http://127.0.0.1:8080/jeecg-boot/gonggao/1.html", Trigger::Program, Decision::Inside},
+    {"HomePageByTheApp",
+     "http://127.0.0.1:8080/jeecg-boot/gonggao/1.html",
+     Trigger::Program,
+     Decision::Inside},
     {"HomeHostAnyPath", "http://127.0.0.1:8080/other/page", Trigger::Page, Decision::Inside},
     {"HomeHostOverHttps", "https://127.0.0.1:8080/x", Trigger::Player, Decision::Inside},
     {"OtherPortIsNotHome", "http://127.0.0.1:8081/x", Trigger::Program, Decision::Refuse},
@@ -120,8 +124,8 @@ protected:
         frame->rect.anchorMin = QPointF(0, 0);
         frame->rect.anchorMax = QPointF(1, 1);
         frame->rect.sizeDelta = QSizeF(-40, -40);
-        Platform::ScreenObject *object = Platform::ScreenObject::Create(QStringLiteral("WebView"),
-                                                                        container);
+        Platform::ScreenObject *object
+            = Platform::ScreenObject::Create(QStringLiteral("WebView"), container);
         view = object->AddComponent<WebView>();
     }
 
@@ -218,8 +222,9 @@ protected:
         QRect box;
         bool done = false;
         page->runJavaScript(
-            QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                           "return [r.left,r.top,r.width,r.height];})()")
+            QStringLiteral(
+                "(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                "return [r.left,r.top,r.width,r.height];})()")
                 .arg(id),
             QWebEngineScript::ApplicationWorld,
             [&](const QVariant &v) {
@@ -264,7 +269,8 @@ TEST_F(WebViewFixture, WithoutABrowserEveryLoadFailsInTheNextFrame)
         NoFactory() { Platform::WebViewBackend::SetFactory(nullptr); }
         ~NoFactory() { Platform::WebEngineBrowser::Install(); }
     } none;
-    Platform::ScreenObject *object = Platform::ScreenObject::Create(QStringLiteral("Bare"), container);
+    Platform::ScreenObject *object
+        = Platform::ScreenObject::Create(QStringLiteral("Bare"), container);
     WebView *bare = object->AddComponent<WebView>();
     bare->SetHome(QUrl(QStringLiteral("http://127.0.0.1:9")));
     int errors = 0;
@@ -346,7 +352,9 @@ TEST_F(WebViewFixture, LoadsAPageAndReportsStartProgressStatusAndTitle)
     // Reload asks for the same address again.
     const int before = view->LoadsStarted();
     ASSERT_TRUE(view->Reload());
-    ASSERT_TRUE(StepUntil([&] { return view->LoadsStarted() > before && view->State() != WebView::LoadState::Loading; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return view->LoadsStarted() > before && view->State() != WebView::LoadState::Loading;
+    }));
     EXPECT_EQ(view->RequestedUrl(), base + "/missing.html");
 }
 
@@ -360,7 +368,8 @@ TEST_F(WebViewFixture, AnUnreachableServerAndASilentOneEndInErrors)
     ASSERT_TRUE(view->Load(unreachable + "/a.html"));
     ASSERT_TRUE(StepUntil([&] { return view->State() == WebView::LoadState::Failed; }));
     EXPECT_EQ(view->ErrorKind(), Platform::WebErrorKind::Network);
-    EXPECT_TRUE(view->ErrorText().startsWith(QStringLiteral("net::"))) << view->ErrorText().toStdString();
+    EXPECT_TRUE(view->ErrorText().startsWith(QStringLiteral("net::")))
+        << view->ErrorText().toStdString();
 
     // A server that takes the request and never answers: the view's deadline ends it.
     RawHttpServer silent([](QTcpSocket *) {});
@@ -385,18 +394,22 @@ TEST_F(WebViewFixture, TappedLinksStayHomeOrGoOutsideAndFilesNeverOpen)
     view->Show();
 
     TapElement(QStringLiteral("out"));
-    ASSERT_TRUE(StepUntil([&] { return !opened.isEmpty(); }, 300)) << events.join('\n').toStdString();
+    ASSERT_TRUE(StepUntil([&] { return !opened.isEmpty(); }, 300))
+        << events.join('\n').toStdString();
     EXPECT_EQ(opened, QStringList{"https://example.com/"});
 
     TapElement(QStringLiteral("blank"));
-    ASSERT_TRUE(StepUntil([&] { return opened.size() == 2; }, 300)) << events.join('\n').toStdString();
+    ASSERT_TRUE(StepUntil([&] { return opened.size() == 2; }, 300))
+        << events.join('\n').toStdString();
     EXPECT_EQ(opened.last(), QStringLiteral("https://example.org/"));
 
     // The browser itself keeps a page off local files; then a link home loads inside.
     TapElement(QStringLiteral("file"));
     TapElement(QStringLiteral("in"));
-    ASSERT_TRUE(StepUntil([&] { return view->Title() == QStringLiteral("乙页")
-                                        && view->State() == WebView::LoadState::Loaded; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return view->Title() == QStringLiteral("乙页")
+               && view->State() == WebView::LoadState::Loaded;
+    }));
     EXPECT_EQ(view->Url(), base + "/b.html");
     EXPECT_EQ(events,
               (QStringList{"started " + base + "/a.html",
@@ -478,8 +491,9 @@ TEST_F(WebViewFixture, InAWindowTheBrowserSitsOverTheSurfaceWhileShown)
     EXPECT_TRUE(widget->isVisible());
     // The surface's rectangle in the window's pixels (the screen is y up, widgets y down).
     const QRectF r = Platform::RectUtility::ScreenRect(view->Surface());
-    EXPECT_EQ(widget->geometry(),
-              QRectF(r.left(), presenter.height() - r.bottom(), r.width(), r.height()).toAlignedRect());
+    EXPECT_EQ(
+        widget->geometry(),
+        QRectF(r.left(), presenter.height() - r.bottom(), r.width(), r.height()).toAlignedRect());
     EXPECT_GT(widget->width(), 300);
     view->Hide();
     TestSupport::StepFrames(*engine, 2);

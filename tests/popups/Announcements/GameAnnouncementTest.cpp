@@ -1,3 +1,5 @@
+#include "popups/GameAnnouncement.h"
+
 #include "ContentService.h"
 #include "account/ScriptedHttpServer.h"
 #include "logview/LogManager.h"
@@ -12,7 +14,6 @@
 #include "platform/web/WebEngineBrowser.h"
 #include "platform/web/WebView.h"
 #include "popups/AnnouncementTemplates.h"
-#include "popups/GameAnnouncement.h"
 #include "popups/OpenAnnouncement.h"
 #include "popups/Popup.h"
 #include "support/WebTestSupport.h"
@@ -172,7 +173,9 @@ TEST_F(Announcements, FromTheSettingsPanelTwoTabsEachPageFinishesInTheView)
     EXPECT_EQ(view->LoadsFailed(), 0);
 
     // The rendered popup: the page's own ground and its banner inside the popup's frame.
-    ASSERT_TRUE(StepUntil([&] { return view->Surface()->GetComponent<Platform::Image>()->hasPicture(); }, 60));
+    ASSERT_TRUE(
+        StepUntil([&] { return view->Surface()->GetComponent<Platform::Image>()->hasPicture(); },
+                  60));
     Step(30);
     Platform::Canvas::ForceUpdateCanvases();
     const QImage shot = Platform::CanvasRenderer::RenderToImage(QSize(1080, 1920));
@@ -210,10 +213,22 @@ TEST_F(Announcements, AFailedPageSaysWhyAndRetriesAndABadAddressIsNotOpened)
         bool retry;
     };
     const Case cases[] = {
-        {QStringLiteral("不存在"), home + "/gonggao/99.html", QStringLiteral("公告页面不存在（404）"), true},
-        {QStringLiteral("本地文件"), QStringLiteral("file:///etc/passwd"), QStringLiteral("该公告的地址无法在游戏内打开"), false},
-        {QStringLiteral("脚本"), QStringLiteral("javascript:alert(1)"), QStringLiteral("该公告的地址无法在游戏内打开"), false},
-        {QStringLiteral("别处"), QStringLiteral("http://127.0.0.2:9/x.html"), QStringLiteral("该公告的地址无法在游戏内打开"), false},
+        {QStringLiteral("不存在"),
+         home + "/gonggao/99.html",
+         QStringLiteral("公告页面不存在（404）"),
+         true},
+        {QStringLiteral("本地文件"),
+         QStringLiteral("file:///etc/passwd"),
+         QStringLiteral("该公告的地址无法在游戏内打开"),
+         false},
+        {QStringLiteral("脚本"),
+         QStringLiteral("javascript:alert(1)"),
+         QStringLiteral("该公告的地址无法在游戏内打开"),
+         false},
+        {QStringLiteral("别处"),
+         QStringLiteral("http://127.0.0.2:9/x.html"),
+         QStringLiteral("该公告的地址无法在游戏内打开"),
+         false},
     };
     for (const Case &c : cases) {
         screen->AddAnnouncement(c.title, c.url);
@@ -266,16 +281,18 @@ TEST_F(Announcements, TheRequestAsksForTheTenNewest)
 
 TEST_F(Announcements, MissingSettingsAreReportedAndNothingIsBuilt)
 {
-    Platform::Templates::Register(QStringLiteral("BrokenAnnouncement"), [](Platform::ScreenObject &root) {
-        AnnouncementTemplates::BuildAnnouncement(root);
-        root.GetComponent<GameAnnouncement>()->titleContainer = {};
-    });
+    Platform::Templates::Register(QStringLiteral("BrokenAnnouncement"),
+                                  [](Platform::ScreenObject &root) {
+                                      AnnouncementTemplates::BuildAnnouncement(root);
+                                      root.GetComponent<GameAnnouncement>()->titleContainer = {};
+                                  });
     PopupManger::Instance()->RegisterPopup(QStringLiteral("BrokenAnnouncement"),
                                            QStringLiteral("BrokenAnnouncement"));
     Platform::ScreenObject *popup
         = MainPlay::Instance()->OpenPopupInCoverPlan(QStringLiteral("BrokenAnnouncement"));
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(StepUntil([&] { return Logged(QStringLiteral("GameAnnouncement: 必要组件未设置!")); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return Logged(QStringLiteral("GameAnnouncement: 必要组件未设置!")); }));
     EXPECT_FALSE(popup->GetComponent<GameAnnouncement>()->webView);
     Platform::Templates::Unregister(QStringLiteral("BrokenAnnouncement"));
 }
@@ -285,8 +302,12 @@ class AndroidHere final : public Platform::AndroidBridge
 {
 public:
     [[nodiscard]] bool IsAndroid() const override { return true; }
-    bool CallStaticWithActivity(const QString &, const QString &, QString *) override { return false; }
-    bool CallOnBoundService(const QString &, const QString &, const QStringList &, QString *) override
+    bool CallStaticWithActivity(const QString &, const QString &, QString *) override
+    {
+        return false;
+    }
+    bool
+    CallOnBoundService(const QString &, const QString &, const QStringList &, QString *) override
     {
         return false;
     }
@@ -302,7 +323,8 @@ TEST_F(Announcements, TheOpenerOpensThePopupOnAndroidOnly)
         opener->AddComponent<OpenAnnouncement>();
         Step(2);
         Platform::ScreenObject *popup = nullptr;
-        for (const Platform::WeakRef<Platform::ScreenObject> &open : PopupManger::Instance()->activePopups) {
+        for (const Platform::WeakRef<Platform::ScreenObject> &open :
+             PopupManger::Instance()->activePopups) {
             if (open && open->GetComponent<GameAnnouncement>()) {
                 popup = open.Get();
             }
@@ -310,7 +332,8 @@ TEST_F(Announcements, TheOpenerOpensThePopupOnAndroidOnly)
         EXPECT_EQ(popup != nullptr, android);
         if (popup) {
             // Without a key and without the dimming background.
-            EXPECT_FALSE(PopupManger::Instance()->IsPopupOpen(QString::fromUtf8(GameAnnouncement::POPUP_NAME)));
+            EXPECT_FALSE(PopupManger::Instance()->IsPopupOpen(
+                QString::fromUtf8(GameAnnouncement::POPUP_NAME)));
             EXPECT_FALSE(popup->GetComponent<Popup>()->m_background);
         }
         engine->Destroy(opener);

@@ -87,7 +87,8 @@ TEST_F(Guide, AFreshInstallationReadsTheGuideOnceAndNeverAgain)
     EXPECT_EQ(page->Name(), QString::fromUtf8(GuideTemplates::kPage1));
     EXPECT_EQ(Count(QStringLiteral("第一次打开客户端，显示引导1")), 1);
     Step(40);
-    ASSERT_TRUE(Platform::CanvasRenderer::SaveScreenshot(ShotPath("guide-page1.png"), QSize(540, 960)));
+    ASSERT_TRUE(
+        Platform::CanvasRenderer::SaveScreenshot(ShotPath("guide-page1.png"), QSize(540, 960)));
 
     Press(page, "NextButton");
     page = OpenPage();
@@ -152,7 +153,8 @@ TEST_P(GuideEnds, SkippingEndsItForGoodClosingDoesNot)
     EXPECT_EQ(OpenPage(), nullptr);
     EXPECT_EQ(PreferenceStore::HasKey(kSeen), c.seen);
     EXPECT_EQ(SeenOnDisk(), c.seen);
-    EXPECT_EQ(TutorialHelper::currentTutorialInstance.Get(), nullptr) << "only the last page leads on";
+    EXPECT_EQ(TutorialHelper::currentTutorialInstance.Get(), nullptr)
+        << "only the last page leads on";
     if (c.seen) {
         EXPECT_EQ(Count(QStringLiteral("点击了“跳过引导”按钮，标记已打开客户端")), 1);
     }
@@ -167,10 +169,9 @@ TEST_P(GuideEnds, SkippingEndsItForGoodClosingDoesNot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends,
-                         GuideEnds,
-                         ::testing::ValuesIn(kEnds),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, GuideEnds, ::testing::ValuesIn(kEnds), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 TEST_F(Guide, APageWhoseNextPageIsMissingLeavesTheGuideUnread)
 {
@@ -287,9 +288,10 @@ TEST_P(SpotlightPlaces, TheTextNeverCoversTheControlAndStaysInTheSafeArea)
     const PlaceCase &c = GetParam();
     Platform::Screen::SetSafeArea(c.safe);
     ScreenObject *target = Target(c.at, QSizeF(160, 120));
-    TutorialHelper::ShowGuide(target,
-                              QStringLiteral("点这里可以打开它：一段两行左右的说明文字，看看它放在哪里。"),
-                              c.offset);
+    TutorialHelper::ShowGuide(
+        target,
+        QStringLiteral("点这里可以打开它：一段两行左右的说明文字，看看它放在哪里。"),
+        c.offset);
     Step();
     TutorialManager *spot = Shown();
     ASSERT_NE(spot, nullptr);
@@ -297,10 +299,11 @@ TEST_P(SpotlightPlaces, TheTextNeverCoversTheControlAndStaysInTheSafeArea)
     EXPECT_FALSE(text.intersects(spot->RingRect()))
         << text.x() << "," << text.y() << " " << text.width() << "x" << text.height();
     const QRectF safe = c.safe.isEmpty() ? QRectF(0, 0, 1080, 1920) : c.safe;
-    EXPECT_TRUE(safe.contains(text)) << text.x() << "," << text.y() << " " << text.width() << "x"
-                                     << text.height();
+    EXPECT_TRUE(safe.contains(text))
+        << text.x() << "," << text.y() << " " << text.width() << "x" << text.height();
     if (c.at == QPointF(540, 960)) {
-        ASSERT_TRUE(Platform::CanvasRenderer::SaveScreenshot(ShotPath("spotlight.png"), QSize(540, 960)));
+        ASSERT_TRUE(
+            Platform::CanvasRenderer::SaveScreenshot(ShotPath("spotlight.png"), QSize(540, 960)));
     }
 }
 
@@ -316,7 +319,9 @@ TEST_F(Spotlight, ATapOnTheTargetCompletesItAndOnlyTheTargetTakesTaps)
     int targetClicks = 0;
     target->GetComponent<Platform::Button>()->onClick.AddListener([&] { ++targetClicks; });
     int completions = 0;
-    TutorialHelper::ShowGuide(target, QStringLiteral("点这里"), QPointF(0, 200), [&] { ++completions; });
+    TutorialHelper::ShowGuide(target, QStringLiteral("点这里"), QPointF(0, 200), [&] {
+        ++completions;
+    });
     Step();
     Platform::WeakRef<ScreenObject> overlay = TutorialHelper::currentTutorialInstance;
     ASSERT_TRUE(overlay);
@@ -343,7 +348,9 @@ TEST_F(Spotlight, ASecondCallReplacesTheFirstAndANonButtonOnlySkips)
     ScreenObject *plain = Target(QPointF(700, 1200), QSizeF(120, 120), false);
     TutorialHelper::ShowGuide(first, QStringLiteral("第一个"), QPointF(0, 200));
     int completions = 0;
-    TutorialHelper::ShowGuide(plain, QStringLiteral("第二个"), QPointF(0, 200), [&] { ++completions; });
+    TutorialHelper::ShowGuide(plain, QStringLiteral("第二个"), QPointF(0, 200), [&] {
+        ++completions;
+    });
     Step(2);
     EXPECT_EQ(LiveOverlays(), 1);
     ASSERT_NE(Shown(), nullptr);
