@@ -68,7 +68,8 @@ void UpdateManager::CheckForUpdate()
     }
     QString error;
     if (!Platform::PlatformKit::Current().CheckForUpdate(
-            [] { LogUtils::Log(QStringLiteral("User cancelled the update")); }, &error)) {
+            [] { LogUtils::Log(QStringLiteral("User cancelled the update")); },
+            &error)) {
         LogUtils::LogWarning(QStringLiteral("Update check not made: ") + error);
     }
 }

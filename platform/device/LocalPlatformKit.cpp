@@ -85,10 +85,9 @@ std::shared_ptr<PlatformKit::Login> LocalPlatformKit::LogIn(const QStringList &s
         case LoginOutcome::Cancelled:
             break;
         case LoginOutcome::Error:
-            login->errorText = !absent.isEmpty()
-                                   ? absent
-                                   : QStringLiteral("Local log-in failed (scopes %1)")
-                                         .arg(scopes.join(QLatin1Char(',')));
+            login->errorText = !absent.isEmpty() ? absent
+                                                 : QStringLiteral("Local log-in failed (scopes %1)")
+                                                       .arg(scopes.join(QLatin1Char(',')));
             break;
         }
         login->done = true;

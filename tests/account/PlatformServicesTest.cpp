@@ -318,20 +318,54 @@ struct TapLoginCase
 };
 
 const TapLoginCase kTapLogins[] = {
-    {"Success", KitKind::Simulated, Platform::PlatformKit::LoginOutcome::Success, 200,
+    {"Success",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Success,
+     200,
      R"({"code":200,"message":"登录成功","data":{"username":"tapgamer","password":"Fresh12345"}})",
-     true, true, "登录成功！"},
-    {"Cancelled", KitKind::Simulated, Platform::PlatformKit::LoginOutcome::Cancelled, 200, "{}",
-     false, false, "已取消 TapTap 登录"},
-    {"KitError", KitKind::Simulated, Platform::PlatformKit::LoginOutcome::Error, 200, "{}", false,
-     false, "TapTap 登录失败"},
-    {"WithoutTheKit", KitKind::Absent, Platform::PlatformKit::LoginOutcome::Success, 200, "{}",
-     false, false, "TapTap 登录失败：此版本未接入 TapTap 平台组件"},
-    {"ServiceRefuses", KitKind::Simulated, Platform::PlatformKit::LoginOutcome::Success, 200,
-     R"({"code":400,"message":"TapTap账号无效","data":null})", true, false,
+     true,
+     true,
+     "登录成功！"},
+    {"Cancelled",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Cancelled,
+     200,
+     "{}",
+     false,
+     false,
+     "已取消 TapTap 登录"},
+    {"KitError",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Error,
+     200,
+     "{}",
+     false,
+     false,
+     "TapTap 登录失败"},
+    {"WithoutTheKit",
+     KitKind::Absent,
+     Platform::PlatformKit::LoginOutcome::Success,
+     200,
+     "{}",
+     false,
+     false,
+     "TapTap 登录失败：此版本未接入 TapTap 平台组件"},
+    {"ServiceRefuses",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Success,
+     200,
+     R"({"code":400,"message":"TapTap账号无效","data":null})",
+     true,
+     false,
      "TapTap账号登录失败：TapTap账号无效"},
-    {"ServiceDown", KitKind::Simulated, Platform::PlatformKit::LoginOutcome::Success, 0, "", false,
-     false, "网络连接失败，请检查网络设置"},
+    {"ServiceDown",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Success,
+     0,
+     "",
+     false,
+     false,
+     "网络连接失败，请检查网络设置"},
 };
 
 class TapLogins : public ::testing::TestWithParam<TapLoginCase>
@@ -349,9 +383,10 @@ TEST_P(TapLogins, ThePlatformAccountBecomesAGameLogInOrThePlayerIsToldWhy)
     server.Set(QStringLiteral("/api/users/latest-version"),
                200,
                R"({"code":200,"message":"ok","data":{"versionCode":"13"}})");
-    server.Set(QStringLiteral("/api/users/login"),
-               200,
-               R"({"code":200,"message":"ok","data":{"id":5,"username":"tapgamer","isVerified":false}})");
+    server.Set(
+        QStringLiteral("/api/users/login"),
+        200,
+        R"({"code":200,"message":"ok","data":{"id":5,"username":"tapgamer","isVerified":false}})");
     if (c.tapStatus != 0) {
         server.Set(QStringLiteral("/api/users/tap-login"), c.tapStatus, c.tapBody);
     }
@@ -378,16 +413,21 @@ TEST_P(TapLogins, ThePlatformAccountBecomesAGameLogInOrThePlayerIsToldWhy)
     ASSERT_TRUE(login->tapLoginButton->gameObject()->ActiveInHierarchy());
     login->tapLoginButton->onClick.Invoke();
     ASSERT_TRUE(TestSupport::StepUntil(
-        engine, [&] { return !scene.Toasts().isEmpty() && login->lastRequestTask().IsDone(); }, 1200, 2))
+        engine,
+        [&] { return !scene.Toasts().isEmpty() && login->lastRequestTask().IsDone(); },
+        1200,
+        2))
         << scene.lines.join('\n').toStdString();
     EXPECT_EQ(kit->LogIns(), 1);
-    EXPECT_EQ(scene.Toasts().last(), QString::fromUtf8(c.toast)) << scene.Toasts().join('|').toStdString();
+    EXPECT_EQ(scene.Toasts().last(), QString::fromUtf8(c.toast))
+        << scene.Toasts().join('|').toStdString();
 
     EXPECT_EQ(server.CountFor(QStringLiteral("/api/users/tap-login")), c.tapAsked ? 1 : 0);
     if (c.tapAsked) {
-        const auto &sent = *std::find_if(server.Requests().begin(),
-                                         server.Requests().end(),
-                                         [](const auto &r) { return r.path == "/api/users/tap-login"; });
+        const auto &sent
+            = *std::find_if(server.Requests().begin(), server.Requests().end(), [](const auto &r) {
+                  return r.path == "/api/users/tap-login";
+              });
         EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(),
                   (QJsonObject{{QStringLiteral("tapAccount"), QStringLiteral("tap-union-7")}}));
         EXPECT_TRUE(scene.Logged(QStringLiteral("TapTap登录成功，当前用户 ID：tap-union-7")));
@@ -418,14 +458,17 @@ TEST(TapLoginWithTheWorld, AFirstPlatformLogInMakesAGameAccountAndAsksForVerific
     Engine engine;
     EntryScene scene(world.AccountPort());
     scene.config->platform = GamePlatform::TapTap;
-    Platform::PlatformKit::Install(std::make_unique<Platform::LocalPlatformKit>(
-        QStringLiteral("tap-union-world-1")));
+    Platform::PlatformKit::Install(
+        std::make_unique<Platform::LocalPlatformKit>(QStringLiteral("tap-union-world-1")));
     auto *login = scene.Open(engine, AccountTemplates::kLogin)->GetComponent<UI::Example::Login>();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
     login->OnTapLoginClick();
     ASSERT_TRUE(TestSupport::StepUntil(
-        engine, [&] { return scene.IsOpen(AccountTemplates::kVerify); }, 1200, 2))
+        engine,
+        [&] { return scene.IsOpen(AccountTemplates::kVerify); },
+        1200,
+        2))
         << scene.lines.join('\n').toStdString();
     EXPECT_TRUE(login->usernameInput->text().startsWith(QStringLiteral("tap")));
     EXPECT_EQ(scene.Toasts().last(), QStringLiteral("请完成实名认证"));
@@ -446,7 +489,8 @@ TEST_F(PlatformLogin, WithoutTheKitANewerVersionIsStillToldInAToast)
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
     EXPECT_EQ(scene.Toasts(), QStringList{QStringLiteral("发现新版本，请更新游戏")});
-    EXPECT_TRUE(scene.Logged(QStringLiteral("Update check not made: 此版本未接入 TapTap 平台组件")));
+    EXPECT_TRUE(
+        scene.Logged(QStringLiteral("Update check not made: 此版本未接入 TapTap 平台组件")));
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 #include "panels/SettingsPanel.h"
 
+#include "logview/LogManager.h"
 #include "panels/PanelTemplates_Settings.h"
 #include "platform/device/LocalPlatformKit.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
-#include "logview/LogManager.h"
 #include "popups/SafeAreaPanelManager.h"
 #include "popups/Toast.h"
-#include "platform/ui/RichTextLabel.h"
 #include "widgets/MainScreenFixture.h"
 
 #include <optional>
@@ -345,7 +345,10 @@ const LinkCase kLinks[] = {
     {"GroupCannotOpen", "group", false, true, "无法打开交流群链接，请稍后重试"},
     {"NoGroup", "group", true, false, "本服暂未开放玩家交流群"},
     {"CommunityOpens", "community", true, true, nullptr},
-    {"CommunityWithoutTheKit", "community", false, true,
+    {"CommunityWithoutTheKit",
+     "community",
+     false,
+     true,
      "无法打开 TapTap 社区：此版本未接入 TapTap 平台组件"},
     {"NoCommunity", "community", true, false, "本服暂未开放 TapTap 社区"},
 };
@@ -392,13 +395,13 @@ TEST_P(SettingsLinks, ALinkThatCannotOpenSaysSoInAToast)
     if (!c.toast && !group) {
         ASSERT_NE(kit, nullptr);
         EXPECT_EQ(kit->CommunityOpenings(), 1);
-        EXPECT_EQ(kit->LastCommunityScene(), QString::fromUtf8(PanelTemplates_Settings::kTapCommunityId));
+        EXPECT_EQ(kit->LastCommunityScene(),
+                  QString::fromUtf8(PanelTemplates_Settings::kTapCommunityId));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links,
-                         SettingsLinks,
-                         ::testing::ValuesIn(kLinks),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinks, ::testing::ValuesIn(kLinks), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 } // namespace
