@@ -533,10 +533,24 @@ void BuildServerSelect(ScreenObject &root)
                                             870,
                                             860,
                                             150);
+    // Over the empty list while it could not be fetched.
+    Platform::Button *retry = SecondaryButton(content,
+                                              QStringLiteral("RetryButton"),
+                                              QStringLiteral("重新获取服务器列表"),
+                                              160,
+                                              390,
+                                              600,
+                                              120,
+                                              38);
     auto *screen = root.AddComponent<UI::Example::ServerSelect>();
     screen->serverButtonContainer = list->Ref();
     screen->serverButtonPrefab = QString::fromLatin1(kServerButton);
     screen->enterGameButton = Ref(enter);
+    screen->retryButton = Ref(retry);
+    // The frame's close button leads back to the log-in page.
+    if (ScreenObject *close = root.FindInDescendants(QStringLiteral("CloseButton"))) {
+        screen->backButton = Ref(close->GetComponent<Platform::Button>());
+    }
 }
 
 void BuildTalentToggle(ScreenObject &root)
@@ -566,6 +580,14 @@ void BuildCreateCharacter(ScreenObject &root)
          60,
          kGold,
          Align::Center);
+    Platform::Button *back = SecondaryButton(bar,
+                                             QStringLiteral("BackButton"),
+                                             QStringLiteral("返回登录"),
+                                             30,
+                                             35,
+                                             200,
+                                             80,
+                                             32);
     ScreenObject *barRule = Place(&root, QStringLiteral("TitleRule"), 0, 150, W, 3);
     Platform::Build::AddImage(barRule, kGold);
 
@@ -730,6 +752,7 @@ void BuildCreateCharacter(ScreenObject &root)
     screen->constitutionText = Ref(values[2]);
     screen->agilityText = Ref(values[3]);
     screen->createCharacterButton = Ref(create);
+    screen->backButton = Ref(back);
 }
 
 QStringList PopupNames()

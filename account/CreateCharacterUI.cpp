@@ -1,6 +1,7 @@
 #include "account/CreateCharacterUI.h"
 
 #include "account/AccountApi.h"
+#include "account/BackToLogin.h"
 #include "account/GameLoginLine.h"
 #include "launcher/LogUtils.h"
 #include "net/SocketManager.h"
@@ -137,12 +138,18 @@ void CreateCharacterUI::Start()
     } else {
         LogUtils::LogError(QStringLiteral("Create character button not properly set up!"));
     }
+    if (Platform::Button *back = backButton.Get()) {
+        back->onClick.AddListener([] { BackToLogin::Go(); });
+    }
 }
 
 void CreateCharacterUI::OnDestroy()
 {
     if (Platform::Button *button = createCharacterButton.Get()) {
         button->onClick.RemoveAllListeners();
+    }
+    if (Platform::Button *back = backButton.Get()) {
+        back->onClick.RemoveAllListeners();
     }
 }
 

@@ -69,6 +69,7 @@ public:
     Platform::WeakRef<Platform::RichTextLabel> constitutionText;
     Platform::WeakRef<Platform::RichTextLabel> agilityText;
     Platform::WeakRef<Platform::Button> createCharacterButton;
+    Platform::WeakRef<Platform::Button> backButton; // back to the log-in page
 
     void OnCreateCharacter();
     // True when every choice is valid; otherwise one toast at the bottom, the first failure.

@@ -10,6 +10,8 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
 
+#include <QDateTime>
+
 QString GameLoginLine::Compose(const Parts &parts)
 {
     const QChar sep(SEPARATOR);
@@ -30,10 +32,28 @@ GameLoginLine::Parts GameLoginLine::Make(const QString &username, const QString 
         parts.fixedField = launcher->gameConfig()->loginFixedField;
     }
     parts.checkString = StringGeneratorUntil::GenerateValidString();
-    parts.md5WithTime = StringGeneratorUntil::GenerateMD5WithTimestamp(username + password);
+    parts.md5WithTime = StringGeneratorUntil::GenerateMD5WithTimestamp(username + password,
+                                                                      NextLoginTime());
     parts.position = Platform::RandomSource::Int(1, 9);
     parts.clientIp = GetClientIP();
     return parts;
+}
+
+std::int64_t GameLoginLine::NextLoginTime()
+{
+    // The server knows a used line by its user name and time: a second line within the same
+    // second (a reconnect right after a log-in, or a quick restart) would read as a replay and
+    // be refused. The last line's time is kept, also across runs, and the next goes a second
+    // past it when needed: far inside the clock skew a server accepts. A kept time far ahead
+    // of the clock (the clock was set back) is not followed.
+    const QString key = QString::fromLatin1(LAST_LINE_TIME_KEY);
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    const std::int64_t last = Platform::PreferenceStore::GetString(key).toLongLong();
+    const std::int64_t time
+        = last >= now && last - now < MAX_LEAD_SECONDS ? last + 1 : now;
+    Platform::PreferenceStore::SetString(key, QString::number(time));
+    Platform::PreferenceStore::Save();
+    return time;
 }
 
 QString GameLoginLine::GetClientIP()

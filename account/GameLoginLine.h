@@ -38,6 +38,14 @@ public:
     // Fresh parts for this account: a new check string, the current time, a new position and
     // the device's address; the fixed field comes from the configuration record.
     [[nodiscard]] static Parts Make(const QString &username, const QString &password);
+    // Preference key of the time of the last line sent, in seconds since 1970.
+    static constexpr const char *LAST_LINE_TIME_KEY = "LastLoginLineTime";
+    // How far ahead of the clock a line's time may be pushed, in seconds.
+    static constexpr std::int64_t MAX_LEAD_SECONDS = 60;
+
+    // The time of the next line, in seconds since 1970: now, or one more than the last line's
+    // when that is not earlier (and not far ahead), so that no two lines carry the same time.
+    [[nodiscard]] static std::int64_t NextLoginTime();
     // The device's first IPv4 address, "127.0.0.1" when it has none or the lookup fails.
     [[nodiscard]] static QString GetClientIP();
     // Builds a line from the stored account and sends it on the open game connection with the

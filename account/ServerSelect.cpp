@@ -2,8 +2,10 @@
 
 #include "account/AccountApi.h"
 #include "account/AccountPreferences.h"
+#include "account/BackToLogin.h"
 #include "account/GameLoginLine.h"
 #include "launcher/LogUtils.h"
+#include "net/LoginAnswer.h"
 #include "net/SocketManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -98,6 +100,30 @@ void ServerSelect::Start()
             QStringLiteral("ServerSelect: enterGameButton Image component not found!"));
     }
 
+    if (Platform::Button *retry = retryButton.Get()) {
+        retry->onClick.RemoveAllListeners();
+        retry->onClick.AddListener([self] {
+            if (ServerSelect *screen = self.Get()) {
+                screen->RetryServerList();
+            }
+        });
+    }
+    ShowRetry(false);
+    if (Platform::Button *back = backButton.Get()) {
+        back->onClick.RemoveAllListeners();
+        back->onClick.AddListener([] { BackToLogin::Go(); });
+    }
+    _closedHandle = Manager::SocketManager::Closed().AddListener([self](const QString &) {
+        if (ServerSelect *screen = self.Get()) {
+            screen->OnConnectionClosed();
+        }
+    });
+    _lineHandle = Manager::SocketManager::LineReceived().AddListener([self](const QString &line) {
+        if (ServerSelect *screen = self.Get()) {
+            screen->OnLine(line);
+        }
+    });
+
     lastSelectedServerId = Platform::PreferenceStore::GetInt(kLastSelectedServerId, -1);
 
     if (!Manager::SocketManager::Instance()) {
@@ -124,6 +150,28 @@ void ServerSelect::OnDestroy()
     if (Platform::Button *button = enterGameButton.Get()) {
         button->onClick.RemoveAllListeners();
     }
+    if (_closedHandle != 0) {
+        Manager::SocketManager::Closed().RemoveListener(_closedHandle);
+    }
+    if (_lineHandle != 0) {
+        Manager::SocketManager::LineReceived().RemoveListener(_lineHandle);
+    }
+}
+
+void ServerSelect::ShowRetry(bool shown)
+{
+    if (Platform::Button *retry = retryButton.Get()) {
+        retry->gameObject()->SetActive(shown);
+    }
+}
+
+void ServerSelect::RetryServerList()
+{
+    if (_listTask.IsRunning()) {
+        return;
+    }
+    ShowRetry(false);
+    _listTask = StartTask(GetServerList());
 }
 
 Platform::FrameTask ServerSelect::GetServerList()
@@ -135,6 +183,7 @@ Platform::FrameTask ServerSelect::GetServerList()
     if (AccountApi::IsTransportFailure(*request)) {
         LogUtils::LogError(QStringLiteral("Failed to fetch server list: ") + request->ErrorText());
         AccountApi::ShowToast(QStringLiteral("网络连接失败，请检查网络设置"));
+        ShowRetry(true);
         co_return;
     }
     LogUtils::Log(QStringLiteral("Server list response: ") + request->Text());
@@ -143,6 +192,7 @@ Platform::FrameTask ServerSelect::GetServerList()
         CreateServerButtons(reply->data.toArray());
     } else {
         AccountApi::ShowToast(QStringLiteral("获取服务器列表失败"));
+        ShowRetry(true);
     }
 }
 
@@ -333,6 +383,7 @@ Platform::FrameTask ServerSelect::ConnectToServerAndLogin()
 {
     const ServerInfo server = *selectedServer;
     bool connected = false;
+    _phase = Phase::Connecting;
     if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
         co_await socket->ConnectToServerCoroutine(server.ip, server.port, [&connected](bool ok) {
             connected = ok;
@@ -342,16 +393,100 @@ Platform::FrameTask ServerSelect::ConnectToServerAndLogin()
                              gameObject());
     }
     if (connected) {
+        _phase = Phase::AwaitingAnswer;
+        _answer = Answer::None;
+        _serverText.clear();
         SendLoginMessage();
         LogUtils::Log(QStringLiteral("Successfully connected to server ") + server.name
                       + QStringLiteral(", button remains disabled"));
+        _answerTask = StartTask(AwaitAnswer());
         co_return;
     }
+    _phase = Phase::Idle;
     isConnectingOrConnected = false;
     AccountApi::ShowToast(QStringLiteral("连接服务器失败，请尝试选择其他服务器"));
     SetEnterGameButtonState(true);
     LogUtils::Log(QStringLiteral("Failed to connect to server ") + server.name
                   + QStringLiteral(", re-enabling button"));
+}
+
+Platform::FrameTask ServerSelect::AwaitAnswer()
+{
+    double waited = 0;
+    while (_phase == Phase::AwaitingAnswer) {
+        if (_answer == Answer::Entered) {
+            // The play scene or character creation takes over; the button stays grey.
+            _phase = Phase::Idle;
+            co_return;
+        }
+        if (_answer == Answer::Refused || waited >= ANSWER_TIMEOUT_SECONDS) {
+            const bool refused = _answer == Answer::Refused;
+            LogUtils::LogWarning(refused ? QStringLiteral("[ServerSelect] Log-in refused: ")
+                                               + _refusal
+                                         : QStringLiteral("[ServerSelect] No answer to the log-in "
+                                                          "line; closing the connection"));
+            // The notice that refused it is on screen already.
+            Recover(refused ? QString() : QStringLiteral("服务器没有回应，请稍后再试"));
+            // Closed here, so that the next press starts a fresh connection.
+            if (Manager::SocketManager *socket = Manager::SocketManager::Instance()) {
+                socket->Disconnect();
+            }
+            co_return;
+        }
+        co_await Platform::NextFrame{};
+        waited += Platform::Engine::Current().deltaTime();
+    }
+}
+
+void ServerSelect::OnLine(const QString &line)
+{
+    if (_phase != Phase::AwaitingAnswer) {
+        return;
+    }
+    const Manager::LoginAnswer answer = Manager::LoginAnswer::FromLine(line);
+    switch (answer.kind) {
+    case Manager::LoginAnswer::Kind::Entered:
+        _answer = Answer::Entered;
+        break;
+    case Manager::LoginAnswer::Kind::Refused:
+        if (_answer == Answer::None) {
+            _answer = Answer::Refused;
+            _refusal = answer.text;
+        }
+        break;
+    case Manager::LoginAnswer::Kind::Text:
+        _serverText = answer.text;
+        break;
+    case Manager::LoginAnswer::Kind::Other:
+        break;
+    }
+}
+
+void ServerSelect::OnConnectionClosed()
+{
+    // Closing while connecting is the attempt's own business (a failed attempt says so).
+    if (!isConnectingOrConnected || _phase == Phase::Connecting) {
+        return;
+    }
+    Manager::SocketManager *socket = Manager::SocketManager::Instance();
+    const QString why
+        = !_serverText.isEmpty()
+              ? _serverText
+              : Manager::SocketManager::CloseReasonText(
+                    socket ? socket->lastCloseReason()
+                           : Manager::SocketManager::CloseReason::PeerClosed);
+    LogUtils::LogWarning(QStringLiteral("[ServerSelect] Game connection closed: ") + why);
+    Recover(QStringLiteral("连接已断开：") + why);
+}
+
+void ServerSelect::Recover(const QString &toast)
+{
+    _phase = Phase::Idle;
+    isConnectingOrConnected = false;
+    if (!toast.isEmpty()) {
+        AccountApi::ShowToast(toast);
+    }
+    SetEnterGameButtonState(selectedServer.has_value());
 }
 
 void ServerSelect::SendLoginMessage()

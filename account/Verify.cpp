@@ -13,6 +13,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "popups/PopupManger.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -51,6 +52,29 @@ QString Verify::NoticeText()
             "我们承诺：阁下的信息将如同武林秘籍一般，严加保管。此举仅为遵循国法，以正道统。"),
     };
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QString Verify::ShownReply(const QString &replyText)
+{
+    QJsonDocument document = QJsonDocument::fromJson(replyText.toUtf8());
+    if (!document.isObject()) {
+        // Not a reply the service would send; it could hold anything, so its text stays out.
+        return QStringLiteral("(%1 characters, not JSON)").arg(replyText.size());
+    }
+    QJsonObject root = document.object();
+    QJsonObject data = root.value(QStringLiteral("data")).toObject();
+    for (const QString &field : {QStringLiteral("realName"), QStringLiteral("idCard")}) {
+        if (root.contains(field)) {
+            root.insert(field, QStringLiteral("******"));
+        }
+        if (data.contains(field)) {
+            data.insert(field, QStringLiteral("******"));
+        }
+    }
+    if (root.value(QStringLiteral("data")).isObject()) {
+        root.insert(QStringLiteral("data"), data);
+    }
+    return AccountApi::BodyText(root);
 }
 
 QString Verify::MaskIdCard(const QString &idCard)
@@ -119,7 +143,9 @@ Platform::FrameTask Verify::VerifyRequest(QString loginName, QString realName, Q
                            {QStringLiteral("idCard"), idCard}};
     LogUtils::Log(QStringLiteral("Sending verify request to: ") + AccountApi::Url(path));
     if (LogUtils::IsDebugMode()) {
+        // The legal name is never written to a log; the card number only masked.
         QJsonObject shown = body;
+        shown.insert(QStringLiteral("realName"), QStringLiteral("******"));
         shown.insert(QStringLiteral("idCard"), MaskIdCard(idCard));
         LogUtils::Log(QStringLiteral("Request body: ") + AccountApi::BodyText(shown));
     }
@@ -129,8 +155,10 @@ Platform::FrameTask Verify::VerifyRequest(QString loginName, QString realName, Q
         AccountApi::ReportTransportFailure(QStringLiteral("Verify request failed: "), *request);
         co_return;
     }
-    LogUtils::Log(QStringLiteral("Verify Response: ") + request->Text());
     const auto reply = AccountApi::ParseReply(request->Text());
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("Verify Response: ") + ShownReply(request->Text()));
+    }
     if (!reply) {
         co_return;
     }

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] static QString NoticeText();
     // The identity-card number with all but its first and last characters hidden.
     [[nodiscard]] static QString MaskIdCard(const QString &idCard);
+    // A reply as the debug log may show it: the legal name and card number masked wherever the
+    // reply carries them; a reply that is not JSON is shown by its length only.
+    [[nodiscard]] static QString ShownReply(const QString &replyText);
 
     [[nodiscard]] const Platform::TaskHandle &lastRequestTask() const { return _requestTask; }
 

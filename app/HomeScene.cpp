@@ -1,12 +1,18 @@
 #include "app/HomeScene.h"
 
+#include "account/GameLoginLine.h"
+#include "app/Scenes.h"
 #include "app/TemplateCatalogue.h"
 #include "launcher/GameLauncher.h"
+#include "logview/LogTypeManager.h"
 #include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
+#include "panels/AutoSkillManager.h"
+#include "panels/EquipmentTemplates.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillChoiceTemplates.h"
 #include "panels/SkillTemplates.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -21,12 +27,15 @@
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
+#include "popups/SafeAreaFitter.h"
 #include "popups/SafeAreaPanelManager.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/DisconnectNotice.h"
 #include "widgets/FirstTimeChecker.h"
 #include "widgets/GuideTemplates.h"
+#include "widgets/MapNavigator.h"
 #include "widgets/WidgetTemplates.h"
 
 #include <cmath>
@@ -217,18 +226,6 @@ void BuildPlaces(ScreenObject *root)
     view->rect.SetOffsetMin(QPointF(kLogInset, kLogInset));
     view->rect.SetOffsetMax(QPointF(-kLogInset, -kLogInset));
 
-    // The common orders and the map, at the log's upper right corner where a thumb finds them.
-    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
-        ScreenObject *commands = AddRect(
-            root,
-            kCommandButtons,
-            {.anchorMin = QPointF(1, 1),
-             .offsetMin
-             = QPointF(-(kMargin + kLogInset + 252), -(kStatusHeight + kGap + kLogInset + 72)),
-             .offsetMax = QPointF(-(kMargin + kLogInset), -(kStatusHeight + kGap + kLogInset))});
-        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
-    }
-
     ScreenObject *channels
         = BottomRow(root, kChannelControls, kChannelBottom + kGap, kChannelHeight - kGap);
     Place(channels, strip);
@@ -237,6 +234,21 @@ void BuildPlaces(ScreenObject *root)
             = Platform::Templates::Instantiate(kChannelControlsTemplate, channels);
         controls->rect.Stretch();
     }
+    // The common orders and the map sit in the middle of the channel row, between the channel
+    // chooser and the map description switch, so that they never cover the log's text.
+    if (Platform::Templates::Has(CardTemplates::kCommonButtons)) {
+        constexpr double kWidth = 252;
+        constexpr double kInset = 6;
+        ScreenObject *commands
+            = AddRect(root,
+                      kCommandButtons,
+                      {.anchorMin = QPointF(0.5, 0),
+                       .anchorMax = QPointF(0.5, 0),
+                       .offsetMin = QPointF(-kWidth / 2, kChannelBottom + kGap + kInset),
+                       .offsetMax = QPointF(kWidth / 2, kChannelBottom + kChannelHeight - kInset)});
+        Platform::Templates::Instantiate(CardTemplates::kCommonButtons, commands)->rect.Stretch();
+    }
+
     Fill(Place(BottomRow(root, kChatStrip, kChatBottom + kGap, kChatHeight - kGap),
                QColor(18, 20, 24, 225)),
          ChatTemplates::kChatManager);
@@ -259,6 +271,14 @@ void BuildPlaces(ScreenObject *root)
                         .offsetMax = QPointF(-kMargin, kLowerBottom + kLowerHeight)}),
                QColor(20, 22, 27, 200)),
          WidgetTemplates::kNPCManager);
+
+    // The log's map description switch shows and hides the map text at the top of the exits.
+    LogTypeManager *channelManager = channels->GetComponentInChildren<LogTypeManager>();
+    ScreenObject *exits = root->FindChild(QString::fromLatin1(kExits));
+    MapNavigator *navigator = exits ? exits->GetComponentInChildren<MapNavigator>() : nullptr;
+    if (channelManager && navigator) {
+        channelManager->mapDescriptionContainer = navigator->gameObject()->Ref();
+    }
 
     Fill(Place(BottomRow(root, kInputBar, kInputBottom + kGap, kInputHeight - kGap), strip),
          ChatTemplates::kChatInputBar);
@@ -311,7 +331,8 @@ void Build()
             CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + DialogTemplates::PopupNames() + PanelTemplates_Settings::PopupNames()
             + InventoryTemplates::PopupNames() + CharacterInfoTemplates::PopupNames()
-            + SkillTemplates::PopupNames() + AnnouncementTemplates::PopupNames()
+            + SkillTemplates::PopupNames() + EquipmentTemplates::PopupNames()
+            + SkillChoiceTemplates::PopupNames() + AnnouncementTemplates::PopupNames()
             + GuideTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
@@ -326,6 +347,8 @@ void Build()
     AddImage(backdrop, Qt::white)->SetPicture(PaintBackdrop());
 
     ScreenObject *safeArea = AddRect(canvasObject, QStringLiteral("SafeArea"));
+    // Everything of the play screen, its popups included, stays clear of notches and bars.
+    safeArea->AddComponent<SafeAreaFitter>();
     ScreenObject *header
         = AddRect(safeArea, QStringLiteral("Header"), {.anchorMin = QPointF(0, 1)});
     AddImage(header, QColor(10, 11, 13, 255));
@@ -346,10 +369,24 @@ void Build()
                   QStringLiteral("TopPlan"),
                   {.offsetMin = QPointF(0, kTabHeight), .offsetMax = QPointF(0, -kStatusHeight)});
     ScreenObject *coverPlan = AddRect(root, QStringLiteral("CoverPlan"));
+    // Over the containers: a dropped connection is news whatever is open.
+    if (Platform::Templates::Has(DisconnectNotice::TEMPLATE_NAME)) {
+        ScreenObject *host = Platform::Templates::Instantiate(DisconnectNotice::TEMPLATE_NAME, root);
+        if (auto *notice = host ? host->GetComponent<DisconnectNotice>() : nullptr) {
+            notice->loginScene = QString::fromLatin1(Scenes::kStartScene);
+            // The developer's direct entry came in without a log-in line, and so comes back.
+            if (s_devHost.isEmpty()) {
+                notice->logIn = [] { return GameLoginLine::Send(GameLoginLine::Path::ServerSelect); };
+            }
+        }
+    }
     auto *play = root->AddComponent<MainPlay>();
     play->mainPlan = mainPlan->Ref();
     play->topPlan = topPlan->Ref();
     play->coverPlan = coverPlan->Ref();
+
+    // The automatic caster; it outlives the scene, so a later visit keeps the first one.
+    ScreenObject::Create(QStringLiteral("AutoSkillManager"))->AddComponent<AutoSkillManager>();
     // The first-run guide, once per installation.
     root->AddComponent<FirstTimeChecker>();
 }

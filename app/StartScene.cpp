@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "popups/OpenAnnouncement.h"
+#include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 
@@ -60,5 +61,10 @@ void StartScene::Start()
         LogUtils::LogError(QStringLiteral("StartScene: no popup manager"));
         return;
     }
-    popups->OpenPopupWithoutBackground(QString::fromUtf8(LOGIN_POPUP));
+    Platform::ScreenObject *login
+        = popups->OpenPopupWithoutBackground(QString::fromUtf8(LOGIN_POPUP));
+    // The entry road starts here: Back must not close it and leave an empty screen.
+    if (auto *popup = login ? login->GetComponent<Popup>() : nullptr) {
+        popup->closesOnBack = false;
+    }
 }

@@ -8,22 +8,31 @@
 #include "device/ForegroundServiceController.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "net/handlers/HandlerContext.h"
 #include "net/handlers/MessageHandlerFactory.h"
 #include "net/SocketManager.h"
+#include "panels/EquipmentTemplates.h"
 #include "panels/InventoryTemplates.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "panels/SkillChoiceTemplates.h"
+#include "panels/SectTemplates.h"
+#include "panels/ShopTemplates.h"
 #include "panels/SkillTemplates.h"
+#include "panels/StoryTemplates.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/storage/PreferenceStore.h"
 #include "popups/AnnouncementTemplates.h"
 #include "popups/DialogTemplates.h"
 #include "popups/ImageDownloadManager.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "logview/LogManager.h"
+#include "logview/LogSearchPanel.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
+#include "widgets/DisconnectNotice.h"
 #include "widgets/GuideTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
@@ -51,10 +60,23 @@ void BuildImageDownloadManager(Platform::ScreenObject &root)
     }
 }
 
+// A fight is state of one connection: it ends when the connection does, so that text after a
+// reconnect does not go to the fight channel. Once per process; the event is the process's.
+void EndFightsWithTheirConnection()
+{
+    static const int handle = Manager::SocketManager::Closed().AddListener([](const QString &) {
+        Platform::PreferenceStore::SetInt(
+            QString::fromLatin1(Manager::Factories::Handlers::HandlerContext::IN_FIGHT_KEY),
+            0);
+    });
+    (void)handle;
+}
+
 } // namespace
 
 void RegisterAll()
 {
+    EndFightsWithTheirConnection();
     Platform::Templates::Register(kDispatcher, [](Platform::ScreenObject &root) {
         root.AddComponent<MainThreadDispatcher>();
     });
@@ -80,6 +102,7 @@ void RegisterAll()
         root.AddComponent<Manager::MomentManager>();
     });
     LogManager::RegisterTemplates();
+    LogSearchPanel::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
     AnnouncementTemplates::RegisterAll();
@@ -92,7 +115,11 @@ void RegisterAll()
             + CardTemplates::PopupNames() + ChatTemplates::PopupNames()
             + PanelTemplates_Settings::PopupNames() + InventoryTemplates::PopupNames()
             + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
-            + AnnouncementTemplates::PopupNames() + GuideTemplates::PopupNames());
+            + EquipmentTemplates::PopupNames() + SkillChoiceTemplates::PopupNames()
+            + ShopTemplates::PopupNames() + SectTemplates::PopupNames()
+            + StoryTemplates::PopupNames()
+            + AnnouncementTemplates::PopupNames() + GuideTemplates::PopupNames()
+            + QStringList{QString::fromUtf8(LogSearchPanel::POPUP_NAME)});
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
@@ -103,6 +130,12 @@ void RegisterAll()
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();
     InventoryTemplates::RegisterAll();
+    EquipmentTemplates::RegisterAll();
+    SkillChoiceTemplates::RegisterAll();
+    ShopTemplates::RegisterAll();
+    SectTemplates::RegisterAll();
+    StoryTemplates::RegisterAll();
+    DisconnectNotice::RegisterTemplate();
 }
 
 void AssignLauncherTemplates(GameLauncher &launcher)

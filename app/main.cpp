@@ -6,14 +6,17 @@
 #include "launcher/GameConfig.h"
 #include "platform/automation/AutomationSession.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/overlay/Overlay.h"
 #include "platform/overlay/OverlayWidget.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/access/AccessibleCanvas.h"
 #include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/web/WebEngineBrowser.h"
+#include "popups/Palette.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTimer>
 
 namespace {
@@ -33,7 +37,23 @@ struct Options
     bool automation = false; // commands on standard input drive the frames
     int automationPort = -1; // -1: no automation socket
     QString connect;         // HOST:PORT of a game server to play on directly
+    bool window = false;     // with --automation: show the real window too
+    bool debug = false;      // debug mode for this run, whatever the record says
 };
+
+// The window keeps the phone's 9:16 canvas whole at any size, on the game's darkest ground.
+void ShapeWindow(Platform::Presenter &presenter)
+{
+    presenter.setWindowTitle(QStringLiteral("江湖 · mudclient"));
+    presenter.SetAspectRatio(QSizeF(9, 16), Palette::kInk);
+    presenter.setMinimumSize(360, 640);
+    presenter.resize(540, 960);
+}
+
+QJsonObject RectJson(const QRect &r)
+{
+    return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}};
+}
 
 Options ParseOptions(QApplication &app)
 {
@@ -71,6 +91,12 @@ Options ParseOptions(QApplication &app)
                                      "skip the account screens and open the play scene (no "
                                      "log-in line is sent)."),
                       QStringLiteral("HOST:PORT")});
+    parser.addOption({QStringLiteral("window"),
+                      QStringLiteral("With --automation: show the real window as well; "
+                                     "\"window\" then resizes it and screenshots show it.")});
+    parser.addOption({QStringLiteral("debug"),
+                      QStringLiteral("Debug mode for this run: debug log lines and the "
+                                     "diagnostics overlays (also MUDCLIENT_DEBUG=1).")});
     parser.process(app);
 
     Options options;
@@ -94,6 +120,8 @@ Options ParseOptions(QApplication &app)
         }
     }
     options.connect = parser.value(QStringLiteral("connect"));
+    options.window = parser.isSet(QStringLiteral("window"));
+    options.debug = parser.isSet(QStringLiteral("debug"));
     return options;
 }
 
@@ -116,6 +144,8 @@ int main(int argc, char **argv)
         = GameConfig::LoadFromFile(Platform::DataFolder::ConfigPath(), &configError);
     if (!config) {
         Platform::Log::Error(QStringLiteral("Configuration not loaded: ") + configError);
+    } else {
+        config->EnableDebugOnRequest(options.debug);
     }
 
     Platform::WebEngineBrowser::Install();
@@ -164,8 +194,35 @@ int main(int argc, char **argv)
         automation.token = qEnvironmentVariable("MUDCLIENT_AUTOMATION_TOKEN");
         automation.tokenFile = Platform::DataFolder::FilePath(QStringLiteral("automation.token"));
         Platform::AutomationSession session(engine, automation);
-        session.Channel().SetScreenshotFunction([](const QString &file, QString &error) {
-            if (!Platform::CanvasRenderer::SaveScreenshot(file)) {
+        std::unique_ptr<Platform::Presenter> window;
+        if (options.window) {
+            // The announcement pages stay pictures in the canvas here (no native browser
+            // window), so that the window's screenshots show them.
+            window = std::make_unique<Platform::Presenter>(engine);
+            ShapeWindow(*window);
+            window->show();
+            Platform::Presenter *shown = window.get();
+            session.Channel().SetWindowFunction([shown](std::optional<QSize> resizeTo) {
+                if (resizeTo) {
+                    shown->resize(*resizeTo);
+                    // The window system answers a resize asynchronously.
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (shown->size() != resizeTo->expandedTo(shown->minimumSize())
+                           && waited.elapsed() < 2000) {
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                    }
+                }
+                return QJsonObject{{"width", shown->width()},
+                                   {"height", shown->height()},
+                                   {"canvas", RectJson(shown->CanvasRect())}};
+            });
+        }
+        Platform::Presenter *shown = window.get();
+        session.Channel().SetScreenshotFunction([shown](const QString &file, QString &error) {
+            const bool saved = shown ? shown->SaveScreenshot(file)
+                                     : Platform::CanvasRenderer::SaveScreenshot(file);
+            if (!saved) {
                 error = QStringLiteral("cannot write ") + file;
                 return false;
             }
@@ -193,28 +250,19 @@ int main(int argc, char **argv)
         return engine.ExitCode();
     }
 
-    // The window: a phone-shaped view of the 1080 x 1920 canvas, scaled to fit the screen.
+    // The window: a phone-shaped view of the 1080 x 1920 canvas, letterboxed to fit the screen.
+    // Screen readers see every control of the canvas, keys move focus through them.
+    Platform::AccessibleCanvas::Install();
     Platform::Presenter presenter(engine);
-    presenter.setWindowTitle(QStringLiteral("江湖 · mudclient"));
-    presenter.resize(540, 960);
+    ShapeWindow(presenter);
     Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);
     Platform::WebEngineBrowser::SetPresenter(&presenter);
     presenter.show();
 
-    // The frame loop: one Step per timer tick with the measured frame time.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const double dt = double(clock.nsecsElapsed()) / 1e9;
-        clock.restart();
-        engine.Step(dt);
-        const int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
-        timer.setInterval(1000 / fps);
-        if (engine.QuitRequested()) {
-            QCoreApplication::exit(engine.ExitCode());
-        }
-    });
-    timer.start(1000 / 60);
+    // The frame loop: frames at the target rate on a fixed cadence while there is work, asleep
+    // while there is none.
+    Platform::FrameLoop loop(engine);
+    loop.onQuit = [](int code) { QCoreApplication::exit(code); };
+    loop.Start();
     return QApplication::exec();
 }

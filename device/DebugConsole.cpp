@@ -107,27 +107,59 @@ void DebugConsole::OnDisable()
 
 void DebugConsole::HandleLog(const QString &message, const QString &stackTrace, LogType type)
 {
-    QString line = QLatin1Char('[') + QLatin1String(LogTypeName(type)) + QLatin1String("] ")
-                   + message + QLatin1Char('\n');
+    QString line = QLatin1Char('[') + QLatin1String(LogTypeName(type)) + QLatin1String("] ");
+    if (message.size() > MAX_LINE_CHARS) {
+        line += QStringView(message).first(MAX_LINE_CHARS);
+        line += QStringLiteral(" …(%1 more characters)").arg(message.size() - MAX_LINE_CHARS);
+    } else {
+        line += message;
+    }
+    line += QLatin1Char('\n');
     if (type == LogType::Error || type == LogType::Exception) {
         line += QLatin1String("Stack Trace: ") + stackTrace + QLatin1Char('\n');
     }
     std::lock_guard lock(_mutex);
-    logStr += line;
+    _lines.push_back(std::move(line));
+    while (_lines.size() > std::size_t(MAX_LOG_LINES)) {
+        _lines.pop_front();
+    }
     ++_revision;
     _jumpToBottom = true;
+}
+
+QString DebugConsole::JoinedLocked() const
+{
+    if (_joinedRevision != _revision) {
+        qsizetype size = 0;
+        for (const QString &line : _lines) {
+            size += line.size();
+        }
+        logStr.clear();
+        logStr.reserve(size);
+        for (const QString &line : _lines) {
+            logStr += line;
+        }
+        _joinedRevision = _revision;
+    }
+    return logStr;
 }
 
 QString DebugConsole::GetCurrentLog() const
 {
     std::lock_guard lock(_mutex);
-    return logStr;
+    return JoinedLocked();
+}
+
+int DebugConsole::LineCount() const
+{
+    std::lock_guard lock(_mutex);
+    return int(_lines.size());
 }
 
 void DebugConsole::Clear()
 {
     std::lock_guard lock(_mutex);
-    logStr.clear();
+    _lines.clear();
     ++_revision;
     scrollPosition = QPointF();
 }
@@ -197,7 +229,7 @@ void DebugConsole::Draw()
     std::uint64_t revision = 0;
     {
         std::lock_guard lock(_mutex);
-        text = logStr; // shared, not copied
+        text = JoinedLocked(); // shared, not copied
         jump = std::exchange(_jumpToBottom, false);
         revision = _revision;
     }

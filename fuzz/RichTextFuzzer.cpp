@@ -60,8 +60,11 @@ bool TagsBalanced(const QString &out)
             }
             ++open[Mark];
         } else if (rest.startsWith(u"<link=\"")) {
-            // Colour sequences inside the command become tags inside the attribute (links are
-            // converted before colours); the walk counts them like any other.
+            // The command is escaped, so no colour sequence inside it becomes a tag.
+            const qsizetype end = rest.indexOf(u"\">");
+            if (end < 0 || rest.first(end).sliced(7).contains(u'"')) {
+                return false;
+            }
             ++open[Link];
         } else if (rest.startsWith(u"<u>")) {
             ++open[Underline];
@@ -88,12 +91,23 @@ bool TagsBalanced(const QString &out)
     return open == std::array<int, Kinds>{};
 }
 
-QString ByPatterns(QString text)
+QString ByPatterns(const QString &input)
 {
     static const QRegularExpression link(
         QStringLiteral("\\x1b\\[u:cmds:(.*?)\\](.*?)\\x1b\\[2;37;0m"));
     static const QRegularExpression size(QStringLiteral("\\[s:\\d+\\]"));
-    text.replace(link, QStringLiteral("<link=\"\\1\"><u>\\2</u></link>[2;37;0m"));
+    QString text;
+    qsizetype copied = 0;
+    for (QRegularExpressionMatchIterator it = link.globalMatch(input); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        text += input.mid(copied, match.capturedStart() - copied);
+        text += QLatin1String("<link=\"")
+                + CustomTagProcessor::EscapeLinkCommand(match.capturedView(1))
+                + QLatin1String("\"><u>") + match.captured(2)
+                + QLatin1String("</u></link>[2;37;0m");
+        copied = match.capturedEnd();
+    }
+    text += input.mid(copied);
     text.remove(size);
     return AnsiToRichTextConverter::Convert(text);
 }
@@ -111,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString rich = CustomTagProcessor::PreprocessCustomTags(text);
     Check(TagsBalanced(rich));
     Check(rich == ByPatterns(text));
+    qsizetype visited = 0;
+    (void)CustomTagProcessor::ConvertCommandLinks(text, &visited);
+    Check(visited <= text.size());
 
     const QString colours = AnsiToRichTextConverter::Convert(text);
     Check(TagsBalanced(colours));

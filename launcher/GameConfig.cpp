@@ -54,6 +54,18 @@ void GameConfig::ReadFrom(const QJsonObject &json)
     loginCheckTotal = login.value(QStringLiteral("checkTotal")).toInt(loginCheckTotal);
 }
 
+bool GameConfig::DebugRequestedByEnvironment()
+{
+    return qEnvironmentVariable(DEBUG_ENVIRONMENT_VARIABLE).trimmed() == QLatin1String("1");
+}
+
+void GameConfig::EnableDebugOnRequest(bool flag)
+{
+    if (flag || DebugRequestedByEnvironment()) {
+        _isDebugMode = true;
+    }
+}
+
 std::shared_ptr<GameConfig> GameConfig::LoadFromFile(const QString &path, QString *error)
 {
     QFile file(path);

@@ -22,6 +22,11 @@ public:
     [[nodiscard]] static std::shared_ptr<GameConfig> LoadFromFile(const QString &path,
                                                                   QString *error = nullptr);
     void ReadFrom(const QJsonObject &json);
+    // The shipped record keeps debug mode off; a developer turns it on for one run with the
+    // --debug flag (`flag`) or MUDCLIENT_DEBUG=1 in the environment, without editing it.
+    void EnableDebugOnRequest(bool flag);
+    [[nodiscard]] static bool DebugRequestedByEnvironment();
+    static constexpr const char *DEBUG_ENVIRONMENT_VARIABLE = "MUDCLIENT_DEBUG";
 
     QString _bundleVersion = QStringLiteral("1.0.0");
     int _bundleVersionCode = 1;

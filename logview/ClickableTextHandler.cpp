@@ -6,6 +6,7 @@
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RichTextLabel.h"
 #include "popups/PopupManger.h"
+#include "text/CustomTagProcessor.h"
 
 void ClickableTextHandler::Awake()
 {
@@ -24,8 +25,10 @@ void ClickableTextHandler::OnPointerClick(Platform::PointerEventData &eventData)
     if (!link) {
         return;
     }
-    LogUtils::Log(QStringLiteral("Clicked underlined command: ") + *link);
-    Manager::SocketManager::SendCommand(*link);
+    // The identifier is the command escaped for the tag language.
+    const QString command = CustomTagProcessor::UnescapeLinkCommand(*link);
+    LogUtils::Log(QStringLiteral("Clicked underlined command: ") + command);
+    Manager::SocketManager::SendCommand(command);
     if (PopupManger *popups = PopupManger::Instance();
         popups && popups->IsPopupOpen(CARD_DIALOG_KEY)) {
         popups->ClosePopupByKey(CARD_DIALOG_KEY);

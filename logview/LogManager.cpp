@@ -1,5 +1,7 @@
 #include "logview/LogManager.h"
 
+#include "logview/LogSearchPanel.h"
+
 #include "launcher/LogUtils.h"
 #include "logview/ClickableTextHandler.h"
 #include "logview/LogTypeManager.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectUtility.h"
@@ -66,11 +69,23 @@ void LogManager::Start()
     if (Platform::ScrollRect *scroll = scrollRect.Get()) {
         _valueHandle
             = scroll->onValueChanged.AddListener([this](QPointF) { RefreshVisibleItems(); });
-        _beginDragHandle = scroll->onBeginDrag.AddListener(
-            [this](const Platform::PointerEventData &) { isUserScrolling = true; });
+        _beginDragHandle
+            = scroll->onBeginDrag.AddListener([this](const Platform::PointerEventData &) {
+                  isUserScrolling = true;
+                  _following = false;
+              });
         _endDragHandle = scroll->onEndDrag.AddListener(
             [this](const Platform::PointerEventData &) { OnEndDrag(); });
+        _scrolledHandle = scroll->onScrolled.AddListener(
+            [this](const Platform::PointerEventData &) { OnScrolledByPlayer(); });
     }
+    if (Platform::Button *button = newMessagesButton.Get()) {
+        button->onClick.AddListener([this] { JumpToBottom(); });
+    }
+    _keyHandle = Platform::EventSystem::Ensure().onUnusedKey.AddListener(
+        [this](Platform::KeyEventData &key) { OnKey(key); });
+    ApplyWheelStep();
+    UpdateNewMessages();
     StartTask(RefreshAtEndOfFirstFrame());
 }
 
@@ -88,6 +103,10 @@ void LogManager::OnDestroy()
         scroll->onValueChanged.RemoveListener(_valueHandle);
         scroll->onBeginDrag.RemoveListener(_beginDragHandle);
         scroll->onEndDrag.RemoveListener(_endDragHandle);
+        scroll->onScrolled.RemoveListener(_scrolledHandle);
+    }
+    if (Platform::EventSystem *events = Platform::EventSystem::current()) {
+        events->onUnusedKey.RemoveListener(_keyHandle);
     }
     if (instance == this) {
         instance = nullptr;
@@ -241,9 +260,13 @@ void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
     _measuredWidth = width;
     SetContentHeight(cumulativeHeights.empty() ? 0.0f : cumulativeHeights.back());
     // Scrolled first: the batch may come after the scroll view's own update of this frame, and
-    // the items must show where the view now is.
-    if (!isUserScrolling) {
+    // the items must show where the view now is. Above the bottom the view holds still: the
+    // content hangs from its top, so what grows at its foot moves nothing on screen.
+    if (_following) {
         ScrollToBottom();
+    } else {
+        _unseen += int(incoming);
+        UpdateNewMessages();
     }
     RefreshVisibleItems();
 }
@@ -259,7 +282,7 @@ void LogManager::DropOldest(std::size_t count)
     // Summed again rather than shifted, so that rounding never builds up over a long session.
     RebuildTotals();
     // While the player reads older text, keep it where it is on screen.
-    if (isUserScrolling) {
+    if (!_following) {
         if (Platform::ScreenObject *content = logContent.Get()) {
             content->rect.anchoredPosition.ry() -= dropped;
             content->MarkDirty();
@@ -269,6 +292,10 @@ void LogManager::DropOldest(std::size_t count)
 
 void LogManager::ClearLogs()
 {
+    // A channel shown afresh starts at its newest entry.
+    _following = true;
+    _unseen = 0;
+    UpdateNewMessages();
     inMemoryLogs.clear();
     cumulativeHeights.clear();
     SetContentHeight(0);
@@ -288,6 +315,7 @@ void LogManager::SetFontSize(float size)
             label->SetFontSize(size);
         }
     }
+    ApplyWheelStep();
     RemeasureAll();
 }
 
@@ -298,7 +326,7 @@ void LogManager::RemeasureAll()
     }
     _measuredWidth = ContentWidth();
     RebuildTotals();
-    if (!isUserScrolling) {
+    if (_following) {
         ScrollToBottom();
     }
     RefreshVisibleItems();
@@ -339,9 +367,130 @@ void LogManager::ScrollToBottom()
 void LogManager::OnEndDrag()
 {
     isUserScrolling = false;
-    if (Platform::ScrollRect *scroll = scrollRect.Get();
-        scroll && scroll->verticalNormalizedPosition() <= 0.01) {
-        RefreshVisibleItems();
+    if (AtBottom()) {
+        JumpToBottom();
+    }
+}
+
+void LogManager::OnScrolledByPlayer()
+{
+    if (isUserScrolling) {
+        return; // the drag's end decides
+    }
+    if (AtBottom()) {
+        JumpToBottom();
+    } else {
+        _following = false;
+        UpdateNewMessages();
+    }
+}
+
+double LogManager::ScrollRange() const
+{
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    if (!scroll || cumulativeHeights.empty()) {
+        return 0;
+    }
+    const double viewHeight = Platform::RectUtility::Size(scroll->viewport()).height();
+    return std::max(0.0, double(cumulativeHeights.back()) - viewHeight);
+}
+
+bool LogManager::AtBottom() const
+{
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    return !scroll || ScrollRange() * scroll->verticalNormalizedPosition() <= BOTTOM_SLACK;
+}
+
+void LogManager::JumpToBottom()
+{
+    _following = true;
+    _unseen = 0;
+    ScrollToBottom();
+    UpdateNewMessages();
+    RefreshVisibleItems();
+}
+
+void LogManager::ScrollBy(double units)
+{
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    const double range = ScrollRange();
+    if (!scroll || range <= 0) {
+        return;
+    }
+    const double fromTop = range * (1.0 - scroll->verticalNormalizedPosition());
+    const double target = std::clamp(fromTop - units, 0.0, range);
+    scroll->StopMovement();
+    scroll->SetVerticalNormalizedPosition(1.0 - target / range);
+    if (AtBottom()) {
+        JumpToBottom();
+        return;
+    }
+    _following = false;
+    UpdateNewMessages();
+    RefreshVisibleItems();
+}
+
+void LogManager::OnKey(Platform::KeyEventData &key)
+{
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    if (key.used || !scroll || !gameObject()->ActiveInHierarchy()) {
+        return;
+    }
+    const double page
+        = std::max(LineHeight(), Platform::RectUtility::Size(scroll->viewport()).height() * 0.9);
+    switch (key.key) {
+    case Qt::Key_PageUp:
+        ScrollBy(page);
+        break;
+    case Qt::Key_PageDown:
+        ScrollBy(-page);
+        break;
+    case Qt::Key_Home:
+        ScrollBy(ScrollRange());
+        break;
+    case Qt::Key_End:
+        JumpToBottom();
+        break;
+    default:
+        return;
+    }
+    key.used = true;
+}
+
+double LogManager::LineHeight()
+{
+    if (_lineHeightFor != currentFontSize || _lineHeight <= 0) {
+        if (!logContent) {
+            return currentFontSize;
+        }
+        // One line as the view lays it out, without the entry's spacing and margins.
+        Platform::RichTextLabel &label = Measurer();
+        ConfigureTextComponent(label);
+        label.SetText(QStringLiteral("国"));
+        const Platform::RichTextLabel::Margins margins = label.margins();
+        _lineHeight = std::max(1.0, label.preferredHeight() - margins.top - margins.bottom);
+        _lineHeightFor = currentFontSize;
+    }
+    return _lineHeight;
+}
+
+void LogManager::ApplyWheelStep()
+{
+    if (Platform::ScrollRect *scroll = scrollRect.Get()) {
+        scroll->scrollSensitivity
+            = WHEEL_LINES * LineHeight() / Platform::EventSystem::SCROLL_UNITS_PER_NOTCH;
+    }
+}
+
+void LogManager::UpdateNewMessages()
+{
+    Platform::Button *button = newMessagesButton.Get();
+    if (!button) {
+        return;
+    }
+    button->gameObject()->SetActive(!_following);
+    if (Platform::RichTextLabel *label = newMessagesText.Get()) {
+        label->SetText(QString::fromUtf8(NEW_MESSAGES_CAPTION).arg(_unseen));
     }
 }
 
@@ -390,7 +539,9 @@ void LogManager::Describe(QJsonObject &out) const
     out.insert(QStringLiteral("fontSize"), currentFontSize);
     out.insert(QStringLiteral("firstShown"), _firstShown);
     out.insert(QStringLiteral("lastShown"), _lastShown);
-    out.insert(QStringLiteral("following"), !isUserScrolling);
+    out.insert(QStringLiteral("following"), _following);
+    out.insert(QStringLiteral("unseen"), _unseen);
+    out.insert(QStringLiteral("dragging"), isUserScrolling);
 }
 
 namespace {
@@ -449,6 +600,19 @@ void BuildChannelControls(Platform::ScreenObject &root)
     auto *button = map->AddComponent<Platform::Button>();
     AddCaption(*map, QString::fromUtf8(LogTypeManager::MAP_DESCRIPTION_SHOWN));
 
+    // The whole history, every channel and day, is searched from beside the channel chooser.
+    Platform::ScreenObject *search
+        = Platform::ScreenObject::Create(QStringLiteral("SearchLogs"), &root);
+    search->rect.anchorMin = QPointF(0, 0);
+    search->rect.anchorMax = QPointF(0, 1);
+    search->rect.pivot = QPointF(0, 0.5);
+    search->rect.anchoredPosition = QPointF(252, 0);
+    search->rect.sizeDelta = QSizeF(140, -12);
+    search->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
+    search->AddComponent<Platform::Button>()->onClick.AddListener(
+        [] { (void)LogSearchPanel::Open(); });
+    AddCaption(*search, QStringLiteral("搜索"));
+
     auto *channels = root.AddComponent<LogTypeManager>();
     channels->logTypeDropdown = dropdown->RefAs<Platform::Dropdown>();
     channels->showMapDescriptionBtn = button->RefAs<Platform::Button>();
@@ -470,7 +634,22 @@ void BuildLogView(Platform::ScreenObject &root)
         = Platform::Build::AddVerticalScroll(scroll, QStringLiteral("Content"), {.mask = true});
     Platform::ScreenObject *content = scrollRect->content();
 
+    // Over the foot of the log, shown while the view holds still above the newest entry.
+    Platform::ScreenObject *jump
+        = Platform::ScreenObject::Create(QStringLiteral("NewMessages"), &root);
+    jump->rect.anchorMin = QPointF(0.5, 0);
+    jump->rect.anchorMax = QPointF(0.5, 0);
+    jump->rect.pivot = QPointF(0.5, 0);
+    jump->rect.anchoredPosition = QPointF(0, 16);
+    jump->rect.sizeDelta = QSizeF(320, 88);
+    jump->AddComponent<Platform::Image>()->SetColor(Palette::kGoldDeep);
+    auto *jumpButton = jump->AddComponent<Platform::Button>();
+    Platform::RichTextLabel *jumpText = AddCaption(*jump, QStringLiteral("新消息 0 ↓"));
+    jump->SetActive(false);
+
     auto *view = root.AddComponent<LogManager>();
+    view->newMessagesButton = jumpButton->RefAs<Platform::Button>();
+    view->newMessagesText = jumpText->RefAs<Platform::RichTextLabel>();
     view->logContent = content->Ref();
     view->scrollRect = scrollRect->RefAs<Platform::ScrollRect>();
     view->logItemPrefab = QString::fromLatin1(LogManager::LOG_ITEM_TEMPLATE);

@@ -11,13 +11,16 @@
 namespace Platform {
 class RichTextLabel;
 class ScreenObject;
+class Button;
 class ScrollRect;
+struct KeyEventData;
 struct PointerEventData;
 } // namespace Platform
 
 // The play scene's log view: a virtualised list that keeps the shown channel's entries with
 // their measured heights and renders only the visible ones through a fixed pool of text items.
-// It follows new text at the bottom unless the player is dragging.
+// It follows new text at the bottom; once the player scrolls up (drag, wheel or keys) new text
+// never moves the view, and a control counts what arrived and returns to the bottom.
 class LogManager final : public Platform::Component
 {
 public:
@@ -36,6 +39,12 @@ public:
     static constexpr const char *CUT_MARK = "<color=#FF8800> ……（过长，余下未显示）</color>";
     static constexpr const char *FONT_SIZE_KEY = "Log_Font_Size";
     static constexpr float DEFAULT_FONT_SIZE = 32.0f;
+    // Lines of text one wheel notch scrolls.
+    static constexpr int WHEEL_LINES = 3;
+    // Canvas units from the bottom that still count as "at the bottom".
+    static constexpr double BOTTOM_SLACK = 4;
+    // Caption of the return-to-bottom control; {0} is the number of entries that arrived.
+    static constexpr const char *NEW_MESSAGES_CAPTION = "新消息 %1 ↓";
 
     // Template names: one text item, the scrolling view, and the channel bar that carries the
     // LogTypeManager with its drop-down and map description button.
@@ -51,6 +60,9 @@ public:
     Platform::WeakRef<Platform::ScreenObject> logContent;
     QString logItemPrefab; // template of one text item; a plain label when unset
     Platform::WeakRef<Platform::ScrollRect> scrollRect;
+    // Shown while the view holds still above the bottom; a tap returns to the bottom.
+    Platform::WeakRef<Platform::Button> newMessagesButton;
+    Platform::WeakRef<Platform::RichTextLabel> newMessagesText;
 
     int maxInMemoryLogCount = 1000;
     int maxDisplayCount = 30;
@@ -79,6 +91,16 @@ public:
 
     // Shows the entries that overlap the viewport through the pool.
     void RefreshVisibleItems();
+    // Whether new entries scroll the view to the bottom (false once the player scrolled up).
+    [[nodiscard]] bool IsFollowing() const { return _following; }
+    // Entries that arrived while the view held still.
+    [[nodiscard]] int UnseenCount() const { return _unseen; }
+    // Returns to the bottom and follows new entries again.
+    void JumpToBottom();
+    // Scrolls by `units` canvas units (positive: towards older text), as the player would.
+    void ScrollBy(double units);
+    // Scroll units of one text line at the current font size.
+    [[nodiscard]] double LineHeight();
     // The current content width the entries are measured for.
     [[nodiscard]] float ContentWidth() const;
     // Index range of the entries shown by the last refresh; first > last when none.
@@ -103,6 +125,12 @@ private:
     void DropOldest(std::size_t count);
     void ScrollToBottom();
     void OnEndDrag();
+    void OnScrolledByPlayer();
+    void OnKey(Platform::KeyEventData &key);
+    [[nodiscard]] bool AtBottom() const;
+    [[nodiscard]] double ScrollRange() const;
+    void UpdateNewMessages();
+    void ApplyWheelStep();
     Platform::FrameTask RefreshAtEndOfFirstFrame();
 
     float currentFontSize = DEFAULT_FONT_SIZE;
@@ -113,6 +141,12 @@ private:
     int _valueHandle = 0;
     int _beginDragHandle = 0;
     int _endDragHandle = 0;
+    int _scrolledHandle = 0;
+    int _keyHandle = 0;
+    bool _following = true;
+    int _unseen = 0;
+    float _lineHeightFor = 0; // font size LineHeight was measured for
+    double _lineHeight = 0;
 
     static inline LogManager *instance = nullptr;
 };

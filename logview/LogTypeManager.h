@@ -72,6 +72,13 @@ public:
     [[nodiscard]] static QString TypeName(LogType type);
     // The channel's file for the day of `when`, relative to the data folder.
     [[nodiscard]] QString LogFilePath(LogType type, const QDateTime &when) const;
+    // Removes the day files that are older or more than the retention preferences allow
+    // (LogRetention), today's never. Runs when the channels start, when a new day's file is
+    // begun and after every PRUNE_EVERY_BYTES written; returns how many files went.
+    int PruneDayFiles();
+
+    // Characters appended to the files between two prunes within one day.
+    static constexpr qint64 PRUNE_EVERY_BYTES = 16 << 20;
 
     // The local time to the second. Cheap to call per entry: the zone is consulted once a second.
     [[nodiscard]] static QDateTime LocalNow();
@@ -108,6 +115,8 @@ private:
     int _dropdownHandle = 0;
     int _buttonHandle = 0;
     int _flushHook = 0;
+    qint64 _prunedDay = -1;        // the day of the last prune
+    qint64 _writtenSincePrune = 0; // characters
 
     static inline LogTypeManager *instance = nullptr;
 };

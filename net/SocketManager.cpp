@@ -4,10 +4,12 @@
 #include "net/LineFramer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ExceptionText.h"
+#include "platform/engine/IntakeBudget.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/net/TcpClient.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -66,9 +68,8 @@ Platform::FrameTask SocketManager::ConnectToServerCoroutine(QString serverIp,
 
     this->serverIp = serverIp;
     this->port = port;
-    // One connection at a time: the previous client and its receive task end here.
-    _receiveTask.Stop();
-    _networkStream.reset();
+    // One connection at a time: an open one ends here, and a waiting attempt gives way below.
+    EndConnection(CloseReason::ClientClosed, QStringLiteral("a new connection attempt"));
     auto client = std::make_shared<Platform::TcpClient>();
     _tcpClient = client;
     client->ConnectAsync(serverIp, port);
@@ -101,8 +102,10 @@ Platform::FrameTask SocketManager::ConnectToServerCoroutine(QString serverIp,
         LogUtils::LogFormat(QStringLiteral("Successfully connected to server at {0}:{1}"),
                             serverIp,
                             port);
-        _receiveTask = StartTask(ReceiveTask(client));
+        // Opened first: a connection closed before this check ends in the receive task's
+        // first step, and Closed must follow Opened.
         Opened().Invoke();
+        _receiveTask = StartTask(ReceiveTask(client));
         complete(true);
         break;
     case Platform::TcpClient::State::Connecting:
@@ -134,45 +137,137 @@ Platform::UIEvent<const QString &> &SocketManager::Closed()
     return event;
 }
 
+Platform::UIEvent<const QString &> &SocketManager::Unsent()
+{
+    static Platform::UIEvent<const QString &> event;
+    return event;
+}
+
+Platform::UIEvent<const QString &> &SocketManager::LineReceived()
+{
+    static Platform::UIEvent<const QString &> event;
+    return event;
+}
+
+QString SocketManager::CloseReasonText(CloseReason reason)
+{
+    switch (reason) {
+    case CloseReason::PeerClosed:
+        return QStringLiteral("服务器断开了连接，或网络已中断");
+    case CloseReason::ReadError:
+        return QStringLiteral("接收服务器数据时出错");
+    case CloseReason::WriteError:
+        return QStringLiteral("指令发不出去，网络可能已中断");
+    case CloseReason::Silence:
+        return QStringLiteral("服务器长时间没有回应");
+    case CloseReason::ClientClosed:
+        return QStringLiteral("已断开与服务器的连接");
+    case CloseReason::None:
+        break;
+    }
+    return QStringLiteral("与服务器的连接中断了");
+}
+
+void SocketManager::Disconnect()
+{
+    if (_networkStream) {
+        LogUtils::LogFormat(QStringLiteral("[SocketManager] Closing the connection to {0}:{1}"),
+                            serverIp,
+                            port);
+        EndConnection(CloseReason::ClientClosed, QStringLiteral("closed by the client"));
+    }
+    if (_tcpClient) {
+        // An attempt still waiting sees another client in its place and reports failure.
+        _tcpClient->Close();
+        _tcpClient.reset();
+    }
+}
+
+void SocketManager::EndConnection(CloseReason reason, const QString &why)
+{
+    if (!_networkStream) {
+        return;
+    }
+    _receiveTask.Stop();
+    const std::shared_ptr<Platform::TcpClient> stream = std::move(_networkStream);
+    _networkStream.reset();
+    isConnected = false;
+    stream->Close();
+    _lastCloseReason = reason;
+    Closed().Invoke(why);
+}
+
 Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClient> client)
 {
     LineFramer framer;
     QStringList lines;
+    Platform::IntakeBudget budget(READ_BUFFER_SIZE);
+    double quiet = 0; // frame time since the last byte arrived
     for (;;) {
         try {
             if (client->BytesAvailable() > 0) {
-                const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
-                lines.clear();
-                if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
-                    LogUtils::LogError(LogUtils::Format(
-                        QStringLiteral("[SocketManager] Dropped {0} received line(s) "
-                                       "longer than {1} characters."),
-                        {QString::number(dropped), QString::number(LineFramer::MAX_PENDING_LINE)}));
-                }
-                const bool debug = LogUtils::IsDebugMode();
-                for (QString &line : lines) {
-                    if (debug) {
-                        LogUtils::Log(QStringLiteral("Received message from server: ") + line);
+                quiet = 0;
+                // One read every frame; more while the frame's intake budget lasts, so that a
+                // burst drains in seconds instead of minutes.
+                budget.BeginFrame();
+                qint64 taken = 0;
+                while (budget.Allows(taken) && (taken == 0 || client->ReceiveWaiting() > 0)) {
+                    const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
+                    taken += bytes.size();
+                    lines.clear();
+                    if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
+                        LogUtils::LogError(LogUtils::Format(
+                            QStringLiteral("[SocketManager] Dropped {0} received line(s) "
+                                           "longer than {1} characters."),
+                            {QString::number(dropped),
+                             QString::number(LineFramer::MAX_PENDING_LINE)}));
                     }
-                    messageQueue.push_back(std::move(line));
+                    const bool debug = LogUtils::IsDebugMode();
+                    for (QString &line : lines) {
+                        if (debug) {
+                            LogUtils::Log(QStringLiteral("Received message from server: ")
+                                          + line);
+                        }
+                        messageQueue.push_back(std::move(line));
+                    }
                 }
+                budget.EndFrame(taken);
             } else if (client->GetState() != Platform::TcpClient::State::Connected) {
                 // Everything the peer sent has been read; it has closed the connection.
                 LogUtils::LogWarning(LogUtils::Format(
                     QStringLiteral("[SocketManager] Connection to {0}:{1} closed: {2}"),
                     {serverIp, QString::number(port), client->ErrorText()}));
-                isConnected = false;
-                Closed().Invoke(client->ErrorText());
+                EndConnection(CloseReason::PeerClosed, client->ErrorText());
+                co_return;
+            } else if (silenceLimitSeconds > 0 && quiet >= silenceLimitSeconds) {
+                const QString why = LogUtils::Format(
+                    QStringLiteral("nothing received for {0} seconds"),
+                    {QString::number(silenceLimitSeconds)});
+                LogUtils::LogWarning(LogUtils::Format(
+                    QStringLiteral("[SocketManager] Connection to {0}:{1} closed: {2}"),
+                    {serverIp, QString::number(port), why}));
+                EndConnection(CloseReason::Silence, why);
                 co_return;
             }
         } catch (...) {
             const QString why = Platform::ExceptionText(std::current_exception());
             LogUtils::LogError(QStringLiteral("Error receiving data: ") + why);
-            isConnected = false;
-            Closed().Invoke(why);
+            EndConnection(CloseReason::ReadError, why);
             co_return;
         }
-        co_await Platform::NextFrame{};
+        if (client->BytesAvailable() > 0
+            || client->GetState() != Platform::TcpClient::State::Connected) {
+            co_await Platform::NextFrame{};
+            quiet += Platform::Engine::Current().deltaTime();
+        } else {
+            // Nothing to read: no frames are spent on the connection until it has news, or
+            // until the silence limit is up.
+            const double from = Platform::Engine::Current().time();
+            co_await Platform::WaitForSignal{
+                &client->ActivitySignal(),
+                silenceLimitSeconds > 0 ? std::max(silenceLimitSeconds - quiet, 1e-6) : 0.0};
+            quiet += Platform::Engine::Current().time() - from;
+        }
     }
 }
 
@@ -181,14 +276,24 @@ void SocketManager::Update()
     while (!messageQueue.empty()) {
         const QString line = std::move(messageQueue.front());
         messageQueue.pop_front();
-        if (!ProcessMessage(line)) {
-            break;
+        if (ProcessMessage(line)) {
+            _droppingUncoded = false;
+            continue;
+        }
+        // A line that cannot be dispatched must not hold back the lines behind it; a run of
+        // them is reported once, not once per line.
+        if (!_droppingUncoded) {
+            _droppingUncoded = true;
+            LogUtils::LogWarning(
+                QStringLiteral("[SocketManager] Dropping received lines without a code (first: ")
+                + line.left(UNCODED_SHOWN_CHARS) + QLatin1Char(')'));
         }
     }
 }
 
 bool SocketManager::ProcessMessage(const QString &line)
 {
+    LineReceived().Invoke(line);
     if (!dispatch) {
         if (!_reportedNoDispatch) {
             _reportedNoDispatch = true;
@@ -202,33 +307,37 @@ bool SocketManager::ProcessMessage(const QString &line)
 bool SocketManager::SendCommand(const QString &command)
 {
     SocketManager *socket = Instance();
-    if (!socket || !socket->IsConnected()) {
+    if (!socket || !socket->IsConnected() || !socket->Send(command)) {
         if (!s_reportedNoConnection) {
             s_reportedNoConnection = true;
             LogUtils::LogWarning(QStringLiteral("[SocketManager] No game connection: commands are "
                                                 "dropped until one opens (first: ")
                                  + command + QLatin1Char(')'));
         }
+        Unsent().Invoke(command);
         return false;
     }
-    socket->Send(command);
     return true;
 }
 
-void SocketManager::Send(const QString &message)
+bool SocketManager::Send(const QString &message)
 {
-    SendMessageToServer(message + QStringLiteral("\r\n"));
+    return SendMessageToServer(message + QStringLiteral("\r\n"));
 }
 
-void SocketManager::SendMessageToServer(const QString &message)
+bool SocketManager::SendMessageToServer(const QString &message)
 {
     if (!isConnected) {
         LogUtils::LogWarning(QStringLiteral("Socket is not connected."));
-        return;
+        return false;
     }
     if (!_networkStream || _networkStream->GetState() != Platform::TcpClient::State::Connected) {
         LogUtils::LogError(QStringLiteral("Not connected to the server."));
-        return;
+        // The peer has gone and the receive task has not seen it yet: end it now, so that the
+        // player is told at once.
+        EndConnection(CloseReason::PeerClosed,
+                      _networkStream ? _networkStream->ErrorText() : QString());
+        return false;
     }
     try {
         if (!_networkStream->Write(message.toUtf8())) {
@@ -239,9 +348,14 @@ void SocketManager::SendMessageToServer(const QString &message)
         if (LogUtils::IsDebugMode()) {
             LogUtils::Log(QStringLiteral("Sent message to server: ") + MaskForLog(message));
         }
+        return true;
     } catch (...) {
-        LogUtils::LogError(QStringLiteral("Error sending message to server: ")
-                           + Platform::ExceptionText(std::current_exception()));
+        const QString why = Platform::ExceptionText(std::current_exception());
+        LogUtils::LogError(QStringLiteral("Error sending message to server: ") + why);
+        // A stream that refuses a write is broken; the player must hear of it now, not at the
+        // next read.
+        EndConnection(CloseReason::WriteError, why);
+        return false;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "panels/BackpackController.h"
 
 #include "launcher/LogUtils.h"
+#include "logview/MainPlay.h"
+#include "net/SocketManager.h"
+#include "panels/EquipmentUIController.h"
 #include "panels/UniqueIdHolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
@@ -8,17 +11,23 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventTrigger.h"
+#include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/DialogPrefabController.h"
+#include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <QJsonArray>
@@ -107,6 +116,49 @@ void SetChildActive(ScreenObject *button, const char *name, bool active)
     }
 }
 
+void SetShown(const Platform::WeakRef<Platform::Button> &button, bool shown)
+{
+    if (Platform::Button *live = button.Get()) {
+        live->gameObject()->SetActive(shown);
+    }
+}
+
+// One binding at a time: a refresh replaces what an earlier one bound.
+void Bind(const Platform::WeakRef<Platform::Button> &button, std::function<void()> action)
+{
+    if (Platform::Button *live = button.Get()) {
+        live->onClick.RemoveAllListeners();
+        live->onClick.AddListener(std::move(action));
+    }
+}
+
+// The count typed into a quantity dialog: a whole number above 0, at most `amount`.
+std::optional<int> Count(const QString &input, int amount)
+{
+    bool ok = false;
+    const int count = input.trimmed().toInt(&ok);
+    if (!ok || count <= 0) {
+        return std::nullopt;
+    }
+    return std::min(count, amount);
+}
+
+void CloseQuickDialog()
+{
+    if (PopupManger *popups = PopupManger::Instance()) {
+        popups->ClosePopupByKey(QString::fromUtf8(BackpackController::QUICK_DIALOG_KEY));
+    }
+}
+
+// Drags that start on an item button still scroll its grid.
+template <class Handler>
+void Forward(ScreenObject *button, const std::function<void(Handler &)> &call)
+{
+    if (button && button->Parent()) {
+        (void)Platform::ExecuteEvents::ExecuteHierarchy<Handler>(button->Parent(), call);
+    }
+}
+
 void StyleLabel(Platform::RichTextLabel &label)
 {
     label.SetFontSize(BackpackController::TEXT_FONT_SIZE);
@@ -168,12 +220,45 @@ void BackpackController::Start()
     if (Platform::Button *button = storageButton.Get()) {
         button->onClick.AddListener([this] { SwitchContainer(Storage()); });
     }
-    for (auto *toggle : {backpackSelectAllToggle.Get(), storageSelectAllToggle.Get()}) {
-        if (toggle) {
-            toggle->SetIsOnWithoutNotify(false);
-            toggle->onValueChanged.AddListener([this](bool) { RefreshSelectionState(); });
+    if (Platform::Button *button = shopButton.Get()) {
+        button->onClick.AddListener([] { ExecuteCommand(QString::fromLatin1(SHOP_COMMAND)); });
+    }
+    if (Platform::Button *button = epButton.Get()) {
+        button->onClick.AddListener([] { EquipmentUIController::RequestEquipmentScreen(); });
+    }
+    if (Platform::ScrollRect *scroll = infoScrollRect.Get()) {
+        // Only the player's own scrolling counts: the log's move to its newest line does not.
+        scroll->onBeginDrag.AddListener([this](const Platform::PointerEventData &) {
+            _logHeld = true;
+            OnScroll(QPointF());
+        });
+        scroll->onValueChanged.AddListener([this](QPointF value) {
+            if (_logHeld) {
+                OnScroll(value);
+            }
+        });
+        scroll->onEndDrag.AddListener([this](const Platform::PointerEventData &) {
+            _logHeld = false;
+            OnScroll(QPointF());
+        });
+    }
+    const struct
+    {
+        Platform::Toggle *toggle;
+        void (BackpackController::*changed)(bool);
+    } selectAll[]
+        = {{selectAllToggle.Get(), &BackpackController::OnSelectAllToggleChanged},
+           {backpackSelectAllToggle.Get(), &BackpackController::OnBackpackSelectAllToggleChanged},
+           {storageSelectAllToggle.Get(), &BackpackController::OnStorageSelectAllToggleChanged}};
+    for (const auto &entry : selectAll) {
+        if (entry.toggle) {
+            entry.toggle->SetIsOnWithoutNotify(false);
+            const auto changed = entry.changed;
+            entry.toggle->onValueChanged.AddListener(
+                [this, changed](bool on) { (this->*changed)(on); });
         }
     }
+    HideCommandButtons();
 }
 
 void BackpackController::OnDestroy()
@@ -195,7 +280,15 @@ void BackpackController::InitializeWithData(const QString &jsonData)
                                        .toArray();
         backpackItems.clear();
         itemCategories.clear();
+        _reportedFull = false;
         for (const QJsonValue &element : context) {
+            if (int(backpackItems.size()) >= MAX_ITEMS) {
+                LogUtils::LogWarning(QStringLiteral("[BackpackController] %1 items sent; only the "
+                                                    "first %2 are kept")
+                                         .arg(context.size())
+                                         .arg(MAX_ITEMS));
+                break;
+            }
             if (!element.isObject()) {
                 throw std::runtime_error("an item is not an object");
             }
@@ -434,14 +527,18 @@ void BackpackController::UpdateItemDisplay(const std::vector<ItemPtr> &items,
     grid->constraint = Platform::GridLayoutGroup::Constraint::FixedColumnCount;
     grid->constraintCount = layout.columns;
 
-    const auto &selection = isBackpack ? selectedBackpackItems : selectedStorageItems;
     for (int i = 0; i < int(items.size()); ++i) {
         BackpackItem &item = *items[i];
+        const ItemSelection &selection
+            = item.invType == Backpack() ? selectedBackpackItems : selectedStorageItems;
         ScreenObject *button = pool.Take(container);
         if (!button) {
             continue;
         }
         button->SetSiblingIndex(i);
+        // A path of its own for each item (a name may not hold the path separator).
+        button->SetName(QStringLiteral("Item ")
+                        + QString(item.uniqueId).replace(QLatin1Char('/'), QLatin1Char('_')));
         active.push_back(button->Ref());
         if (auto *click = button->GetComponent<Platform::Button>()) {
             click->onClick.RemoveAllListeners();
@@ -455,6 +552,7 @@ void BackpackController::UpdateItemDisplay(const std::vector<ItemPtr> &items,
         }
         SetChildActive(button, "BindIcon", item.bind == 1);
         SetChildActive(button, "SelectedIcon", selection.count(item.uniqueId) > 0);
+        WireGestures(button, items[i]);
         auto *holder = button->GetComponent<UniqueIdHolder>();
         if (!holder) {
             holder = button->AddComponent<UniqueIdHolder>();
@@ -484,20 +582,9 @@ void BackpackController::SyncSelectAll()
 void BackpackController::RefreshSelectionState()
 {
     SyncSelectAll();
-    for (auto *list : {&activeBackpackButtons, &activeStorageButtons}) {
-        const auto &selection
-            = list == &activeBackpackButtons ? selectedBackpackItems : selectedStorageItems;
-        for (const auto &ref : *list) {
-            ScreenObject *button = ref.Get();
-            auto *holder = button ? button->GetComponent<UniqueIdHolder>() : nullptr;
-            if (holder) {
-                SetChildActive(button, "SelectedIcon", selection.count(holder->UniqueId) > 0);
-            }
-        }
-    }
-    if (ScreenObject *panel = commandPanel.Get()) {
-        panel->SetActive(!selectedBackpackItems.empty() || !selectedStorageItems.empty());
-    }
+    UpdateItemSelectionDisplay(backpackItemContainer.Get(), selectedBackpackItems);
+    UpdateItemSelectionDisplay(storageItemContainer.Get(), selectedStorageItems);
+    UpdateCommandButtonsForSelection();
 }
 
 void BackpackController::UpdateItemAmount(const QString &jsonData)
@@ -532,7 +619,7 @@ void BackpackController::UpdateItemAmount(const QString &jsonData)
                 backpackItems.erase(found);
                 selectedBackpackItems.erase(uniqueId);
                 selectedStorageItems.erase(uniqueId);
-                if (ScreenObject *panel = commandPanel.Get();
+                if (ScreenObject *panel = commandButtonsPanel.Get();
                     panel && selectedBackpackItems.empty() && selectedStorageItems.empty()) {
                     panel->SetActive(false);
                 }
@@ -554,6 +641,15 @@ void BackpackController::UpdateItemAmount(const QString &jsonData)
             if (data.contains(QStringLiteral("cmds"))) {
                 item.cmds = Commands(data.value(QStringLiteral("cmds")));
             }
+        } else if (int(backpackItems.size()) >= MAX_ITEMS) {
+            if (!_reportedFull) {
+                _reportedFull = true;
+                LogUtils::LogWarning(QStringLiteral("[BackpackController] Already %1 items; new "
+                                                    "ones are not added (first: %2)")
+                                         .arg(MAX_ITEMS)
+                                         .arg(uniqueId));
+            }
+            return;
         } else {
             auto item = std::make_shared<BackpackItem>();
             item->uniqueId = uniqueId;
@@ -591,5 +687,531 @@ void BackpackController::AddInfoText(const QString &text)
 
 void BackpackController::Update()
 {
-    log.Update(*this);
+    (void)log.Update(*this);
+}
+
+ItemSelection &BackpackController::SelectionFor(const QString &invType)
+{
+    return invType == Backpack() ? selectedBackpackItems : selectedStorageItems;
+}
+
+ScreenObject *BackpackController::ContainerFor(const QString &invType) const
+{
+    return invType == Backpack() ? backpackItemContainer.Get() : storageItemContainer.Get();
+}
+
+void BackpackController::ExecuteCommand(const QString &cmd)
+{
+    if (cmd.isEmpty()) {
+        return;
+    }
+    LogUtils::Log(QStringLiteral("Executing command: ") + cmd);
+    Manager::SocketManager::SendCommand(cmd);
+}
+
+const ItemCommand *BackpackController::ExchangeAction(const BackpackItem &item)
+{
+    for (const ItemCommand &command : item.cmds) {
+        if (command.text == QString::fromUtf8(EXCHANGE_ACTION)) {
+            return command.cmd.isEmpty() ? nullptr : &command;
+        }
+    }
+    return nullptr;
+}
+
+void BackpackController::HideCommandButtons()
+{
+    if (ScreenObject *panel = commandButtonsPanel.Get()) {
+        panel->SetActive(false);
+    }
+    SetShown(useButton, false);
+    SetShown(dropButton, false);
+    SetShown(exchangeButton, false);
+}
+
+void BackpackController::OnItemButtonClicked(const ItemPtr &item, Platform::Image *selectedIcon)
+{
+    if (!item || isScrolling || isDragging) {
+        return;
+    }
+    LogUtils::Log(QStringLiteral("Item clicked: ") + item->text);
+    ItemSelection &selection = SelectionFor(item->invType);
+    ItemPtr focus = item;
+    if (selection.contains(item->uniqueId)) {
+        selection.erase(item->uniqueId);
+        if (selectedIcon) {
+            selectedIcon->gameObject()->SetActive(false);
+        }
+        if (selection.empty()) {
+            if (ScreenObject *panel = commandButtonsPanel.Get()) {
+                panel->SetActive(false);
+            }
+            return;
+        }
+        focus = selection.Last();
+    } else {
+        selection[item->uniqueId] = item;
+        if (selectedIcon) {
+            selectedIcon->gameObject()->SetActive(true);
+        }
+    }
+    UpdateCommandButtons(focus);
+}
+
+void BackpackController::UpdateCommandButtons(const ItemPtr &item)
+{
+    const int total = TotalSelected();
+    if (total == 0) {
+        HideCommandButtons();
+        return;
+    }
+    if (ScreenObject *panel = commandButtonsPanel.Get()) {
+        panel->SetActive(true);
+    }
+    if (total == 1) {
+        ShowItemCommands(item);
+    } else {
+        SetShown(useButton, false);
+        SetShown(dropButton, false);
+        if (item && ExchangeAction(*item)) {
+            SetShown(exchangeButton, true);
+            Bind(exchangeButton, [this] { ExecuteExchangeCommands(); });
+        }
+    }
+    LogUtils::LogFormat(QStringLiteral("Total selected items: {0}"), total);
+}
+
+void BackpackController::UpdateCommandButtonsForSelection()
+{
+    const int total = TotalSelected();
+    if (total == 0) {
+        HideCommandButtons();
+        return;
+    }
+    if (ScreenObject *panel = commandButtonsPanel.Get()) {
+        panel->SetActive(true);
+    }
+    if (total == 1) {
+        ShowItemCommands(selectedBackpackItems.empty() ? selectedStorageItems.Last()
+                                                       : selectedBackpackItems.Last());
+        return;
+    }
+    SetShown(useButton, false);
+    SetShown(dropButton, false);
+    bool all = true;
+    for (const ItemSelection *selection : {&selectedBackpackItems, &selectedStorageItems}) {
+        for (const auto &[id, item] : *selection) {
+            all = all && item && ExchangeAction(*item);
+        }
+    }
+    SetShown(exchangeButton, all);
+    if (all) {
+        Bind(exchangeButton, [this] { ExecuteExchangeCommands(); });
+    }
+}
+
+void BackpackController::ShowItemCommands(const ItemPtr &item)
+{
+    if (!item || item->cmds.empty()) {
+        if (ScreenObject *panel = commandButtonsPanel.Get()) {
+            panel->SetActive(false);
+        }
+        return;
+    }
+    SetShown(useButton, false);
+    SetShown(dropButton, false);
+    SetShown(exchangeButton, false);
+    bool any = false;
+    for (const ItemCommand &action : item->cmds) {
+        if (action.text == QString::fromUtf8(USE_ACTION)) {
+            const bool isUse = action.cmd.isEmpty();
+            const QString cmd = isUse ? item->cmd : action.cmd;
+            SetShown(useButton, true);
+            Bind(useButton, [this, item, cmd, isUse] { HandleUseCommand(item, cmd, isUse); });
+            any = true;
+        } else if (action.text == QString::fromUtf8(DROP_ACTION) && !action.cmd.isEmpty()) {
+            const QString cmd = action.cmd;
+            SetShown(dropButton, true);
+            Bind(dropButton, [this, item, cmd] { HandleDropCommand(item, cmd); });
+            any = true;
+        } else if (action.text == QString::fromUtf8(EXCHANGE_ACTION) && !action.cmd.isEmpty()) {
+            const QString cmd = action.cmd;
+            SetShown(exchangeButton, true);
+            Bind(exchangeButton, [this, item, cmd] { HandleExchangeCommand(item, cmd); });
+            any = true;
+        }
+    }
+    if (ScreenObject *panel = commandButtonsPanel.Get()) {
+        panel->SetActive(any);
+    }
+}
+
+void BackpackController::HandleUseCommand(const ItemPtr &item, const QString &cmd, bool isUse)
+{
+    if (isUse || item->amount == 1) {
+        ExecuteCommand(cmd);
+    } else {
+        ShowBatchUseDialog(item);
+    }
+}
+
+void BackpackController::HandleDropCommand(const ItemPtr &item, const QString &cmd)
+{
+    if (item->amount == 1) {
+        ExecuteCommand(cmd);
+    } else {
+        ShowBatchDropDialog(item);
+    }
+}
+
+void BackpackController::HandleExchangeCommand(const ItemPtr &item, const QString &cmd)
+{
+    if (TotalSelected() == 1 && item->amount > 1) {
+        ShowBatchExchangeDialog(item);
+    } else {
+        ExecuteCommand(cmd);
+    }
+}
+
+void BackpackController::ExecuteExchangeCommands()
+{
+    const int total = TotalSelected();
+    std::vector<ItemPtr> items = selectedBackpackItems.Items();
+    const std::vector<ItemPtr> stored = selectedStorageItems.Items();
+    items.insert(items.end(), stored.begin(), stored.end());
+    for (const ItemPtr &item : items) {
+        const ItemCommand *exchange = item ? ExchangeAction(*item) : nullptr;
+        if (!exchange) {
+            continue;
+        }
+        if (total == 1 && item->amount > 1) {
+            ShowBatchExchangeDialog(item);
+        } else {
+            ExecuteCommand(exchange->cmd);
+        }
+    }
+    selectedBackpackItems.clear();
+    selectedStorageItems.clear();
+    UpdateContainerDisplay();
+}
+
+void BackpackController::ShowBatchUseDialog(const ItemPtr &item)
+{
+    ShowBatchDialog(item, Dialog::Use);
+}
+
+void BackpackController::ShowBatchDropDialog(const ItemPtr &item)
+{
+    ShowBatchDialog(item, Dialog::Drop);
+}
+
+void BackpackController::ShowBatchExchangeDialog(const ItemPtr &item)
+{
+    ShowBatchDialog(item, Dialog::Exchange);
+}
+
+void BackpackController::ShowBatchDialog(const ItemPtr &item, Dialog dialog)
+{
+    if (!item) {
+        return;
+    }
+    const QString key = QString::fromUtf8(QUICK_DIALOG_KEY);
+    ScreenObject *popup = nullptr;
+    if (PopupManger *popups = PopupManger::Instance(); popups && popups->IsPopupOpen(key)) {
+        popup = popups->GetPopupByKey(key);
+    } else {
+        LogUtils::LogError(QStringLiteral("Cannot find dialog with key: ") + quickTipKey);
+        if (MainPlay *play = MainPlay::Instance()) {
+            popup = play->OpenPopupInCoverPlan(key);
+        }
+    }
+    auto *controller = popup ? popup->GetComponentInChildren<DialogPrefabController>(
+                           Platform::IncludeInactive::Yes)
+                             : nullptr;
+    if (!controller) {
+        LogUtils::LogError(QStringLiteral("Dialog ") + key
+                           + QStringLiteral(" has no DialogPrefabController; action dropped."));
+        return;
+    }
+    QString exchangeCmd;
+    if (dialog == Dialog::Exchange) {
+        const ItemCommand *exchange = ExchangeAction(*item);
+        if (!exchange) {
+            return;
+        }
+        exchangeCmd = exchange->cmd;
+    }
+
+    const QString name = AnsiToRichTextConverter::Convert(item->text);
+    const QString id = item->uniqueId;
+    // Each count button sends its line and closes; a count that is no number leaves it open.
+    const auto counted = [item](std::function<QString(int)> line) {
+        return [item, line](const QString &input) {
+            if (const std::optional<int> count = Count(input, item->amount)) {
+                ExecuteCommand(line(*count));
+                CloseQuickDialog();
+            }
+        };
+    };
+    const auto cancel = [](const QString &) { CloseQuickDialog(); };
+    std::vector<DialogPrefabController::ButtonData> buttons;
+    QString text;
+    switch (dialog) {
+    case Dialog::Use:
+        text = QStringLiteral("请输入要使用的%1数量（1-%2）：").arg(name).arg(item->amount);
+        buttons.push_back({QStringLiteral("使用一个"), QString(), [id](const QString &) {
+                               ExecuteCommand(QStringLiteral("use 1 ") + id);
+                               CloseQuickDialog();
+                           }});
+        buttons.push_back({QStringLiteral("批量使用"), QString(), counted([id](int count) {
+                               return QStringLiteral("use %1 %2").arg(count).arg(id);
+                           })});
+        break;
+    case Dialog::Drop:
+        text = QStringLiteral("请输入要丢弃的%1数量（1-%2）：").arg(name).arg(item->amount);
+        buttons.push_back({QStringLiteral("批量丢弃"), QString(), counted([id](int count) {
+                               return QStringLiteral("drop %1 %2").arg(count).arg(id);
+                           })});
+        break;
+    case Dialog::Exchange:
+        text = QStringLiteral("请输入要交换的%1数量（1-%2）：").arg(name).arg(item->amount);
+        buttons.push_back({QStringLiteral("批量交换"), QString(), counted([exchangeCmd](int count) {
+                               return QStringLiteral("%1 %2").arg(exchangeCmd).arg(count);
+                           })});
+        break;
+    }
+    buttons.push_back({QStringLiteral("取消"), QString(), cancel});
+    controller->SetContent(text, buttons, true, QStringLiteral("输入数量..."));
+}
+
+void BackpackController::SelectAllItems(const QString &invType)
+{
+    ItemSelection &selection = SelectionFor(invType);
+    selection.clear();
+    for (const ItemPtr &item : GetCurrentFilteredItems(invType)) {
+        selection[item->uniqueId] = item;
+    }
+    UpdateItemSelectionDisplay(ContainerFor(invType), selection);
+}
+
+void BackpackController::DeselectAllItems(const QString &invType)
+{
+    ItemSelection &selection = SelectionFor(invType);
+    selection.clear();
+    UpdateItemSelectionDisplay(ContainerFor(invType), selection);
+}
+
+void BackpackController::SelectAllBackpackItems()
+{
+    SelectAllItems(Backpack());
+}
+
+void BackpackController::DeselectAllBackpackItems()
+{
+    DeselectAllItems(Backpack());
+}
+
+void BackpackController::OnSelectAllToggleChanged(bool isOn)
+{
+    if (isOn) {
+        SelectAllBackpackItems();
+    } else {
+        DeselectAllBackpackItems();
+    }
+    UpdateCommandButtonsForSelection();
+}
+
+void BackpackController::OnBackpackSelectAllToggleChanged(bool isOn)
+{
+    if (isOn) {
+        SelectAllItems(Backpack());
+    } else {
+        DeselectAllItems(Backpack());
+    }
+    UpdateCommandButtonsForSelection();
+}
+
+void BackpackController::OnStorageSelectAllToggleChanged(bool isOn)
+{
+    if (isOn) {
+        SelectAllItems(Storage());
+    } else {
+        DeselectAllItems(Storage());
+    }
+    UpdateCommandButtonsForSelection();
+}
+
+void BackpackController::UpdateItemSelectionDisplay(ScreenObject *container,
+                                                    const ItemSelection &selectedItems)
+{
+    if (!container) {
+        return;
+    }
+    for (const auto &child : container->Children()) {
+        auto *holder = child->GetComponent<UniqueIdHolder>();
+        if (child->GetComponent<Platform::Button>() && holder && !holder->UniqueId.isEmpty()) {
+            SetChildActive(child.get(), "SelectedIcon", selectedItems.contains(holder->UniqueId));
+        }
+    }
+}
+
+void BackpackController::ClearSelection()
+{
+    selectedBackpackItems.clear();
+    selectedStorageItems.clear();
+    UpdateContainerDisplay();
+}
+
+void BackpackController::OnItemClicked(const ItemPtr &item)
+{
+    if (ScreenObject *panel = commandButtonsPanel.Get()) {
+        panel->SetActive(true);
+    }
+    ShowItemCommands(item);
+}
+
+void BackpackController::WireGestures(ScreenObject *button, const ItemPtr &item)
+{
+    Platform::WeakRef<BackpackController> self = RefAs<BackpackController>();
+    ScreenObject *iconObject = button->FindInDescendants(QStringLiteral("SelectedIcon"));
+    Platform::Image *image = iconObject ? iconObject->GetComponent<Platform::Image>() : nullptr;
+    const Platform::WeakRef<Platform::Image> icon
+        = image ? image->RefAs<Platform::Image>() : Platform::WeakRef<Platform::Image>();
+    if (auto *click = button->GetComponent<Platform::Button>()) {
+        // A tap is read from the release; the click that follows it is the same tap. A click
+        // without a release (a screen reader's activation) is a tap of its own.
+        click->onClick.AddListener([self, item, icon] {
+            BackpackController *panel = self.Get();
+            if (panel && qint64(Platform::Engine::Current().frameCount()) != panel->_releaseFrame) {
+                panel->OnItemButtonClicked(item, icon.Get());
+            }
+        });
+    }
+    auto *trigger = button->GetComponent<Platform::EventTrigger>();
+    if (!trigger) {
+        trigger = button->AddComponent<Platform::EventTrigger>();
+    }
+    for (auto *entry : {&trigger->pointerDown,
+                        &trigger->pointerUp,
+                        &trigger->pointerClick,
+                        &trigger->pointerEnter,
+                        &trigger->pointerExit,
+                        &trigger->initializePotentialDrag,
+                        &trigger->beginDrag,
+                        &trigger->drag,
+                        &trigger->endDrag,
+                        &trigger->scroll}) {
+        entry->RemoveAllListeners();
+    }
+    const Platform::WeakRef<ScreenObject> object = button->Ref();
+    trigger->pointerDown.AddListener([self, item](Platform::PointerEventData &) {
+        if (BackpackController *panel = self.Get()) {
+            panel->OnItemPressed(item);
+        }
+    });
+    trigger->pointerUp.AddListener([self, item, icon](Platform::PointerEventData &) {
+        if (BackpackController *panel = self.Get()) {
+            panel->OnItemReleased(item, icon.Get());
+        }
+    });
+    trigger->beginDrag.AddListener([self, object](Platform::PointerEventData &e) {
+        if (BackpackController *panel = self.Get()) {
+            panel->isDragging = true;
+        }
+        Forward<Platform::IBeginDragHandler>(object.Get(), [&e](auto &h) { h.OnBeginDrag(e); });
+    });
+    trigger->endDrag.AddListener([self, object](Platform::PointerEventData &e) {
+        if (BackpackController *panel = self.Get()) {
+            panel->_dragTask.Stop();
+            panel->_dragTask = panel->StartTask(panel->SettleDrag());
+        }
+        Forward<Platform::IEndDragHandler>(object.Get(), [&e](auto &h) { h.OnEndDrag(e); });
+    });
+    trigger->pointerExit.AddListener([self](Platform::PointerEventData &) {
+        if (BackpackController *panel = self.Get()) {
+            panel->isLongPressing = false;
+        }
+    });
+    trigger->initializePotentialDrag.AddListener([object](Platform::PointerEventData &e) {
+        Forward<Platform::IInitializePotentialDragHandler>(object.Get(), [&e](auto &h) {
+            h.OnInitializePotentialDrag(e);
+        });
+    });
+    trigger->drag.AddListener([object](Platform::PointerEventData &e) {
+        Forward<Platform::IDragHandler>(object.Get(), [&e](auto &h) { h.OnDrag(e); });
+    });
+    trigger->scroll.AddListener([object](Platform::PointerEventData &e) {
+        Forward<Platform::IScrollHandler>(object.Get(), [&e](auto &h) { h.OnScroll(e); });
+    });
+}
+
+void BackpackController::OnItemPressed(const ItemPtr &item)
+{
+    isLongPressing = true;
+    pressStartTime = float(Platform::Engine::Current().time());
+    // One hold at a time: an earlier press that was released cannot fire for this one.
+    _longPressTask.Stop();
+    _longPressTask = StartTask(LongPress(item));
+}
+
+void BackpackController::OnItemReleased(const ItemPtr &item, Platform::Image *selectedIcon)
+{
+    isLongPressing = false;
+    _releaseFrame = qint64(Platform::Engine::Current().frameCount());
+    if (isDragging) {
+        return;
+    }
+    if (float(Platform::Engine::Current().time()) - pressStartTime < longPressTime) {
+        OnItemButtonClicked(item, selectedIcon);
+    }
+}
+
+Platform::FrameTask BackpackController::LongPress(ItemPtr item)
+{
+    co_await Platform::WaitSeconds{longPressTime};
+    if (isLongPressing && !isScrolling && !isDragging && !item->cmd.isEmpty()) {
+        LogUtils::Log(QStringLiteral("Long press detected, executing command: ") + item->cmd);
+        ExecuteCommand(item->cmd);
+        isLongPressing = false;
+    }
+}
+
+Platform::FrameTask BackpackController::SettleDrag()
+{
+    co_await Platform::WaitSeconds{DRAG_SETTLE_SECONDS};
+    isDragging = false;
+}
+
+Platform::FrameTask BackpackController::SettleScroll()
+{
+    co_await Platform::WaitSeconds{SCROLL_SETTLE_SECONDS};
+    isScrolling = false;
+}
+
+void BackpackController::OnScroll(QPointF value)
+{
+    Q_UNUSED(value);
+    isScrolling = true;
+    // The pending hold, the log's own move to its newest line and the last settle end here; a
+    // drag's settle is left to run, or taps would stay ignored until the next drag.
+    _longPressTask.Stop();
+    log.scrollTask().Stop();
+    _scrollTask.Stop();
+    _scrollTask = StartTask(SettleScroll());
+}
+
+void BackpackController::Describe(QJsonObject &out) const
+{
+    QJsonArray backpack;
+    for (const auto &[id, item] : selectedBackpackItems) {
+        backpack.append(id);
+    }
+    QJsonArray storage;
+    for (const auto &[id, item] : selectedStorageItems) {
+        storage.append(id);
+    }
+    out.insert(QStringLiteral("selectedBackpack"), backpack);
+    out.insert(QStringLiteral("selectedStorage"), storage);
+    out.insert(QStringLiteral("currentInvType"), currentInvType);
+    out.insert(QStringLiteral("items"), int(backpackItems.size()));
 }

@@ -100,9 +100,19 @@ void SkillPageManager::InitializeSkillPage(const SkillPageData &data)
         toggle->SetIsOnWithoutNotify(false);
         toggle->SetGroup(navigationToggleGroup.Get());
         const QString command = item.cmd;
-        toggle->onValueChanged.AddListener([self, command](bool on) {
+        const Platform::WeakRef<Platform::Toggle> tab = toggle->RefAs<Platform::Toggle>();
+        toggle->onValueChanged.AddListener([self, command, tab](bool on) {
             SkillPageManager *panel = self.Get();
-            if (!on || !panel || panel->isInitializing) {
+            if (!panel || panel->isInitializing) {
+                return;
+            }
+            if (!on) {
+                // A tap on the page shown would leave no page chosen: it stays on. Another
+                // page's tab switching on turns it off through the group, and that stays.
+                Platform::ToggleGroup *group = panel->navigationToggleGroup.Get();
+                if (Platform::Toggle *shown = tab.Get(); shown && group && !group->AnyTogglesOn()) {
+                    shown->SetIsOnWithoutNotify(true);
+                }
                 return;
             }
             LogUtils::Log(QStringLiteral("Navigation selected: ") + command);

@@ -9,4 +9,6 @@ class UniqueIdHolder final : public Platform::Component
 {
 public:
     QString UniqueId;
+
+    void Describe(QJsonObject &out) const override { out.insert(QStringLiteral("uniqueId"), UniqueId); }
 };

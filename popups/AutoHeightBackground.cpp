@@ -2,8 +2,6 @@
 
 #include "launcher/LogUtils.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 
@@ -41,13 +39,28 @@ void AutoHeightBackground::OnEnable()
 
 void AutoHeightBackground::UpdateHeight()
 {
+    if (!textComponent || !backgroundRect) {
+        return;
+    }
+    _refitPending = true;
+    gameObject()->MarkDirty();
+}
+
+void AutoHeightBackground::CalculateLayoutInputVertical()
+{
+    if (_refitPending) {
+        _refitPending = false;
+        Refit();
+    }
+}
+
+void AutoHeightBackground::Refit()
+{
     Platform::RichTextLabel *text = textComponent.Get();
     Platform::ScreenObject *background = backgroundRect.Get();
     if (!text || !background) {
         return;
     }
-    Platform::Canvas::ForceUpdateCanvases();
-    Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(text->gameObject());
     const double height = text->preferredHeight() + 2.0 * verticalPadding;
     background->rect.SetSizeWithCurrentAnchors(Platform::RectTransform::Axis::Vertical,
                                                height,

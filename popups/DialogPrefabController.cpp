@@ -15,8 +15,10 @@
 #include "platform/ui/LayoutUtility.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -135,6 +137,15 @@ void DialogPrefabController::SetUpLayout()
 
     Platform::ScreenObject *text = contentText->gameObject();
     Drop<Platform::LayoutElement>(text);
+    if (Platform::ScreenObject *view = messageView.Get()) {
+        // The text hangs from the view's top, as wide as the view.
+        text->rect.anchorMin = QPointF(0, 1);
+        text->rect.anchorMax = QPointF(1, 1);
+        text->rect.pivot = QPointF(0.5, 1);
+        text->rect.anchoredPosition = QPointF(0, 0);
+        text->rect.sizeDelta.setWidth(0);
+        Drop<Platform::LayoutElement>(view);
+    }
     auto *textFit = Ensure<Platform::ContentSizeFitter>(text);
     textFit->horizontalFit = Platform::ContentSizeFitter::FitMode::Unconstrained;
     textFit->verticalFit = Platform::ContentSizeFitter::FitMode::PreferredSize;
@@ -149,6 +160,13 @@ void DialogPrefabController::SetUpLayout()
 
     Platform::ScreenObject *container = buttonContainer.Get();
     Drop<Platform::LayoutElement>(container);
+    if (buttonView) {
+        container->rect.anchorMin = QPointF(0, 1);
+        container->rect.anchorMax = QPointF(1, 1);
+        container->rect.pivot = QPointF(0.5, 1);
+        container->rect.anchoredPosition = QPointF(0, 0);
+        container->rect.sizeDelta.setWidth(0);
+    }
     auto *grid = OnlyLayoutGroup<Platform::GridLayoutGroup>(container);
     grid->spacing = QSizeF(spacing, spacing);
     grid->childAlignment = Platform::TextAnchor::UpperCenter;
@@ -159,18 +177,38 @@ void DialogPrefabController::SetUpLayout()
     gridFit->verticalFit = Platform::ContentSizeFitter::FitMode::PreferredSize;
 }
 
+double DialogPrefabController::ButtonsHeight(int buttons) const
+{
+    if (buttons <= 0) {
+        return 0;
+    }
+    const int columns = ColumnsFor(buttons);
+    const int rows = (buttons + columns - 1) / columns;
+    return rows * BUTTON_HEIGHT + spacing * (rows - 1);
+}
+
 double DialogPrefabController::PanelHeight(double textHeight, int buttons, bool showInput) const
 {
     double height = margin + textHeight + spacing;
     if (showInput) {
         height += INPUT_FIELD_HEIGHT + spacing;
     }
-    if (buttons > 0) {
-        const int columns = ColumnsFor(buttons);
-        const int rows = (buttons + columns - 1) / columns;
-        height += rows * BUTTON_HEIGHT + spacing * (rows - 1);
+    return height + ButtonsHeight(buttons) + margin;
+}
+
+DialogPrefabController::Views
+DialogPrefabController::FitViews(double textHeight, int buttons, bool showInput, double room) const
+{
+    const double buttonsHeight = ButtonsHeight(buttons);
+    const double fixed = PanelHeight(0, 0, showInput);
+    const double free = std::max(0.0, room - fixed);
+    if (textHeight + buttonsHeight <= free) {
+        return {textHeight, buttonsHeight};
     }
-    return height + margin;
+    Views views;
+    views.buttons = std::min(buttonsHeight, std::max(free / 2, free - textHeight));
+    views.message = std::clamp(free - views.buttons, 0.0, textHeight);
+    return views;
 }
 
 void DialogPrefabController::SetContent(const QString &text,
@@ -213,6 +251,8 @@ void DialogPrefabController::SetContent(const QString &text,
     const Platform::WeakRef<DialogPrefabController> self = RefAs<DialogPrefabController>();
     for (const ButtonData &data : buttons) {
         Platform::ScreenObject *object = Platform::Templates::Instantiate(buttonPrefab, container);
+        // Numbered, so that each button has a path of its own.
+        object->SetName(buttonPrefab + QString::number(_buttonsMade++));
         object->rect.sizeDelta.setHeight(BUTTON_HEIGHT);
         if (auto *label = object->GetComponentInChildren<Platform::RichTextLabel>(
                 Platform::IncludeInactive::Yes)) {
@@ -257,9 +297,31 @@ Platform::FrameTask DialogPrefabController::FitPanel(int fill, int buttons, bool
     }
     Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(buttonContainer.Get());
     Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(mainPanel.Get());
-    const double height
-        = PanelHeight(Platform::LayoutUtility::GetPreferredHeight(text), buttons, showInput);
-    Platform::RectUtility::SetSizeWithCurrentAnchors(mainPanel.Get(),
+    const double textHeight = Platform::LayoutUtility::GetPreferredHeight(text);
+    double height = PanelHeight(textHeight, buttons, showInput);
+    Platform::ScreenObject *panel = mainPanel.Get();
+    Platform::ScreenObject *message = messageView.Get();
+    Platform::ScreenObject *buttonsArea = buttonView.Get();
+    if (message && buttonsArea && panel->Parent()) {
+        const double room
+            = Platform::RectUtility::Size(panel->Parent()).height() - 2.0 * screenMargin;
+        const Views views = FitViews(textHeight, buttons, showInput, room);
+        const auto setHeight = [](Platform::ScreenObject *view, double h) {
+            Platform::RectUtility::SetSizeWithCurrentAnchors(
+                view, Platform::RectTransform::Axis::Vertical, h);
+            view->MarkDirty();
+        };
+        setHeight(message, views.message);
+        setHeight(buttonsArea, views.buttons);
+        height -= (textHeight - views.message) + (ButtonsHeight(buttons) - views.buttons);
+        // A new message starts at its first line.
+        for (Platform::ScreenObject *view : {message, buttonsArea}) {
+            if (auto *scroll = view->GetComponent<Platform::ScrollRect>()) {
+                scroll->SetVerticalNormalizedPosition(1);
+            }
+        }
+    }
+    Platform::RectUtility::SetSizeWithCurrentAnchors(panel,
                                                      Platform::RectTransform::Axis::Vertical,
                                                      height);
     Platform::Canvas::ForceUpdateCanvases();

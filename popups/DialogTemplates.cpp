@@ -17,6 +17,7 @@
 #include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupTemplates.h"
+#include "popups/WindowFitter.h"
 
 namespace DialogTemplates {
 namespace {
@@ -39,15 +40,32 @@ ScreenObject *Backing(ScreenObject *parent, const QString &name, double inset, c
     return object;
 }
 
-void Row(ScreenObject *object, double spacing, Platform::TextAnchor alignment, bool stretch)
+// A row laying its children side by side at their full height; `widths` says whether it sizes
+// them too (between their least and preferred widths, when room is short).
+enum class Widths
+{
+    Own,
+    Controlled
+};
+void Row(ScreenObject *object, double spacing, Platform::TextAnchor alignment, Widths widths)
 {
     auto *row = object->AddComponent<Platform::HorizontalLayoutGroup>();
     row->spacing = spacing;
     row->childAlignment = alignment;
-    row->childControlWidth = stretch;
-    row->childForceExpandWidth = stretch;
+    row->childControlWidth = widths == Widths::Controlled;
+    row->childForceExpandWidth = false;
     row->childControlHeight = true;
     row->childForceExpandHeight = true;
+}
+
+// A button's caption inset from its frame, shrinking and then cut to fit.
+void InsetCaption(ScreenObject &root)
+{
+    if (ScreenObject *label = root.FindChild(QStringLiteral("Label"))) {
+        label->rect.SetOffsetMin(QPointF(10, 0));
+        label->rect.SetOffsetMax(QPointF(-10, 0));
+        PopupTemplates::FitCaption(label->GetComponent<Platform::RichTextLabel>());
+    }
 }
 
 } // namespace
@@ -59,27 +77,35 @@ void BuildNavigationDialog(ScreenObject &root)
     if (ScreenObject *corner = root.Find(QStringLiteral("TitleBar/CloseButton"))) {
         corner->SetActive(false);
     }
-    // Content is 920 x 1020: tabs on top, the grid, the closing row at the foot.
-    ScreenObject *tabs = AddTopStrip(content, QStringLiteral("Tabs"), 0, 80);
-    Row(tabs, 12, Platform::TextAnchor::MiddleLeft, true);
-    tabs->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
+    // Content is 920 x 1020 at most: tabs on top, the grid, the closing row at the foot. The
+    // tabs scroll sideways and the grid downwards once they outgrow their places, so the
+    // closing row always stays in sight.
+    const PopupTemplates::ScrollView tabs = PopupTemplates::AddScrollView(
+        content, QStringLiteral("TabStrip"), PopupTemplates::ScrollAxis::Horizontal, "Tabs");
+    tabs.viewport->rect.anchorMin = QPointF(0, 1);
+    tabs.viewport->rect.SetOffsetMin(QPointF(0, -80));
+    tabs.viewport->rect.SetOffsetMax(QPointF(0, 0));
+    Row(tabs.content, 12, Platform::TextAnchor::MiddleLeft, Widths::Own);
+    tabs.content->AddComponent<Platform::ToggleGroup>()->allowSwitchOff = false;
     ScreenObject *rule = AddTopStrip(content, QStringLiteral("TabRule"), 92, 2);
     AddImage(rule, Palette::kGoldDim);
-    ScreenObject *grid = AddRect(content,
-                                 QStringLiteral("Grid"),
-                                 {.offsetMin = QPointF(0, 120), .offsetMax = QPointF(0, -112)});
+    const PopupTemplates::ScrollView grid = PopupTemplates::AddScrollView(
+        content, QStringLiteral("GridView"), PopupTemplates::ScrollAxis::Vertical, "Grid");
+    grid.viewport->rect.SetOffsetMin(QPointF(0, 120));
+    grid.viewport->rect.SetOffsetMax(QPointF(0, -112));
     ScreenObject *closers = AddRect(content,
                                     QStringLiteral("CloseButtons"),
                                     {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 90)});
-    Row(closers, 24, Platform::TextAnchor::MiddleCenter, false);
+    // Closing buttons share the row, each narrower when many have to fit.
+    Row(closers, 24, Platform::TextAnchor::MiddleCenter, Widths::Controlled);
 
     auto *dialog = root.AddComponent<NavigationDialog>();
     if (ScreenObject *title = root.Find(QStringLiteral("TitleBar/Title"))) {
         dialog->titleText
             = title->GetComponent<Platform::RichTextLabel>()->RefAs<Platform::RichTextLabel>();
     }
-    dialog->contentContainer = grid->Ref();
-    dialog->toggleContainer = tabs->Ref();
+    dialog->contentContainer = grid.content->Ref();
+    dialog->toggleContainer = tabs.content->Ref();
     dialog->buttonContainer = closers->Ref();
     dialog->togglePrefab = QString::fromLatin1(kNavigationTab);
     dialog->contentItemPrefab = QString::fromLatin1(kNavigationItem);
@@ -98,8 +124,9 @@ void BuildNavigationTab(ScreenObject &root)
                                  {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(0, 6)});
     AddImage(edge, Palette::kGold);
     Platform::RichTextLabel *label
-        = AddLabel(AddFill(&root, QStringLiteral("Label")), QString(), 32, Palette::kParchment);
+        = AddLabel(AddFill(&root, QStringLiteral("Label"), 8), QString(), 32, Palette::kParchment);
     label->SetAlignment(Platform::TextAnchor::MiddleCenter);
+    PopupTemplates::FitCaption(label);
     auto *toggle = root.AddComponent<Platform::Toggle>();
     toggle->SetGraphic(mark);
     // Tabs start switched on: joining the group switches the one before off, which uses up that
@@ -111,12 +138,17 @@ void BuildNavigationItem(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(180, 80);
     PopupTemplates::AddButton(&root, QString(), 28);
+    InsetCaption(root);
 }
 
 void BuildNavigationClose(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(240, 80);
     PopupTemplates::AddButton(&root, QStringLiteral("关闭"), 32);
+    InsetCaption(root);
+    auto *size = root.AddComponent<Platform::LayoutElement>();
+    size->SetMinWidth(140);
+    size->SetPreferredWidth(240);
 }
 
 void BuildQuickDialog(ScreenObject &root)
@@ -134,7 +166,11 @@ void BuildQuickDialog(ScreenObject &root)
     AddImage(panel, Palette::kGold, Hits::Catch);
     Backing(panel, QStringLiteral("Face"), 3, QColor(30, 32, 37));
 
-    ScreenObject *text = ScreenObject::Create(QStringLiteral("ContentText"), panel);
+    // The message and the buttons each scroll in their own view once the panel has grown to
+    // the height of the screen.
+    const PopupTemplates::ScrollView messageView = PopupTemplates::AddScrollView(
+        panel, QStringLiteral("MessageView"), PopupTemplates::ScrollAxis::Vertical, "ContentText");
+    ScreenObject *text = messageView.content;
     Platform::RichTextLabel *message = AddLabel(text, QString(), 34, Palette::kParchment);
     message->SetAlignment(Platform::TextAnchor::UpperLeft);
     message->SetLineSpacing(6);
@@ -153,7 +189,9 @@ void BuildQuickDialog(ScreenObject &root)
     input->SetTextComponent(typed);
     input->SetPlaceholder(placeholder);
 
-    ScreenObject *buttons = ScreenObject::Create(QStringLiteral("ButtonContainer"), panel);
+    const PopupTemplates::ScrollView buttonView = PopupTemplates::AddScrollView(
+        panel, QStringLiteral("ButtonView"), PopupTemplates::ScrollAxis::Vertical, "ButtonContainer");
+    ScreenObject *buttons = buttonView.content;
 
     root.AddComponent<Platform::Animator>();
     root.AddComponent<Popup>();
@@ -163,12 +201,16 @@ void BuildQuickDialog(ScreenObject &root)
     dialog->inputField = input->RefAs<Platform::InputField>();
     dialog->buttonContainer = buttons->Ref();
     dialog->buttonPrefab = QString::fromLatin1(kDialogButton);
+    dialog->messageView = messageView.viewport->Ref();
+    dialog->buttonView = buttonView.viewport->Ref();
+    panel->AddComponent<WindowFitter>()->height = WindowFitter::Height::Keep;
 }
 
 void BuildDialogButton(ScreenObject &root)
 {
     root.rect.sizeDelta = QSizeF(300, DialogPrefabController::BUTTON_HEIGHT);
     PopupTemplates::AddButton(&root, QString(), 32);
+    InsetCaption(root);
 }
 
 QStringList PopupNames()

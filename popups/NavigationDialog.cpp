@@ -77,6 +77,23 @@ void ClosePopup()
     }
 }
 
+// Keeps the first `max` elements of a list the server sent, with one warning when it had more.
+template <class List>
+void Cap(List &list, int max, const char *what, const Platform::ScreenObject *context)
+{
+    const qsizetype sent = qsizetype(list.size());
+    if (sent <= max) {
+        return;
+    }
+    LogUtils::LogWarning(QStringLiteral("[NavigationDialog] The server sent %1 %2; only %3 are "
+                                        "shown")
+                             .arg(sent)
+                             .arg(QLatin1String(what))
+                             .arg(max),
+                         context);
+    list.resize(max);
+}
+
 } // namespace
 
 NavigationDialog::GridLayout NavigationDialog::ComputeGrid(double containerWidth,
@@ -84,12 +101,42 @@ NavigationDialog::GridLayout NavigationDialog::ComputeGrid(double containerWidth
 {
     GridLayout grid;
     grid.cellWidth = std::max(widestLabel + CELL_PADDING, MIN_CELL_WIDTH);
+    // Never wider than the grid: a longer label shrinks and is cut inside its button instead
+    // of pushing the button past the dialog's edge.
+    if (containerWidth >= MIN_CELL_WIDTH) {
+        grid.cellWidth = std::min(grid.cellWidth, containerWidth);
+    }
     grid.columns
         = std::max(1, int(std::floor((containerWidth + CELL_GAP) / (grid.cellWidth + CELL_GAP))));
     grid.horizontalGap = grid.columns >= 2
                              ? (containerWidth - grid.cellWidth * grid.columns) / (grid.columns - 1)
                              : 0;
     return grid;
+}
+
+bool NavigationDialog::IsReadable(const QString &json, QString *problem)
+{
+    const auto fail = [problem](const char *message) {
+        if (problem) {
+            *problem = QString::fromUtf8(message);
+        }
+        return false;
+    };
+    if (json.isEmpty()) {
+        return fail("导航数据为空");
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isObject()) {
+        return fail("JSON解析失败，返回null");
+    }
+    const QJsonValue data = document.object().value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        return fail("data字段为空");
+    }
+    if (!data.toObject().value(QStringLiteral("data")).isObject()) {
+        return fail("内部data字段为空");
+    }
+    return true;
 }
 
 void NavigationDialog::ParseNavigationData(const QString &json)
@@ -171,7 +218,8 @@ void NavigationDialog::Populate(const QString &json, double width)
         }
 
         stage = QStringLiteral("grid");
-        const std::vector<QJsonObject> items = Objects(inner.value(QStringLiteral("context")));
+        std::vector<QJsonObject> items = Objects(inner.value(QStringLiteral("context")));
+        Cap(items, MAX_ENTRIES, "entries", gameObject());
         if (!items.empty()) {
             double widest = 0;
             for (const QJsonObject &item : items) {
@@ -200,7 +248,9 @@ void NavigationDialog::Populate(const QString &json, double width)
 
         stage = QStringLiteral("tabs");
         const Platform::WeakRef<NavigationDialog> self = RefAs<NavigationDialog>();
-        for (const QJsonObject &entry : Objects(data.value(QStringLiteral("toggle")))) {
+        std::vector<QJsonObject> tabEntries = Objects(data.value(QStringLiteral("toggle")));
+        Cap(tabEntries, MAX_TABS, "tabs", gameObject());
+        for (const QJsonObject &entry : tabEntries) {
             Platform::ScreenObject *object = Instantiate(togglePrefab, tabs);
             SetLabel(object, entry.value(QStringLiteral("text")).toString());
             auto *toggle
@@ -256,6 +306,7 @@ void NavigationDialog::Populate(const QString &json, double width)
         if (closeLabels.isEmpty()) {
             closeLabels << QString();
         }
+        Cap(closeLabels, MAX_CLOSE_BUTTONS, "close buttons", gameObject());
         for (const QString &label : closeLabels) {
             Platform::ScreenObject *object = Instantiate(closeButtonPrefab, closers);
             SetLabel(object, label.isEmpty() ? QStringLiteral("关闭") : label);

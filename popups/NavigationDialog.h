@@ -24,6 +24,10 @@ public:
     static constexpr double CELL_PADDING = 20; // added to the widest label
     static constexpr double CELL_HEIGHT = 80;
     static constexpr double CELL_GAP = 10; // vertical gap, and the least horizontal one
+    // Caps on what one payload may hold; the rest is dropped with one warning per list.
+    static constexpr int MAX_ENTRIES = 200;
+    static constexpr int MAX_TABS = 50;
+    static constexpr int MAX_CLOSE_BUTTONS = 10;
 
     // Scene settings.
     Platform::WeakRef<Platform::RichTextLabel> titleText;
@@ -40,9 +44,13 @@ public:
         int columns = 1;
         double horizontalGap = 0;
     };
-    // Cells for a grid `containerWidth` wide whose widest label is `widestLabel`.
+    // Cells for a grid `containerWidth` wide whose widest label is `widestLabel`; a cell is
+    // never wider than the grid.
     [[nodiscard]] static GridLayout ComputeGrid(double containerWidth, double widestLabel);
 
+    // Whether the envelope can be built into a dialog (an object whose "data" and "data.data"
+    // are objects); else `problem` gets the error the build would log.
+    [[nodiscard]] static bool IsReadable(const QString &json, QString *problem = nullptr);
     // Rebuilds the dialog from the envelope, over the next frames.
     void ParseNavigationData(const QString &json);
     void SendCommand(const QString &command);

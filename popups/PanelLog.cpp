@@ -7,6 +7,8 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 
+#include <algorithm>
+
 namespace {
 
 Platform::FrameTask ScrollToNewestNextFrame(Platform::WeakRef<Platform::ScrollRect> scroll)
@@ -20,31 +22,26 @@ Platform::FrameTask ScrollToNewestNextFrame(Platform::WeakRef<Platform::ScrollRe
 
 } // namespace
 
-bool PanelLog::Add(const QString &line)
+void PanelLog::Add(const QString &line)
 {
     if (line.isEmpty()) {
-        return false;
-    }
-    if (_form == Form::Appending) {
-        if (Platform::RichTextLabel *label = _text.Get()) {
-            label->SetText(label->text() + line + QLatin1Char('\n'));
-            return ScrollToNewest();
-        }
-        return false;
+        return;
     }
     _lines.push_back(line);
-    while (int(_lines.size()) > maxLines && !_lines.empty()) {
+    while (int(_lines.size()) > std::max(1, maxLines)) {
         _lines.pop_front();
     }
     _dirty = true;
-    return false;
 }
 
-void PanelLog::Update(Platform::Component &host)
+bool PanelLog::Update(Platform::Component &host)
 {
+    if (!_dirty) {
+        return false;
+    }
     const double now = Platform::Engine::Current().time();
-    if (_form != Form::Bounded || !_dirty || now - _lastRedraw < redrawInterval) {
-        return;
+    if (_form == Form::Bounded && now - _lastRedraw < redrawInterval) {
+        return false;
     }
     QString all;
     for (const QString &line : _lines) {
@@ -55,7 +52,12 @@ void PanelLog::Update(Platform::Component &host)
     }
     _lastRedraw = now;
     _dirty = false;
-    (void)host.StartTask(ScrollToNewestNextFrame(_scroll));
+    ++_redraws;
+    if (_form == Form::Appending) {
+        return ScrollToNewest();
+    }
+    _scrollTask = host.StartTask(ScrollToNewestNextFrame(_scroll));
+    return false;
 }
 
 bool PanelLog::ScrollToNewest() const

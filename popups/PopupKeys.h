@@ -17,6 +17,9 @@ inline constexpr const char *kChatHistory = "历史聊天记录";
 inline constexpr const char *kCard = "007";
 inline constexpr const char *kNavigationDialog = "导航弹窗";
 inline constexpr const char *kQuickDialog = "快捷提示";
+inline constexpr const char *kSkillSelection = "装备招式";
+inline constexpr const char *kAutoSkills = "自动招式";
+inline constexpr const char *kStory = "主线";
 inline constexpr const char *kAnnouncement = "游戏公告";
 inline constexpr const char *kGuideFirstPage = "引导1";
 

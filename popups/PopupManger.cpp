@@ -6,6 +6,8 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectUtility.h"
 #include "popups/Popup.h"
 #include "popups/Toast.h"
 
@@ -31,6 +33,21 @@ QString AlreadyExists(const QString &key)
 bool IsLive(Platform::ScreenObject *object)
 {
     return object && !object->IsPendingDestroy();
+}
+
+// Where an object comes in drawing order: the sibling indexes from its root down, after its
+// root's place among the roots. A later key is drawn later, on top.
+std::vector<int> DrawOrderKey(const Platform::ScreenObject *object)
+{
+    std::vector<int> key;
+    const Platform::ScreenObject *root = object;
+    for (; root->Parent(); root = root->Parent()) {
+        key.push_back(root->SiblingIndex());
+    }
+    const std::vector<Platform::ScreenObject *> roots = Platform::Engine::Current().Roots();
+    key.push_back(int(std::find(roots.begin(), roots.end(), root) - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
 }
 
 } // namespace
@@ -68,13 +85,76 @@ void PopupManger::Awake()
 void PopupManger::Start()
 {
     CanvasObject();
+    if (instance == this) {
+        ListenForBack();
+    }
 }
 
 void PopupManger::OnDestroy()
 {
+    if (Platform::EventSystem *events = _events.Get()) {
+        events->onBack.RemoveListener(_backListener);
+    }
     if (instance == this) {
         instance = nullptr;
     }
+}
+
+void PopupManger::ListenForBack()
+{
+    Platform::EventSystem &events = Platform::EventSystem::Ensure();
+    if (_events.Get() == &events) {
+        return;
+    }
+    if (Platform::EventSystem *old = _events.Get()) {
+        old->onBack.RemoveListener(_backListener);
+    }
+    _events = events.RefAs<Platform::EventSystem>();
+    const Platform::WeakRef<PopupManger> self = RefAs<PopupManger>();
+    _backListener = events.onBack.AddListener([self] {
+        if (PopupManger *manager = self.Get()) {
+            (void)manager->CloseTopmostPopup();
+        }
+    });
+}
+
+Platform::ScreenObject *PopupManger::TopmostPopup()
+{
+    PruneDestroyed();
+    Platform::ScreenObject *top = nullptr;
+    std::vector<int> topKey;
+    for (const ObjectRef &ref : activePopups) {
+        Platform::ScreenObject *popup = ref.Get();
+        if (!IsLive(popup) || !popup->ActiveInHierarchy()) {
+            continue;
+        }
+        if (const auto *component = popup->GetComponent<Popup>();
+            component && (component->IsClosing() || !component->closesOnBack)) {
+            continue;
+        }
+        std::vector<int> key = DrawOrderKey(popup);
+        if (!top || key > topKey) {
+            top = popup;
+            topKey = std::move(key);
+        }
+    }
+    return top;
+}
+
+bool PopupManger::CloseTopmostPopup()
+{
+    Platform::ScreenObject *top = TopmostPopup();
+    if (!top) {
+        return false;
+    }
+    const auto *component = top->GetComponent<Popup>();
+    // Full-screen popups fade their dimming background out with them.
+    if (component && component->m_background.IsAlive()) {
+        ClosePopup(top);
+    } else {
+        ClosePopupWithoutBackground(top);
+    }
+    return true;
 }
 
 void PopupManger::RegisterPopup(const QString &name, const QString &prefab)
@@ -507,7 +587,38 @@ Platform::ScreenObject *PopupManger::ShowToast(const QString &message,
     if (auto *toast = object->GetComponent<Toast>()) {
         toast->SetMessage(message);
     }
+    StackToasts(object);
     return object;
+}
+
+void PopupManger::StackToasts(Platform::ScreenObject *newest)
+{
+    std::erase_if(_toasts, [](const ObjectRef &ref) { return !IsLive(ref.Get()); });
+    Platform::ScreenObject *canvas = newest->Parent();
+    const double canvasHeight = canvas ? Platform::RectUtility::Size(canvas).height() : 0;
+    // Edges in the parent's space along y, from a rectangle anchored at a point.
+    const auto bottomOf = [](const Platform::ScreenObject *toast) {
+        const Platform::RectTransform &r = toast->rect;
+        return r.anchoredPosition.y() - r.pivot.y() * r.sizeDelta.height();
+    };
+    double floor = bottomOf(newest) + newest->rect.sizeDelta.height();
+    const double ceiling = (1 - newest->rect.anchorMax.y()) * canvasHeight;
+    for (auto it = _toasts.rbegin(); it != _toasts.rend(); ++it) {
+        Platform::ScreenObject *toast = it->Get();
+        Platform::RectTransform &r = toast->rect;
+        const double height = r.sizeDelta.height();
+        const double lowest = floor + TOAST_GAP;
+        if (bottomOf(toast) < lowest) {
+            r.anchoredPosition.setY(lowest + r.pivot.y() * height);
+            toast->MarkDirty();
+        }
+        floor = bottomOf(toast) + height;
+        if (canvasHeight > 0 && floor > ceiling) {
+            Platform::Engine::Current().Destroy(toast);
+        }
+    }
+    std::erase_if(_toasts, [](const ObjectRef &ref) { return !IsLive(ref.Get()); });
+    _toasts.push_back(newest->Ref());
 }
 
 Platform::ScreenObject *PopupManger::ShowToastAtCenter(const QString &message)

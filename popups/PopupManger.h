@@ -14,6 +14,7 @@
 
 namespace Platform {
 class Canvas;
+class EventSystem;
 class ScreenObject;
 } // namespace Platform
 
@@ -74,15 +75,24 @@ public:
     // Closes, one frame later, every open popup whose object name contains `text`.
     void SmoothClosePopupByKey(const QString &text);
 
+    // The open popup drawn on top of the others that Back may close, or nullptr.
+    [[nodiscard]] Platform::ScreenObject *TopmostPopup();
+    // What Back does: closes the topmost popup as its close control would; false when there is
+    // none, and then nothing changes.
+    bool CloseTopmostPopup();
+
     [[nodiscard]] bool IsPopupOpen(const QString &key);
     [[nodiscard]] Platform::ScreenObject *GetPopupByKey(const QString &key);
 
-    // Toasts fade in, stay and fade out on their own; they are never listed as popups.
+    // Toasts fade in, stay and fade out on their own; they are never listed as popups. A new
+    // toast takes its place and the ones still showing move up above it, newest at the bottom;
+    // one pushed past the top of the screen goes at once.
     Platform::ScreenObject *ShowToast(const QString &message,
                                       std::optional<QPointF> position = std::nullopt);
     Platform::ScreenObject *ShowToastAtCenter(const QString &message);
     Platform::ScreenObject *ShowToastAtTop(const QString &message);
     Platform::ScreenObject *ShowToastAtBottom(const QString &message);
+    static constexpr double TOAST_GAP = 12; // canvas units between stacked toasts
 
     void Describe(QJsonObject &out) const override;
 
@@ -122,6 +132,13 @@ private:
     Platform::FrameTask CloseNextFrame(std::vector<ObjectRef> popups, Background background);
     // The scene's root canvas object, looked up again when the remembered one is gone.
     Platform::ScreenObject *CanvasObject();
+    // Moves the toasts still showing up above `newest`.
+    void StackToasts(Platform::ScreenObject *newest);
+    void ListenForBack();
+
+    std::vector<ObjectRef> _toasts; // shown, oldest first
+    Platform::WeakRef<Platform::EventSystem> _events;
+    int _backListener = 0;
 
     static inline PopupManger *instance = nullptr;
 };

@@ -8,10 +8,12 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/Toast.h"
+#include "popups/WindowFitter.h"
 
 namespace PopupTemplates {
 
@@ -27,6 +29,36 @@ Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label
         label,
         fontSize,
         {.frame = Palette::kGold, .face = Palette::kPanelLight, .caption = Palette::kParchment});
+}
+
+void FitCaption(Platform::RichTextLabel *label, double minimum)
+{
+    if (!label) {
+        return;
+    }
+    label->SetEnableWordWrapping(false);
+    label->SetAutoSizing(minimum);
+    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+}
+
+ScrollView AddScrollView(Platform::ScreenObject *parent,
+                         const QString &name,
+                         ScrollAxis axis,
+                         const char *contentName)
+{
+    Platform::ScreenObject *viewport = AddRect(parent, name);
+    // Nearly clear, but it catches the drags that start between entries.
+    AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch);
+    // Entries half scrolled out are cut at the edges instead of drawing over the frame.
+    Platform::ScrollRect *scroll
+        = axis == ScrollAxis::Vertical
+              ? Platform::Build::AddVerticalScroll(viewport,
+                                                   QString::fromLatin1(contentName),
+                                                   {.mask = true, .fitContentHeight = true})
+              : Platform::Build::AddHorizontalScroll(viewport,
+                                                     QString::fromLatin1(contentName),
+                                                     {.mask = true, .fitContentWidth = true});
+    return {viewport, scroll->content(), scroll};
 }
 
 void BuildToast(Platform::ScreenObject &root)
@@ -95,6 +127,7 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                   {.offsetMin = QPointF(96, 0), .offsetMax = QPointF(-140, 0)});
     Platform::RichTextLabel *titleLabel = AddLabel(titleObject, title, 42, Palette::kParchment);
     titleLabel->SetVerticalAlignment(Platform::RichTextLabel::VerticalAlignment::Middle);
+    FitCaption(titleLabel, 28);
     Platform::ScreenObject *rule = AddRect(
         &root,
         QStringLiteral("Rule"),
@@ -108,6 +141,7 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                                              .offsetMin = QPointF(-124, -32),
                                              .offsetMax = QPointF(-20, 32)});
     Platform::Button *button = AddButton(close, QStringLiteral("关闭"), 30);
+    FitCaption(close->GetComponentInChildren<Platform::RichTextLabel>());
     Platform::WeakRef<Platform::ScreenObject> self = root.Ref();
     button->onClick.AddListener([self] {
         if (PopupManger *manager = PopupManger::Instance(); manager && self) {
@@ -121,6 +155,8 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                   {.offsetMin = QPointF(30, 30), .offsetMax = QPointF(-30, -130)});
     root.AddComponent<Platform::Animator>();
     root.AddComponent<Popup>();
+    // Smaller than designed on a short screen, but never past its container's edges.
+    root.AddComponent<WindowFitter>();
     return content;
 }
 

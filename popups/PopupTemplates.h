@@ -10,6 +10,7 @@ class Button;
 class Image;
 class RichTextLabel;
 class ScreenObject;
+class ScrollRect;
 } // namespace Platform
 
 // The popup family's own templates (the toast, a plain popup frame, the manager) and the few
@@ -36,5 +37,29 @@ void BuildPopupManager(Platform::ScreenObject &root);
 
 // A framed button with a centred label, in the game's colours.
 Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label, double fontSize);
+
+// Smallest font a button or tab caption shrinks to before it ends with an ellipsis.
+inline constexpr double kMinCaptionFont = 20;
+// Lets a one-line caption shrink to `minimum` and end with "…" when even that is too wide.
+void FitCaption(Platform::RichTextLabel *label, double minimum = kMinCaptionFont);
+
+enum class ScrollAxis
+{
+    Vertical,  // the content hangs from the top and grows downwards
+    Horizontal // the content starts at the left and grows to the right
+};
+struct ScrollView
+{
+    Platform::ScreenObject *viewport = nullptr;
+    Platform::ScreenObject *content = nullptr;
+    Platform::ScrollRect *scroll = nullptr;
+};
+// A scroll view filling `parent`: a viewport `name` that clips, catches drags between entries
+// and scrolls along `axis` without overshoot; its "Content" spans the other axis and grows with
+// what it holds (give it a layout group). Move the viewport with its rect's offsets.
+ScrollView AddScrollView(Platform::ScreenObject *parent,
+                         const QString &name,
+                         ScrollAxis axis = ScrollAxis::Vertical,
+                         const char *contentName = "Content");
 
 } // namespace PopupTemplates

@@ -1,9 +1,13 @@
 #include "popups/Toast.h"
 
+#include "platform/access/Announcer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
+
+#include <algorithm>
 
 #include <QJsonObject>
 
@@ -27,9 +31,28 @@ void Toast::Start()
 
 void Toast::SetMessage(const QString &message)
 {
-    if (Platform::RichTextLabel *label = messageText.Get()) {
-        label->SetText(message);
+    Platform::RichTextLabel *label = messageText.Get();
+    if (!label) {
+        return;
     }
+    label->SetText(message);
+    Platform::Announcer::Announce(message, Platform::Announcer::Kind::Screen);
+    // Taller for a message of several lines, so that every line can be read.
+    Platform::ScreenObject *root = gameObject();
+    Platform::ScreenObject *box = label->gameObject();
+    if (box == root || !root->Parent()) {
+        return;
+    }
+    if (_designHeight < 0) {
+        _designHeight = root->rect.sizeDelta.height();
+    }
+    const double inset = _designHeight - Platform::RectUtility::Size(box).height();
+    const double wanted = label->GetPreferredValues(Platform::RectUtility::Size(box).width()).height();
+    const double height = std::clamp(wanted + inset, _designHeight, MAX_HEIGHT);
+    Platform::RectUtility::SetSizeWithCurrentAnchors(root,
+                                                     Platform::RectTransform::Axis::Vertical,
+                                                     height);
+    root->MarkDirty();
 }
 
 void Toast::CloseToast()

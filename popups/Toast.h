@@ -18,6 +18,7 @@ public:
     float displayTime = 2;                                  // seconds fully visible
     float fadeSpeed = 2;                                    // alpha per second: 0 to 1 in 0.5 s
     bool autoDestroy = true;
+    static constexpr double MAX_HEIGHT = 480; // canvas units; a longer message is cut
 
     void SetMessage(const QString &message);
     // Starts the fade-out now.
@@ -35,4 +36,5 @@ private:
 
     Platform::TaskHandle _life;
     bool _fadingOut = false;
+    double _designHeight = -1; // the template's height, the least a toast takes
 };

@@ -13,11 +13,14 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "popups/Palette.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
+#include "popups/ScrollViewFit.h"
+#include "popups/WindowFitter.h"
 #include "widgets/CommonButtonController.h"
 #include "widgets/Dialog007Controller.h"
 
@@ -88,8 +91,10 @@ QImage PaintAvatar(int size)
 Platform::Button *FramedButton(ScreenObject *object, const QString &label)
 {
     Platform::Button *button = PopupTemplates::AddButton(object, label, kButtonFont);
-    if (auto *text = object->GetComponentInChildren<Platform::RichTextLabel>()) {
-        text->SetEnableWordWrapping(false);
+    if (ScreenObject *caption = object->FindChild(QStringLiteral("Label"))) {
+        caption->rect.SetOffsetMin(QPointF(10, 0));
+        caption->rect.SetOffsetMax(QPointF(-10, 0));
+        PopupTemplates::FitCaption(caption->GetComponent<Platform::RichTextLabel>());
     }
     return button;
 }
@@ -133,8 +138,9 @@ void BuildCard(ScreenObject &root)
     column->childControlHeight = true;
     column->childForceExpandWidth = true;
     column->childForceExpandHeight = false;
-    auto *fitter = root.AddComponent<Platform::ContentSizeFitter>();
-    fitter->verticalFit = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    // As tall as what it shows, but never past its container: then the body scrolls and the
+    // close buttons, the prompt and the action row stay in sight.
+    root.AddComponent<WindowFitter>()->height = WindowFitter::Height::Preferred;
 
     ScreenObject *window = AddRect(&root,
                                    QStringLiteral("Window"),
@@ -161,8 +167,22 @@ void BuildCard(ScreenObject &root)
     card->closeButton
         = PopupTemplates::AddButton(close, QStringLiteral("关闭"), 28)->RefAs<Platform::Button>();
 
+    // The body scrolls: who it is, the text, the option grid and the secondary panel.
+    const PopupTemplates::ScrollView body
+        = PopupTemplates::AddScrollView(&root, QStringLiteral("Body"));
+    auto *bodyFit = body.viewport->AddComponent<ScrollViewFit>();
+    bodyFit->content = body.content->Ref();
+    bodyFit->shortestHeight = 160;
+    auto *bodyColumn = body.content->AddComponent<Platform::VerticalLayoutGroup>();
+    bodyColumn->spacing = 22;
+    bodyColumn->childControlWidth = true;
+    bodyColumn->childControlHeight = true;
+    bodyColumn->childForceExpandWidth = true;
+    bodyColumn->childForceExpandHeight = false;
+    card->bodyScroll = body.scroll->RefAs<Platform::ScrollRect>();
+
     // Whose card it is: a portrait and the name line, shown for other characters only.
-    ScreenObject *avatarRow = ScreenObject::Create(QStringLiteral("Avatar"), &root);
+    ScreenObject *avatarRow = ScreenObject::Create(QStringLiteral("Avatar"), body.content);
     Sized(avatarRow, 150);
     ScreenObject *portrait = AddRect(avatarRow,
                                      QStringLiteral("Portrait"),
@@ -185,13 +205,47 @@ void BuildCard(ScreenObject &root)
     card->titleTMP = name->RefAs<Platform::RichTextLabel>();
 
     // The card's text: links in it are tappable.
-    ScreenObject *title = ScreenObject::Create(QStringLiteral("Title"), &root);
+    ScreenObject *title = ScreenObject::Create(QStringLiteral("Title"), body.content);
     Platform::RichTextLabel *titleLabel = AddLabel(title, QString(), 36, Palette::kParchment);
     titleLabel->SetAlignment(Platform::TextAnchor::UpperLeft);
     titleLabel->SetLineSpacing(10);
     titleLabel->raycastTarget = true; // taps on its links
     title->AddComponent<ClickableTextHandler>();
     card->titleText = titleLabel->RefAs<Platform::RichTextLabel>();
+
+    // Option buttons in a grid whose cells share the widest label's width.
+    ScreenObject *options = ScreenObject::Create(QStringLiteral("Buttons009"), body.content);
+    auto *grid = options->AddComponent<Platform::GridLayoutGroup>();
+    grid->cellSize = QSizeF(card->minButtonWidth, kButtonHeight);
+    grid->spacing = QSizeF(0, 0);
+    grid->padding = {20, 20, 0, 0};
+    grid->childAlignment = Platform::TextAnchor::UpperLeft;
+    card->buttonContainer009 = options->Ref();
+    card->gridLayout009 = grid->RefAs<Platform::GridLayoutGroup>();
+    card->buttonPrefab009 = QString::fromLatin1(kCardButton009);
+
+    // The secondary panel: a framed inset with its buttons two to a row.
+    ScreenObject *panel = ScreenObject::Create(QStringLiteral("Panel020"), body.content);
+    auto *panelColumn = panel->AddComponent<Platform::VerticalLayoutGroup>();
+    panelColumn->padding = {20, 20, 20, 20};
+    panelColumn->childForceExpandHeight = false;
+    ScreenObject *panelGround = AddRect(panel, QStringLiteral("Ground"));
+    AddImage(panelGround, kRule);
+    OutOfLayout(panelGround);
+    ScreenObject *panelFace = AddRect(panel,
+                                      QStringLiteral("Face"),
+                                      {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
+    AddImage(panelFace, kInset);
+    OutOfLayout(panelFace);
+    ScreenObject *secondary = ScreenObject::Create(QStringLiteral("Buttons020"), panel);
+    auto *secondaryGrid = secondary->AddComponent<Platform::GridLayoutGroup>();
+    secondaryGrid->cellSize = QSizeF(400, kButtonHeight);
+    secondaryGrid->spacing = QSizeF(24, 18);
+    secondaryGrid->childAlignment = Platform::TextAnchor::UpperCenter;
+    panel->SetActive(false);
+    card->panel020 = panel->Ref();
+    card->buttonContainer020 = secondary->Ref();
+    card->buttonPrefab020 = QString::fromLatin1(kCardButton020);
 
     // The prompt: a line to type in and its send button.
     ScreenObject *prompt = ScreenObject::Create(QStringLiteral("Input"), &root);
@@ -237,40 +291,6 @@ void BuildCard(ScreenObject &root)
     row->childForceExpandHeight = false;
     card->buttonContainer = actions->Ref();
     card->buttonPrefab = QString::fromLatin1(kCardButton);
-
-    // Option buttons in a grid whose cells share the widest label's width.
-    ScreenObject *options = ScreenObject::Create(QStringLiteral("Buttons009"), &root);
-    auto *grid = options->AddComponent<Platform::GridLayoutGroup>();
-    grid->cellSize = QSizeF(card->minButtonWidth, kButtonHeight);
-    grid->spacing = QSizeF(0, 0);
-    grid->padding = {20, 20, 0, 0};
-    grid->childAlignment = Platform::TextAnchor::UpperLeft;
-    card->buttonContainer009 = options->Ref();
-    card->gridLayout009 = grid->RefAs<Platform::GridLayoutGroup>();
-    card->buttonPrefab009 = QString::fromLatin1(kCardButton009);
-
-    // The secondary panel: a framed inset with its buttons two to a row.
-    ScreenObject *panel = ScreenObject::Create(QStringLiteral("Panel020"), &root);
-    auto *panelColumn = panel->AddComponent<Platform::VerticalLayoutGroup>();
-    panelColumn->padding = {20, 20, 20, 20};
-    panelColumn->childForceExpandHeight = false;
-    ScreenObject *panelGround = AddRect(panel, QStringLiteral("Ground"));
-    AddImage(panelGround, kRule);
-    OutOfLayout(panelGround);
-    ScreenObject *panelFace = AddRect(panel,
-                                      QStringLiteral("Face"),
-                                      {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
-    AddImage(panelFace, kInset);
-    OutOfLayout(panelFace);
-    ScreenObject *secondary = ScreenObject::Create(QStringLiteral("Buttons020"), panel);
-    auto *secondaryGrid = secondary->AddComponent<Platform::GridLayoutGroup>();
-    secondaryGrid->cellSize = QSizeF(400, kButtonHeight);
-    secondaryGrid->spacing = QSizeF(24, 18);
-    secondaryGrid->childAlignment = Platform::TextAnchor::UpperCenter;
-    panel->SetActive(false);
-    card->panel020 = panel->Ref();
-    card->buttonContainer020 = secondary->Ref();
-    card->buttonPrefab020 = QString::fromLatin1(kCardButton020);
 
     // The foot: a second way to close the card.
     ScreenObject *foot = ScreenObject::Create(QStringLiteral("Foot"), &root);

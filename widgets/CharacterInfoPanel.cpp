@@ -64,6 +64,25 @@ Platform::RichTextLabel *LabelOf(Platform::ScreenObject *object)
     return object->GetComponentInChildren<Platform::RichTextLabel>(Platform::IncludeInactive::Yes);
 }
 
+// Keeps the first `max` elements; true when some were dropped.
+template <class T> bool Cap(std::vector<T> &list, int max)
+{
+    if (int(list.size()) <= max) {
+        return false;
+    }
+    list.resize(std::size_t(max));
+    return true;
+}
+
+void WarnCut(const QString &what, int sent, int kept)
+{
+    LogUtils::LogWarning(QStringLiteral("[CharacterInfoPanel] The server sent %1 %2; only %3 are "
+                                        "shown")
+                             .arg(sent)
+                             .arg(what)
+                             .arg(kept));
+}
+
 Platform::ScreenObject *Instantiate(const QString &prefab, Platform::ScreenObject *parent)
 {
     Platform::ScreenObject *object = Platform::Templates::Instantiate(prefab, parent);
@@ -186,7 +205,26 @@ void CharacterInfoPanel::UpdateCharacterInfo(const QString &json)
         return;
     }
     try {
-        currentCharacterData = ReadCharacterData(json);
+        CharacterData data = ReadCharacterData(json);
+        const int sections = int(data.data.size());
+        if (Cap(data.data, MAX_SECTIONS)) {
+            WarnCut(QStringLiteral("sections"), sections, MAX_SECTIONS);
+        }
+        int entries = 0;
+        int buttons = 0;
+        for (SectionData &section : data.data) {
+            const int sentEntries = int(section.msg.size());
+            const int sentButtons = int(section.buttons.size());
+            entries = std::max(entries, Cap(section.msg, MAX_ENTRIES) ? sentEntries : 0);
+            buttons = std::max(buttons, Cap(section.buttons, MAX_BUTTONS) ? sentButtons : 0);
+        }
+        if (entries > 0) {
+            WarnCut(QStringLiteral("entries in a section"), entries, MAX_ENTRIES);
+        }
+        if (buttons > 0) {
+            WarnCut(QStringLiteral("buttons in a section"), buttons, MAX_BUTTONS);
+        }
+        currentCharacterData = std::move(data);
         hasCharacterData = true;
     } catch (const std::exception &ex) {
         LogUtils::LogError(QStringLiteral("[CharacterInfoPanel] Error parsing JSON: ")
@@ -314,6 +352,10 @@ void CharacterInfoPanel::ParseActivityData(const QString &json)
         return;
     }
     ShowFace(true);
+    const int activities = int(response.data.size());
+    if (Cap(response.data, MAX_ACTIVITIES)) {
+        WarnCut(QStringLiteral("activities"), activities, MAX_ACTIVITIES);
+    }
     activityDataList = std::move(response.data);
     RebuildActivityList();
     if (!activityDataList.empty()) {
@@ -413,7 +455,12 @@ void CharacterInfoPanel::OnConfirm()
 
 void CharacterInfoPanel::AddInfoText(const QString &text)
 {
-    if (log.Add(text)) {
+    log.Add(text);
+}
+
+void CharacterInfoPanel::Update()
+{
+    if (log.Update(*this)) {
         LogUtils::Log(QStringLiteral("[CharacterInfoPanel] Scrolled to bottom"));
     }
 }

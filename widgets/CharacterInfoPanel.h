@@ -33,6 +33,11 @@ class CharacterInfoPanel final : public Platform::Component,
 public:
     static constexpr const char *POPUP_KEY = PopupKeys::kCharacter;
     static constexpr const char *ALL_TYPES = "人物属性"; // selecting it shows every section
+    // Caps on what one payload may hold; the rest is dropped with one warning per list.
+    static constexpr int MAX_SECTIONS = 500;
+    static constexpr int MAX_ENTRIES = 500; // per section
+    static constexpr int MAX_BUTTONS = 100; // per section
+    static constexpr int MAX_ACTIVITIES = 500;
 
     struct EntryData
     {
@@ -76,7 +81,7 @@ public:
     Platform::WeakRef<Platform::ScreenObject> infoPanel;
     Platform::WeakRef<Platform::RichTextLabel> infoText;
     Platform::WeakRef<Platform::ScrollRect> infoScrollRect;
-    PanelLog log{PanelLog::Form::Appending, infoText, infoScrollRect};
+    PanelLog log{PanelLog::Form::Appending, infoText, infoScrollRect}; // the newest 100 lines
     Platform::WeakRef<Platform::Toggle> dayQuestToggle;
     Platform::WeakRef<Platform::ScreenObject> attributePanel;
     Platform::WeakRef<Platform::ScreenObject> activityPanel;
@@ -121,6 +126,7 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:

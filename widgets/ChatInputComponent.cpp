@@ -11,7 +11,10 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichTextLabel.h"
 #include "text/AnsiToRichTextConverter.h"
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 #include "logview/MainPlay.h"
+#include "platform/ui/EventSystem.h"
 
 #include <exception>
 #include <stdexcept>
@@ -46,7 +49,38 @@ void ChatInputComponent::Start()
     if (_duplicate) {
         return;
     }
-    SetInputGroupVisible(false);
+    _history.Load();
+    if (Platform::ScreenObject *group = inputGroup.Get()) {
+        group->SetActive(true); // the command line is always there
+    }
+    SetMode(InputMode::Command);
+    if (Platform::Button *button = modeButton.Get()) {
+        button->onClick.AddListener([this] {
+            SetMode(_mode == InputMode::Command ? InputMode::Chat : InputMode::Command);
+            if (Platform::InputField *input = chatInput.Get()) {
+                input->ActivateInputField();
+            }
+        });
+    }
+    if (Platform::Button *button = historyButton.Get()) {
+        button->onClick.AddListener([this] { ToggleHistoryPanel(); });
+    }
+    for (std::size_t k = 0; k < historyRows.size(); ++k) {
+        if (Platform::Button *row = historyRows[k].Get()) {
+            row->onClick.AddListener([this, k] {
+                const auto &commands = _history.Commands();
+                if (k < commands.size()) {
+                    SetMode(InputMode::Command);
+                    ShowInInput(commands[commands.size() - 1 - k]);
+                }
+                if (Platform::ScreenObject *panel = historyPanel.Get()) {
+                    panel->SetActive(false);
+                }
+            });
+        }
+    }
+    _keyHandle = Platform::EventSystem::Ensure().onUnusedKey.AddListener(
+        [this](Platform::KeyEventData &key) { OnKey(key); });
     if (Platform::Button *button = chatButton.Get()) {
         button->onClick.AddListener([] {
             if (MainPlay *play = MainPlay::Instance()) {
@@ -55,12 +89,12 @@ void ChatInputComponent::Start()
         });
     }
     if (Platform::Button *button = sendButton.Get()) {
-        button->onClick.AddListener([this] { SendChatMessage(); });
+        button->onClick.AddListener([this] { Submit(); });
     }
     if (Platform::InputField *input = chatInput.Get()) {
         input->onSubmit.AddListener([this](const QString &submitted) {
             if (!submitted.isEmpty()) {
-                SendChatMessage();
+                Submit();
             }
         });
     }
@@ -68,7 +102,8 @@ void ChatInputComponent::Start()
         button->onClick.AddListener([this] { ToggleSkillPanel(); });
     }
     if (Platform::Button *button = assembleSkillButton.Get()) {
-        button->onClick.AddListener([] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
+        button->onClick.AddListener(
+            [] { Manager::SocketManager::SendCommand(QStringLiteral("zhaoshi")); });
     }
     if (Platform::Button *button = assembleAutoSkillButton.Get()) {
         button->onClick.AddListener([] {
@@ -81,6 +116,9 @@ void ChatInputComponent::Start()
 
 void ChatInputComponent::OnDestroy()
 {
+    if (Platform::EventSystem *events = Platform::EventSystem::current()) {
+        events->onUnusedKey.RemoveListener(_keyHandle);
+    }
     if (!_duplicate && instance == this) {
         instance = nullptr;
     }
@@ -106,9 +144,9 @@ void ChatInputComponent::SendChatMessage()
 void ChatInputComponent::SetInputGroupVisible(bool visible)
 {
     if (Platform::ScreenObject *group = inputGroup.Get()) {
-        group->SetActive(visible);
+        group->SetActive(true);
     }
-    SetCaption(chatButtonText, visible ? collapseText : expandText);
+    SetMode(visible ? InputMode::Chat : InputMode::Command);
     if (visible) {
         if (Platform::InputField *input = chatInput.Get()) {
             input->ActivateInputField();
@@ -119,7 +157,122 @@ void ChatInputComponent::SetInputGroupVisible(bool visible)
 bool ChatInputComponent::IsInputGroupVisible() const
 {
     Platform::ScreenObject *group = inputGroup.Get();
-    return group && group->ActiveSelf();
+    return group && group->ActiveSelf() && _mode == InputMode::Chat;
+}
+
+void ChatInputComponent::SetMode(InputMode mode)
+{
+    _mode = mode;
+    const bool chat = mode == InputMode::Chat;
+    SetCaption(chatButtonText, chat ? collapseText : expandText);
+    SetCaption(modeButtonText,
+               QString::fromUtf8(chat ? CHAT_MODE_CAPTION : COMMAND_MODE_CAPTION));
+    SetCaption(inputPlaceholder, QString::fromUtf8(chat ? CHAT_PLACEHOLDER : COMMAND_PLACEHOLDER));
+    _history.ResetWalk();
+}
+
+void ChatInputComponent::Submit()
+{
+    if (_mode == InputMode::Chat) {
+        SendChatMessage();
+    } else {
+        SendTypedCommand();
+    }
+}
+
+QString ChatInputComponent::EchoLine(const QString &command)
+{
+    // A zero-width space after each '<' keeps typed tags from being read as tags.
+    QString shown = command;
+    shown.replace(QLatin1Char('<'), QStringLiteral("<\u200B"));
+    return QStringLiteral("<color=%1>> %2</color>").arg(QLatin1String(ECHO_COLOR), shown);
+}
+
+void ChatInputComponent::SendTypedCommand()
+{
+    Platform::InputField *input = chatInput.Get();
+    if (!input) {
+        return;
+    }
+    const QString command = input->text().trimmed();
+    if (command.isEmpty()) {
+        return;
+    }
+    _history.Add(command);
+    Manager::SocketManager::SendCommand(command);
+    // The player's own action: the log returns to the newest text to show what follows.
+    if (LogManager *view = LogManager::Instance()) {
+        view->JumpToBottom();
+    }
+    if (LogTypeManager *channels = LogTypeManager::Instance()) {
+        channels->AddNormalLog(EchoLine(command));
+    }
+    input->SetText(QString());
+    input->ActivateInputField();
+}
+
+void ChatInputComponent::ShowInInput(const QString &text)
+{
+    if (Platform::InputField *input = chatInput.Get()) {
+        input->SetText(text);
+        input->ActivateInputField();
+        input->SetCaretPosition(int(text.size()));
+    }
+}
+
+void ChatInputComponent::OnKey(Platform::KeyEventData &key)
+{
+    Platform::InputField *input = chatInput.Get();
+    Platform::EventSystem *events = Platform::EventSystem::current();
+    if (key.used || !input || !events || _mode != InputMode::Command || !input->isFocused()
+        || events->currentSelectedGameObject() != input->gameObject()) {
+        return;
+    }
+    std::optional<QString> shown;
+    if (key.key == Qt::Key_Up) {
+        shown = _history.Older(input->text());
+    } else if (key.key == Qt::Key_Down) {
+        shown = _history.Newer();
+    } else {
+        return;
+    }
+    key.used = true;
+    if (shown) {
+        ShowInInput(*shown);
+    }
+}
+
+void ChatInputComponent::ToggleHistoryPanel()
+{
+    Platform::ScreenObject *panel = historyPanel.Get();
+    if (!panel) {
+        return;
+    }
+    if (panel->ActiveSelf()) {
+        panel->SetActive(false);
+        return;
+    }
+    FillHistoryRows();
+    panel->SetActive(true);
+}
+
+void ChatInputComponent::FillHistoryRows()
+{
+    const auto &commands = _history.Commands();
+    for (std::size_t k = 0; k < historyRows.size(); ++k) {
+        Platform::Button *row = historyRows[k].Get();
+        if (!row) {
+            continue;
+        }
+        const bool used = k < commands.size();
+        row->gameObject()->SetActive(used);
+        if (used) {
+            if (auto *label = row->gameObject()->GetComponentInChildren<Platform::RichTextLabel>(
+                    Platform::IncludeInactive::Yes)) {
+                label->SetText(commands[commands.size() - 1 - k]);
+            }
+        }
+    }
 }
 
 void ChatInputComponent::ToggleSkillPanel()
@@ -153,9 +306,7 @@ void ChatInputComponent::LoadSelectedSkills()
                            + Platform::ExceptionText(std::current_exception()));
         return;
     }
-    if (skills.empty()) {
-        return;
-    }
+    // A stored empty list is the player's choice of no quick skills: the old buttons go too.
     Platform::Engine &engine = Platform::Engine::Current();
     for (const Platform::WeakRef<Platform::ScreenObject> &old : _skillButtons) {
         if (Platform::ScreenObject *live = old.Get()) {
@@ -223,6 +374,9 @@ std::vector<Platform::ScreenObject *> ChatInputComponent::SkillButtons() const
 void ChatInputComponent::Describe(QJsonObject &out) const
 {
     out.insert(QStringLiteral("inputGroupVisible"), IsInputGroupVisible());
+    out.insert(QStringLiteral("mode"),
+               _mode == InputMode::Chat ? QStringLiteral("chat") : QStringLiteral("command"));
+    out.insert(QStringLiteral("historySize"), int(_history.Commands().size()));
     Platform::ScreenObject *panel = skillPanel.Get();
     out.insert(QStringLiteral("skillPanelShown"), panel && panel->ActiveSelf());
     out.insert(QStringLiteral("skillButtons"), int(SkillButtons().size()));

@@ -1,6 +1,7 @@
 #include "widgets/ChatTemplates.h"
 
 #include "logview/ClickableTextHandler.h"
+#include "logview/LogSearchPanel.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Builders.h"
@@ -182,8 +183,32 @@ void BuildChatHistory(ScreenObject &root)
     Platform::WeakRef<Platform::Button> close;
     ScreenObject *content
         = PopupWithList(root, QStringLiteral("历史聊天记录"), QSizeF(1000, 1600), close);
-    AddImage(content, kListInk);
-    const ScrollList list = AddScrollList(content);
+    constexpr double kSearchRow = 96;
+    ScreenObject *lines
+        = AddRect(content, QStringLiteral("Lines"), {.offsetMin = QPointF(0, kSearchRow + 20)});
+    AddImage(lines, kListInk);
+    const ScrollList list = AddScrollList(lines);
+    // Beyond this snapshot: the query goes to the search over every day file.
+    ScreenObject *queryObject
+        = AddRect(content,
+                  QStringLiteral("SearchInput"),
+                  {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(-190, kSearchRow)});
+    Platform::InputField *query = AddChatInput(queryObject, QStringLiteral("搜索全部记录"));
+    Platform::Button *search = AddCaptionButton(content,
+                                                QStringLiteral("SearchButton"),
+                                                QPointF(1, 0),
+                                                QPointF(1, 0),
+                                                QPointF(-172, 0),
+                                                QPointF(0, kSearchRow),
+                                                QStringLiteral("搜索"));
+    const Platform::WeakRef<Platform::InputField> queryRef = query->RefAs<Platform::InputField>();
+    const auto run = [queryRef] {
+        if (Platform::InputField *field = queryRef.Get()) {
+            (void)LogSearchPanel::Open(field->text());
+        }
+    };
+    search->onClick.AddListener(run);
+    query->onSubmit.AddListener([run](const QString &) { run(); });
     auto *history = root.AddComponent<HistoryChatManager>();
     history->messageContent = list.content->Ref();
     history->messageItemPrefab = QString::fromLatin1(kChatMessageItem);
@@ -203,10 +228,13 @@ void BuildQuickSkillButton(ScreenObject &root)
 void BuildChatInputBar(ScreenObject &root)
 {
     constexpr double kPad = 8;
-    constexpr double kChatWidth = 150;
-    constexpr double kSideWidth = 128;
-    constexpr double kSendWidth = 112;
+    constexpr double kChatWidth = 116;
+    constexpr double kSideWidth = 108;
+    constexpr double kModeWidth = 96;
+    constexpr double kHistoryWidth = 76;
+    constexpr double kSendWidth = 100;
     constexpr double kSkillPanelHeight = 232;
+    constexpr double kHistoryRowHeight = 88;
     root.rect.Stretch();
 
     Platform::Button *chat = AddCaptionButton(&root,
@@ -234,16 +262,36 @@ void BuildChatInputBar(ScreenObject &root)
                                     QStringLiteral("SkillButton"),
                                     QString::fromUtf8(ChatInputComponent::SKILL_CAPTION));
 
+    // The command line: the mode switch, the input, the history list and the send button.
     const double middleLeft = 2 * kPad + kChatWidth;
     const double middleRight = -(kPad + 3 * (kSideWidth + kPad));
     ScreenObject *group = AddRect(
         &root,
         QStringLiteral("InputGroup"),
         {.offsetMin = QPointF(middleLeft, kPad), .offsetMax = QPointF(middleRight, -kPad)});
-    ScreenObject *inputObject = AddRect(group,
-                                        QStringLiteral("ChatInput"),
-                                        {.offsetMax = QPointF(-(kSendWidth + kPad), 0)});
-    Platform::InputField *input = AddChatInput(inputObject, QStringLiteral("说点什么……"));
+    Platform::Button *mode = AddCaptionButton(group,
+                                              QStringLiteral("ModeButton"),
+                                              QPointF(0, 0),
+                                              QPointF(0, 1),
+                                              QPointF(0, 0),
+                                              QPointF(kModeWidth, 0),
+                                              QString::fromUtf8(
+                                                  ChatInputComponent::COMMAND_MODE_CAPTION));
+    ScreenObject *inputObject
+        = AddRect(group,
+                  QStringLiteral("ChatInput"),
+                  {.offsetMin = QPointF(kModeWidth + kPad, 0),
+                   .offsetMax = QPointF(-(kSendWidth + kHistoryWidth + 2 * kPad), 0)});
+    Platform::InputField *input = AddChatInput(
+        inputObject, QString::fromUtf8(ChatInputComponent::COMMAND_PLACEHOLDER));
+    input->keepFocusOnSubmit = true; // Enter sends, and the next command can follow at once
+    Platform::Button *history = AddCaptionButton(group,
+                                                 QStringLiteral("HistoryButton"),
+                                                 QPointF(1, 0),
+                                                 QPointF(1, 1),
+                                                 QPointF(-(kSendWidth + kPad + kHistoryWidth), 0),
+                                                 QPointF(-(kSendWidth + kPad), 0),
+                                                 QStringLiteral("历史"));
     Platform::Button *send = AddCaptionButton(group,
                                               QStringLiteral("SendButton"),
                                               QPointF(1, 0),
@@ -251,6 +299,36 @@ void BuildChatInputBar(ScreenObject &root)
                                               QPointF(-kSendWidth, 0),
                                               QPointF(0, 0),
                                               QStringLiteral("发送"));
+
+    // The history folds out upwards over the lower panels, newest first at the foot.
+    const double historyHeight = ChatInputComponent::HISTORY_ROWS * kHistoryRowHeight + 24;
+    ScreenObject *historyPanel = AddRect(&root,
+                                         QStringLiteral("HistoryPanel"),
+                                         {.anchorMin = QPointF(0, 1),
+                                          .offsetMin = QPointF(middleLeft, 4),
+                                          .offsetMax = QPointF(middleRight, 4 + historyHeight)});
+    AddImage(historyPanel, Palette::kGold, Hits::Catch);
+    AddImage(AddRect(historyPanel,
+                     QStringLiteral("Face"),
+                     {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)}),
+             QColor(22, 23, 28, 248));
+    std::vector<Platform::WeakRef<Platform::Button>> rows;
+    for (int k = 0; k < ChatInputComponent::HISTORY_ROWS; ++k) {
+        const double bottom = 12 + k * kHistoryRowHeight;
+        Platform::Button *row = AddCaptionButton(historyPanel,
+                                                 QStringLiteral("HistoryRow%1").arg(k),
+                                                 QPointF(0, 0),
+                                                 QPointF(1, 0),
+                                                 QPointF(12, bottom + 4),
+                                                 QPointF(-12, bottom + kHistoryRowHeight - 4),
+                                                 QString());
+        Platform::RichTextLabel *label = CaptionOf(row);
+        label->SetRichText(false); // a typed command is shown as typed
+        label->SetEnableWordWrapping(false);
+        label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+        rows.push_back(row->RefAs<Platform::Button>());
+    }
+    historyPanel->SetActive(false);
 
     // The quick skills fold out upwards over the lower panels.
     ScreenObject *panel = AddRect(&root,
@@ -263,11 +341,16 @@ void BuildChatInputBar(ScreenObject &root)
                                  QStringLiteral("Face"),
                                  {.offsetMin = QPointF(2, 2), .offsetMax = QPointF(-2, -2)});
     AddImage(face, QColor(22, 23, 28, 248));
+    ScreenObject *view = AddRect(panel,
+                                 QStringLiteral("Skills"),
+                                 {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
+    AddImage(view, QColor(0, 0, 0, 1), Hits::Catch); // catches the drags between buttons
+    // More quick skills than two rows scroll up and down.
     ScreenObject *container
-        = AddRect(panel,
-                  QStringLiteral("Skills"),
-                  {.offsetMin = QPointF(14, 14), .offsetMax = QPointF(-14, -14)});
-    container->AddComponent<Platform::RectMask2D>();
+        = Platform::Build::AddVerticalScroll(view,
+                                             QStringLiteral("Content"),
+                                             {.mask = true, .fitContentHeight = true})
+              ->content();
     auto *grid = container->AddComponent<Platform::GridLayoutGroup>();
     grid->cellSize = QSizeF(196, 86);
     grid->spacing = QSizeF(12, 14);
@@ -286,6 +369,15 @@ void BuildChatInputBar(ScreenObject &root)
     bar->skillButtonPrefab = QString::fromLatin1(kQuickSkillButton);
     bar->assembleSkillButton = assemble->RefAs<Platform::Button>();
     bar->assembleAutoSkillButton = autoSkills->RefAs<Platform::Button>();
+    bar->modeButton = mode->RefAs<Platform::Button>();
+    bar->modeButtonText = CaptionOf(mode)->RefAs<Platform::RichTextLabel>();
+    bar->historyButton = history->RefAs<Platform::Button>();
+    bar->historyPanel = historyPanel->Ref();
+    bar->historyRows = std::move(rows);
+    if (ScreenObject *hint = inputObject->FindChild(QStringLiteral("Placeholder"))) {
+        bar->inputPlaceholder
+            = hint->GetComponent<Platform::RichTextLabel>()->RefAs<Platform::RichTextLabel>();
+    }
 }
 
 void RegisterAll()

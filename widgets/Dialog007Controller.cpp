@@ -12,6 +12,7 @@
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
 
@@ -130,6 +131,8 @@ Platform::Button *Dialog007Controller::MakeButton(const QString &prefab,
         LogUtils::LogError(QStringLiteral("Button template not found: ") + prefab, gameObject());
         return nullptr;
     }
+    // Numbered, so that each button has a path of its own.
+    object->SetName(prefab + QString::number(container->ChildCount()));
     if (auto *text
         = object->GetComponentInChildren<Platform::RichTextLabel>(Platform::IncludeInactive::Yes)) {
         text->SetText(label);
@@ -167,7 +170,12 @@ void Dialog007Controller::AddButton009(const QString &label, Action action)
         = object->GetComponentInChildren<Platform::RichTextLabel>(Platform::IncludeInactive::Yes)) {
         text->SetText(label);
         const double measured = text->GetPreferredValues(0).width();
-        const double needed = std::max<double>(minButtonWidth, measured + buttonPadding);
+        // Never wider than the grid: a longer label shrinks and is cut in its cell instead.
+        const double usable = Platform::RectUtility::Size(container).width() - kGridMargin;
+        double needed = std::max<double>(minButtonWidth, measured + buttonPadding);
+        if (usable >= minButtonWidth) {
+            needed = std::min(needed, usable);
+        }
         if (Platform::GridLayoutGroup *grid = gridLayout009.Get();
             grid && grid->cellSize.width() < needed) {
             grid->cellSize.setWidth(needed);
@@ -177,12 +185,16 @@ void Dialog007Controller::AddButton009(const QString &label, Action action)
         button && action) {
         button->onClick.AddListener(std::move(action));
     }
-    (void)StartTask(RefreshGridNextFrame());
+    if (!_gridRefreshPending) {
+        _gridRefreshPending = true;
+        (void)StartTask(RefreshGridNextFrame());
+    }
 }
 
 Platform::FrameTask Dialog007Controller::RefreshGridNextFrame()
 {
     co_await Platform::NextFrame{};
+    _gridRefreshPending = false;
     UpdateGridSpacing();
     if (ScreenObject *container = buttonContainer009.Get()) {
         Platform::LayoutRebuilder::ForceRebuildLayoutImmediate(container);
@@ -227,6 +239,25 @@ void Dialog007Controller::ClearButtons()
         grid->spacing = QSizeF(0, 0);
     }
     LogUtils::Log(QStringLiteral("Buttons cleared!"));
+}
+
+void Dialog007Controller::ShowPanel020()
+{
+    if (ScreenObject *panel = panel020.Get()) {
+        panel->SetActive(true);
+    }
+    if (bodyScroll) {
+        (void)StartTask(ScrollBodyToEndNextFrame());
+    }
+}
+
+Platform::FrameTask Dialog007Controller::ScrollBodyToEndNextFrame()
+{
+    // After this frame's layout has given the body its new size.
+    co_await Platform::EndOfFrame{};
+    if (Platform::ScrollRect *scroll = bodyScroll.Get()) {
+        scroll->SetVerticalNormalizedPosition(0);
+    }
 }
 
 void Dialog007Controller::ClearButton020()

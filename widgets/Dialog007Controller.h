@@ -15,6 +15,7 @@ class Image;
 class InputField;
 class RichTextLabel;
 class ScreenObject;
+class ScrollRect;
 } // namespace Platform
 
 // The general-purpose card, popup "007": a text, a row of action buttons, a grid of option
@@ -26,6 +27,8 @@ public:
     static constexpr const char *POPUP_KEY = PopupKeys::kCard;
     // Where the typed text goes in a prompt's command.
     static constexpr const char *TEXT_MARK = "$txt#";
+    // Buttons one message may put in a row, grid or secondary panel (the handlers cut the rest).
+    static constexpr int MAX_BUTTONS = 100;
 
     using Action = std::function<void()>;
 
@@ -62,6 +65,8 @@ public:
     Platform::WeakRef<Platform::Image> avatarImage;
     Platform::WeakRef<Platform::ScreenObject> avatarContainer;
     Platform::WeakRef<Platform::RichTextLabel> titleTMP;
+    // The scroll view of the card's body (text, option grid, secondary panel); optional.
+    Platform::WeakRef<Platform::ScrollRect> bodyScroll;
 
     // A prompt's command template; "$txt#" marks where the typed text goes.
     QString sendCmd;
@@ -75,6 +80,9 @@ public:
     // Removes the action and option buttons and resets the grid.
     void ClearButtons();
     void ClearButton020();
+    // Shows the secondary panel and scrolls the body to it at the end of the frame, once it is
+    // laid out: it is the body's last part, out of sight below a long text.
+    void ShowPanel020();
     [[nodiscard]] QString GetInputText() const;
     void UpdateCharacterInfo(const CharacterBaseInfo &info);
     [[nodiscard]] static QString GetStyledTitleByVipLevel(const QString &text, int vip);
@@ -102,8 +110,10 @@ private:
                                  const QString &label,
                                  Action action);
     Platform::FrameTask RefreshGridNextFrame();
+    Platform::FrameTask ScrollBodyToEndNextFrame();
 
     int _closeListener = 0;
     int _secondCloseListener = 0;
     int _sendListener = 0;
+    bool _gridRefreshPending = false; // one refresh for all the grid buttons of a frame
 };

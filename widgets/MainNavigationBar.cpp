@@ -9,6 +9,8 @@
 #include "platform/ui/ToggleGroup.h"
 #include "popups/PopupManger.h"
 
+#include <initializer_list>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -18,15 +20,32 @@ struct TabCommand
 {
     const char *tab;
     const char *command; // empty: the popups are closed and nothing is sent
+    // The popups the server opens for the tab (the skill tab's screen can be any of its three).
+    std::initializer_list<const char *> panels;
 };
 
 const TabCommand kTabCommands[] = {
-    {"人物", "new_myscore"},
-    {"技能", "new_skills"},
-    {"江湖", ""},
-    {"背包", "new_inventory_beibao"},
-    {"门派", "new_family"},
+    {"人物", "new_myscore", {"人物"}},
+    {"技能", "new_skills", {"技能", "装备招式", "自动招式"}},
+    {"江湖", "", {}},
+    {"背包", "new_inventory_beibao", {"背包"}},
+    {"门派", "new_family", {"全部门派", "门派驻地"}},
 };
+
+// Whether a popup of the tab's screen is open.
+bool PanelShown(const QStringList &panels)
+{
+    PopupManger *popups = PopupManger::Instance();
+    if (!popups) {
+        return false;
+    }
+    for (const QString &key : panels) {
+        if (popups->IsPopupOpen(key)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -42,6 +61,19 @@ MainNavigationBar *MainNavigationBar::Instance()
     }
     LogUtils::LogError(QStringLiteral("MainNavigationBar not found in scene!"));
     return nullptr;
+}
+
+QStringList MainNavigationBar::PanelsOf(const QString &tabName)
+{
+    QStringList out;
+    for (const TabCommand &c : kTabCommands) {
+        if (tabName == QString::fromUtf8(c.tab)) {
+            for (const char *panel : c.panels) {
+                out << QString::fromUtf8(panel);
+            }
+        }
+    }
+    return out;
 }
 
 QString MainNavigationBar::CommandFor(const QString &tabName)
@@ -62,6 +94,7 @@ void MainNavigationBar::Awake()
         return;
     }
     instance = this;
+    _tabOn.assign(tabItems.size(), false);
     for (int i = 0; i < int(tabItems.size()); ++i) {
         TabItem &tab = tabItems[std::size_t(i)];
         Platform::Toggle *toggle = tab.toggle.Get();
@@ -79,6 +112,7 @@ void MainNavigationBar::Awake()
             toggle->onValueChanged.AddListener([this, i](bool on) { OnTabValueChanged(i, on); }));
         if (toggle->isOn()) {
             currentTabIndex = i;
+            _tabOn[std::size_t(i)] = true;
         }
         bool known = false;
         for (const TabCommand &c : kTabCommands) {
@@ -112,13 +146,22 @@ void MainNavigationBar::OnTabValueChanged(int index, bool on)
     if (Platform::RichTextLabel *caption = tab.text.Get()) {
         caption->SetColor(on ? tab.selectedColor : tab.normalColor);
     }
+    // Switched on while it already was: the group kept the shown tab on against a tap.
+    const bool retapped = on && _tabOn[std::size_t(index)];
+    _tabOn[std::size_t(index)] = on;
     if (!on) {
         return;
     }
     if (index == currentTabIndex) {
-        LogUtils::Log(QStringLiteral("Tab ") + tab.tabName
-                      + QStringLiteral(" is already selected, skipping..."));
-        return;
+        // A tap on the shown tab whose screen the player closed opens the screen again: the
+        // tab must never lead nowhere. A tab of the world shows the room, always there.
+        const QStringList panels = PanelsOf(tab.tabName);
+        if (!retapped || panels.isEmpty() || PanelShown(panels)) {
+            LogUtils::Log(QStringLiteral("Tab ") + tab.tabName
+                          + QStringLiteral(" is already selected, skipping..."));
+            return;
+        }
+        LogUtils::Log(QStringLiteral("Tab ") + tab.tabName + QStringLiteral(" reopened"));
     }
     currentTabIndex = index;
     // A copy: an action may select another tab while this one runs.

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 class RichTextLabel;
@@ -18,7 +19,8 @@ class ToggleGroup;
 } // namespace Platform
 
 // The row of main tabs at the bottom of the play screen. Choosing a tab closes the open popups
-// and asks the server for that tab's screen; choosing the tab already shown does nothing.
+// and asks the server for that tab's screen; choosing the tab already shown does nothing while
+// its panel is open, and asks again once the player has closed it.
 class MainNavigationBar final : public Platform::Component
 {
 public:
@@ -55,6 +57,8 @@ public:
     // The command a tab of that name sends after closing the popups; empty for "江湖" and for
     // names without an action.
     [[nodiscard]] static QString CommandFor(const QString &tabName);
+    // The popups that show a tab's screen; "江湖" has none.
+    [[nodiscard]] static QStringList PanelsOf(const QString &tabName);
 
     void Describe(QJsonObject &out) const override;
 
@@ -67,6 +71,7 @@ private:
     static void RunTabAction(const QString &command);
 
     int currentTabIndex = 0;
+    std::vector<bool> _tabOn; // each tab's last known state
     bool _duplicate = false;
     std::vector<std::pair<Platform::WeakRef<Platform::Toggle>, int>> _toggleListeners;
 

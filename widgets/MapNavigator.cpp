@@ -187,11 +187,11 @@ MapNavigator::MapButton &MapNavigator::NextSpecialExit()
     } else {
         chosen = specialExitPool[std::size_t(currentSpecialExitIndex) % specialExitPool.size()];
     }
+    double step = 0;
     if (Platform::ScreenObject *root = chosen->root.Get()) {
-        const double height = Platform::RectUtility::Size(root).height();
+        step = Platform::RectUtility::Size(root).height() + specialExitSpacing;
         // The running count, not the wrapped index: later exits always stack further down.
-        root->rect.anchoredPosition
-            = QPointF(0, -(currentSpecialExitIndex * (height + specialExitSpacing)));
+        root->rect.anchoredPosition = QPointF(0, -(currentSpecialExitIndex * step));
         root->SetActive(true);
         root->MarkDirty();
     }
@@ -201,7 +201,26 @@ MapNavigator::MapButton &MapNavigator::NextSpecialExit()
     }
     ++currentSpecialExitIndex;
     activeSpecialExits.push_back(chosen);
+    FitSpecialExitsContainer(step);
     return *chosen;
+}
+
+void MapNavigator::FitSpecialExitsContainer(double step)
+{
+    Platform::ScreenObject *container = specialExitsContainer.Get();
+    if (!container || container->rect.anchorMin.y() != container->rect.anchorMax.y()) {
+        return;
+    }
+    const double height
+        = currentSpecialExitIndex > 0 ? currentSpecialExitIndex * step - specialExitSpacing : 0;
+    Platform::RectUtility::SetSizeWithCurrentAnchors(container,
+                                                     Platform::RectTransform::Axis::Vertical,
+                                                     height);
+    if (currentSpecialExitIndex == 0) {
+        // A new room's exits start at the top of the column.
+        container->rect.anchoredPosition.setY(0);
+    }
+    container->MarkDirty();
 }
 
 void MapNavigator::ClearNavigationButtons()
@@ -223,6 +242,8 @@ void MapNavigator::ClearNavigationButtons()
     }
     activeSpecialExits.clear();
     currentSpecialExitIndex = 0;
+    _reportedFull = false;
+    FitSpecialExitsContainer(0);
 }
 
 MapNavigator::MapButton *MapNavigator::CompassButton(const QString &lowerDirection)
@@ -257,6 +278,16 @@ void MapNavigator::UpdateButtonText(const QString &direction, const QString &lab
         compass->SetActive(true);
         compass->UpdateText(label, 0);
         compass->cachedCommand = direction;
+        return;
+    }
+    if (currentSpecialExitIndex >= MAX_SPECIAL_EXITS) {
+        if (!_reportedFull) {
+            _reportedFull = true;
+            LogUtils::LogWarning(QStringLiteral("MapNavigator: more than %1 extra exits; the rest "
+                                                "are not shown (first dropped: %2)")
+                                     .arg(MAX_SPECIAL_EXITS)
+                                     .arg(direction));
+        }
         return;
     }
     MapButton &extra = NextSpecialExit();

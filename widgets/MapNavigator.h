@@ -40,6 +40,8 @@ public:
     };
 
     static constexpr int SPECIAL_EXIT_POOL_SIZE = 15;
+    // Extra exits placed between two clears; more are dropped with one warning.
+    static constexpr int MAX_SPECIAL_EXITS = 100;
     // The compass names, lower case.
     static constexpr const char *DIRECTIONS[8]
         = {"north", "northeast", "east", "southeast", "south", "southwest", "west", "northwest"};
@@ -87,9 +89,13 @@ protected:
 private:
     std::shared_ptr<MapButton> CreateSpecialExit();
     MapButton &NextSpecialExit();
+    // A column that hangs from its top (the content of a scroll view) grows to hold the exits
+    // placed so far, so that the last of them can be scrolled to; `step` is one button and gap.
+    void FitSpecialExitsContainer(double step);
     static void SendCommand(const MapButton &button);
     // True when this object is a duplicate and is going away.
     bool _duplicate = false;
+    bool _reportedFull = false; // since the last clear
 
     static inline MapNavigator *instance = nullptr;
 };

@@ -138,9 +138,12 @@ void NPCManager::UpdateVisibleItems(int startIndex)
         row->UpdateData(&npcDataList[std::size_t(i)]);
         row->SetPosition(i, itemHeight, topMargin, itemSpacing);
         row->gameObject()->SetActive(true);
-        // Health is not kept per entry, so a re-shown row starts without its bar.
         if (Platform::ScreenObject *bar = row->hpBar.Get()) {
             bar->SetActive(false);
+        }
+        if (const auto health = _health.find(npcDataList[std::size_t(i)].cmd);
+            health != _health.end()) {
+            row->UpdateHPBar(health->second);
         }
         activeNpcItems.push_back(row->RefAs<NPCListItem>());
     }
@@ -173,20 +176,48 @@ void NPCManager::OnScrollValueChanged(QPointF position)
     }
 }
 
-void NPCManager::AddNPC(const NPCData &data)
+bool NPCManager::Append(const NPCData &data)
 {
     if (data.type == QLatin1String("player")
         && Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
         && Platform::PreferenceStore::GetInt(QLatin1String(SHOW_PLAYER_KEY), 1) == 0) {
+        return false;
+    }
+    if (int(npcDataList.size()) >= MAX_ENTRIES) {
+        if (!_reportedFull) {
+            _reportedFull = true;
+            LogUtils::LogWarning(
+                QStringLiteral("NPCManager: more than %1 entries in the room; the rest are not "
+                               "listed (first dropped: %2)")
+                    .arg(MAX_ENTRIES)
+                    .arg(data.cmd));
+        }
+        return false;
+    }
+    npcDataList.push_back(data);
+    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
+                  + data.id);
+    return true;
+}
+
+void NPCManager::AddNPC(const NPCData &data)
+{
+    AddNPCs({data});
+}
+
+void NPCManager::AddNPCs(const std::vector<NPCData> &list)
+{
+    MeasureItemHeight();
+    bool added = false;
+    for (const NPCData &data : list) {
+        added = Append(data) || added;
+    }
+    if (!added) {
         return;
     }
-    MeasureItemHeight();
-    npcDataList.push_back(data);
     totalItemCount = int(npcDataList.size());
     UpdateContentHeight();
     UpdateVisibleItems(currentStartIndex);
-    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
-                  + data.id);
 }
 
 void NPCManager::RemoveNPCByCmd(const QString &cmd)
@@ -200,6 +231,8 @@ void NPCManager::RemoveNPCByCmd(const QString &cmd)
         return;
     }
     npcDataList.erase(found);
+    // Whoever the health was for has left.
+    _health.erase(cmd);
     totalItemCount = int(npcDataList.size());
     UpdateContentHeight();
     currentStartIndex = std::clamp(currentStartIndex, 0, MaxStartIndex());
@@ -217,6 +250,7 @@ void NPCManager::UpdateNPCByCmd(const QString &cmd, const QString &data)
                              + QStringLiteral(" 的NPC，无法更新血条。"));
         return;
     }
+    _health[cmd] = data;
     for (const Platform::WeakRef<NPCListItem> &row : activeNpcItems) {
         NPCListItem *live = row.Get();
         if (live && live->currentData && live->currentData->cmd == cmd) {
@@ -238,16 +272,42 @@ void NPCManager::ClearAllNPCItems()
     }
     activeNpcItems.clear();
     npcDataList.clear();
+    _health.clear();
+    _reportedFull = false;
     totalItemCount = 0;
     UpdateContentHeight();
     currentStartIndex = 0;
     LogUtils::Log(QStringLiteral("已清除所有NPC列表项。"));
 }
 
+QString NPCManager::HealthOf(const QString &cmd) const
+{
+    const auto found = _health.find(cmd);
+    return found != _health.end() ? found->second : QString();
+}
+
 void NPCManager::InitializeNPCList(const std::vector<NPCData> &list)
 {
+    // People still present keep their bars.
+    std::map<QString, QString> kept;
+    for (const NPCData &entry : list) {
+        if (const auto health = _health.find(entry.cmd); health != _health.end()) {
+            kept.insert(*health);
+        }
+    }
     ClearAllNPCItems();
-    npcDataList = list;
+    _health = std::move(kept);
+    for (const NPCData &data : list) {
+        if (int(npcDataList.size()) >= MAX_ENTRIES) {
+            LogUtils::LogWarning(QStringLiteral("NPCManager: %1 entries given; only the first %2 "
+                                                "are listed")
+                                     .arg(list.size())
+                                     .arg(MAX_ENTRIES));
+            _reportedFull = true;
+            break;
+        }
+        npcDataList.push_back(data);
+    }
     totalItemCount = int(npcDataList.size());
     MeasureItemHeight();
     UpdateContentHeight();

@@ -4,6 +4,7 @@
 #include "platform/engine/LifeToken.h"
 
 #include <deque>
+#include <map>
 #include <vector>
 
 #include <QPointF>
@@ -35,6 +36,8 @@ public:
     };
 
     static constexpr const char *SHOW_PLAYER_KEY = "Show_Player_Toggle";
+    // Entries kept between two clears; more are dropped with one warning.
+    static constexpr int MAX_ENTRIES = 500;
 
     // The live list or nullptr.
     [[nodiscard]] static NPCManager *Instance() { return instance; }
@@ -56,10 +59,16 @@ public:
 
     void ClearAllNPCItems();
     void AddNPC(const NPCData &data);
+    // Appends entries as AddNPC does, showing the rows again once for all of them.
+    void AddNPCs(const std::vector<NPCData> &list);
     // Removes the first entry with exactly that command.
     void RemoveNPCByCmd(const QString &cmd);
-    // Gives the shown row of that command the health data ("first:second:max").
+    // Gives the shown row of that command the health data ("first:second:max"). The data is
+    // kept for the command until it leaves the list (removal, room change), so its bar comes
+    // back whenever its row is shown again: after an arrival re-lays the rows, or a scroll.
     void UpdateNPCByCmd(const QString &cmd, const QString &data);
+    // The last health data of a command still listed, or an empty string.
+    [[nodiscard]] QString HealthOf(const QString &cmd) const;
     // Replaces every entry and scrolls to the top.
     void InitializeNPCList(const std::vector<NPCData> &list);
 
@@ -80,11 +89,15 @@ private:
     void UpdateContentHeight();
     void MeasureItemHeight();
     NPCListItem *TakeRow();
+    // Appends one entry without showing the rows again; false when it was not taken.
+    bool Append(const NPCData &data);
     [[nodiscard]] int MaxStartIndex() const;
 
     bool _duplicate = false;
     int _scrollListener = 0;
+    std::map<QString, QString> _health; // command to its last health data; listed commands only
     int _rowsCreated = 0;
+    bool _reportedFull = false; // since the last clear
 
     static inline NPCManager *instance = nullptr;
 };

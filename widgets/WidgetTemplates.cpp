@@ -4,12 +4,14 @@
 #include "platform/engine/Templates.h"
 #include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
+#include "popups/ContainerResizer.h"
 #include "popups/Palette.h"
 #include "popups/PopupTemplates.h"
 #include "widgets/MainNavigationBar.h"
@@ -200,10 +202,12 @@ MapNavigator::MapButton CompassCell(ScreenObject *parent, const QString &name, i
         cell->FindChild(QStringLiteral("Label"))->rect.SetOffsetMin(QPointF(8, 4));
         cell->FindChild(QStringLiteral("Label"))->rect.SetOffsetMax(QPointF(-8, -4));
         label->SetEnableWordWrapping(true);
+        label->SetAutoSizing(22);
         label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
     } else {
-        label->SetEnableWordWrapping(false);
-        label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+        cell->FindChild(QStringLiteral("Label"))->rect.SetOffsetMin(QPointF(8, 0));
+        cell->FindChild(QStringLiteral("Label"))->rect.SetOffsetMax(QPointF(-8, 0));
+        PopupTemplates::FitCaption(label);
     }
     record.nameText = label->RefAs<Platform::RichTextLabel>();
     return record;
@@ -288,39 +292,53 @@ void BuildSpecialExit(ScreenObject &root)
     ground->SetColor(Qt::white);
     ground->SetPicture(PaintExitTile(360, 124));
     root.FindChild(QStringLiteral("Face"))->SetActive(false);
-    auto *label = root.FindChild(QStringLiteral("Label"))->GetComponent<Platform::RichTextLabel>();
+    ScreenObject *caption = root.FindChild(QStringLiteral("Label"));
+    caption->rect.SetOffsetMin(QPointF(10, 0));
+    caption->rect.SetOffsetMax(QPointF(-10, 0));
+    auto *label = caption->GetComponent<Platform::RichTextLabel>();
     label->SetColor(QColor(226, 206, 160));
-    label->SetEnableWordWrapping(false);
-    label->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+    PopupTemplates::FitCaption(label);
 }
 
 void BuildMapNavigator(ScreenObject &root)
 {
     constexpr double kPad = 12;
-    constexpr double kInfoHeight = 52;
+    constexpr double kInfoHeight = 76; // two lines of the map text
     // Share of the width the compass takes; the extra exits stack in the rest.
     constexpr double kCompassShare = 0.7;
     root.rect.Stretch();
+    // The map description on top; the log's switch shows and hides it, and the resizer then
+    // gives its room to the compass and the exits below.
     ScreenObject *info = AddRect(&root,
                                  QStringLiteral("MapInfo"),
                                  {.anchorMin = QPointF(0, 1),
                                   .offsetMin = QPointF(18, -(kPad + kInfoHeight)),
-                                  .offsetMax = QPointF(-18, -kPad)});
+                                  .offsetMax = QPointF(-18, 0)});
     auto *infoLabel = Label(info, QString(), 28, QColor(150, 200, 200), Align::Left);
+    infoLabel->SetMargins({0, kPad, 0, 0});
+    infoLabel->SetEnableWordWrapping(true);
+    infoLabel->SetAutoSizing(22);
     infoLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
-    AddImage(AddRect(&root,
+    AddImage(AddRect(info,
                      QStringLiteral("InfoRule"),
-                     {.anchorMin = QPointF(0, 1),
-                      .offsetMin = QPointF(18, -(kPad + kInfoHeight + 6)),
-                      .offsetMax = QPointF(-18, -(kPad + kInfoHeight + 4))}),
+                     {.anchorMax = QPointF(1, 0),
+                      .offsetMin = QPointF(0, -6),
+                      .offsetMax = QPointF(0, -4)}),
              kGoldDim);
+    ScreenObject *body = AddRect(&root,
+                                 QStringLiteral("Body"),
+                                 {.offsetMin = QPointF(0, kPad),
+                                  .offsetMax = QPointF(0, -(2 * kPad + kInfoHeight))});
+    auto *resizer = root.AddComponent<Utils::ContainerResizer>();
+    resizer->firstContainer = info->Ref();
+    resizer->secondContainer = body->Ref();
+    resizer->parentContainer = root.Ref();
+    resizer->verticalMargin = kPad;
 
-    const double below = kPad + kInfoHeight + 12;
-    ScreenObject *compass = AddRect(&root,
+    ScreenObject *compass = AddRect(body,
                                     QStringLiteral("Compass"),
                                     {.anchorMax = QPointF(kCompassShare, 1),
-                                     .offsetMin = QPointF(kPad - 4, kPad - 4),
-                                     .offsetMax = QPointF(0, -(below - 4))});
+                                     .offsetMin = QPointF(kPad - 4, -4)});
     // Faint sockets under the exit tiles keep the compass's shape when a direction has no exit.
     const char *directions[3][3]
         = {{"西北", "北", "东北"}, {"西", nullptr, "东"}, {"西南", "南", "东南"}};
@@ -354,15 +372,17 @@ void BuildMapNavigator(ScreenObject &root)
     nav->southButton = CompassCell(compass, QStringLiteral("South"), 1, 2);
     nav->southEastButton = CompassCell(compass, QStringLiteral("SouthEast"), 2, 2);
 
-    // Extra exits to the right of the compass, clipped to the panel.
-    ScreenObject *column = AddRect(&root,
-                                   QStringLiteral("SpecialExits"),
-                                   {.anchorMin = QPointF(kCompassShare, 0),
-                                    .offsetMin = QPointF(10, kPad),
-                                    .offsetMax = QPointF(-kPad, -below)});
-    column->AddComponent<Platform::RectMask2D>();
+    // Extra exits to the right of the compass, in a column that scrolls once they outgrow it.
+    const PopupTemplates::ScrollView column
+        = PopupTemplates::AddScrollView(body, QStringLiteral("SpecialExits"));
+    column.viewport->rect.anchorMin = QPointF(kCompassShare, 0);
+    column.viewport->rect.SetOffsetMin(QPointF(10, -4));
+    column.viewport->rect.SetOffsetMax(QPointF(-kPad, 0));
+    // The navigator sets the column's height as it stacks the exits.
+    column.content->GetComponent<Platform::ContentSizeFitter>()->verticalFit
+        = Platform::ContentSizeFitter::FitMode::Unconstrained;
     nav->specialExitPrefab = QString::fromLatin1(kSpecialExit);
-    nav->specialExitsContainer = column->Ref();
+    nav->specialExitsContainer = column.content->Ref();
 }
 
 void BuildNPCListItem(ScreenObject &root)
@@ -394,7 +414,7 @@ void BuildNPCListItem(ScreenObject &root)
 
     ScreenObject *name = TopLeft(&root, QStringLiteral("Name"), kTextLeft, 6, kTextWidth, 42);
     auto *nameLabel = Label(name, QString(), 32, kParchment, Align::Left);
-    nameLabel->SetOverflowMode(Platform::RichTextLabel::Overflow::Ellipsis);
+    PopupTemplates::FitCaption(nameLabel, 22);
 
     ScreenObject *bar = AddRect(&root, QStringLiteral("HpBar"));
     ScreenObject *text = TopLeft(bar, QStringLiteral("HpText"), kTextLeft, 48, kTextWidth, 24);
@@ -512,6 +532,9 @@ void BuildMainNavigationBar(ScreenObject &root)
         Frame(tab, kGoldDim, 2);
         ScreenObject *caption = AddRect(tab, QStringLiteral("Caption"));
         auto *label = Label(caption, name, 44, kMuted, Align::Center);
+        caption->rect.SetOffsetMin(QPointF(8, 0));
+        caption->rect.SetOffsetMax(QPointF(-8, 0));
+        PopupTemplates::FitCaption(label, 26);
         auto *toggle = tab->AddComponent<Platform::Toggle>();
         toggle->SetGraphic(lit);
         toggle->SetIsOnWithoutNotify(i == MainNavigationBar::WORLD_TAB_INDEX);

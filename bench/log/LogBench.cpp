@@ -231,6 +231,21 @@ QByteArray ColouredChunk()
 }
 
 // (b) 4096 bytes of coloured text per frame, 1000 entries held.
+// One megabyte-long line through the full conversion: openings that never close, and links
+// that do. The target is a few milliseconds, linear in the line.
+void BM_PreprocessOneMegabyteLine(benchmark::State &state)
+{
+    const QString unit = state.range(0) == 0
+                             ? QStringLiteral("\x1b[u:cmds:]")
+                             : QStringLiteral("\x1b[u:cmds:look]看\x1b[2;37;0m");
+    const QString line = unit.repeated(1'000'000 / unit.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CustomTagProcessor::PreprocessCustomTags(line));
+    }
+    state.SetBytesProcessed(state.iterations() * line.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_PreprocessOneMegabyteLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_FrameTimeColouredStream(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -315,6 +330,54 @@ void BM_MemoryOfFullChannels(benchmark::State &state)
         state.counters["heap_per_text_byte"] = textBytes > 0 ? heapGrowth / double(textBytes) : 0;
     }
 }
+
+// Text that arrives before the play scene: 20,000 coloured lines on the log-in scene (the cache
+// keeps the newest 1000), then the play scene loads and replays them in frame-time batches.
+// Reports the frames and wall time the replay took, its worst frame, and the heap the cache held
+// after 1000 and after 20,000 lines (equal when the cache is bounded).
+// With range(0) = 1 the cache is lifted to hold all 20,000, to time the replay of that many.
+void BM_PreSceneCacheReplay(benchmark::State &state)
+{
+    using Manager::Factories::Handlers::Handler0;
+    Handler0::maxCachedMessages = state.range(0) ? 20000 : Handler0::MAX_CACHED_MESSAGES;
+    for (auto _ : state) {
+        PlayWorld world;
+        world.engine->RegisterScene("LoginScene", [] { Platform::ScreenObject::Create("Login"); });
+        world.engine->LoadScene("LoginScene");
+        world.Step();
+        const long heapBefore = HeapInUse();
+        long heapAt1000 = 0;
+        for (int i = 0; i < 20000; ++i) {
+            world.socket->ProcessMessage(ColouredLine(i));
+            if (i == 999) {
+                heapAt1000 = HeapInUse();
+            }
+        }
+        const long heapAt20000 = HeapInUse();
+        const std::size_t cached = Handler0::cachedMessages.size();
+        QElapsedTimer total;
+        total.start();
+        world.engine->LoadScene("HomeScene");
+        std::vector<double> times;
+        QElapsedTimer frame;
+        while (Handler0::isProcessingCachedMessages && times.size() < 100000) {
+            frame.start();
+            world.Step();
+            times.push_back(double(frame.nsecsElapsed()) / 1e6);
+        }
+        const double totalMs = double(total.nsecsElapsed()) / 1e6;
+        const FrameStats s = Stats(times);
+        state.counters["cached"] = double(cached);
+        state.counters["replay_frames"] = double(s.frames);
+        state.counters["replay_total_ms"] = totalMs;
+        state.counters["replay_worst_frame_ms"] = s.worstMs;
+        state.counters["cache_heap_MiB_at_1000"] = double(heapAt1000 - heapBefore) / (1 << 20);
+        state.counters["cache_heap_MiB_at_20000"] = double(heapAt20000 - heapBefore) / (1 << 20);
+        state.counters["shown"] = double(LogTypeManager::Instance()->normalLogs.size());
+    }
+    Handler0::maxCachedMessages = Handler0::MAX_CACHED_MESSAGES;
+}
+BENCHMARK(BM_PreSceneCacheReplay)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

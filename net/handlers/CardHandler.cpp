@@ -1,5 +1,6 @@
 #include "net/handlers/CardHandler.h"
 
+#include "launcher/LogUtils.h"
 #include "net/SocketManager.h"
 #include "platform/engine/ScreenObject.h"
 #include "logview/MainPlay.h"
@@ -62,7 +63,16 @@ Dialog007Controller &CardHandler::OpenOrFind()
 
 Dialog007Controller &CardHandler::OpenInMainPlan()
 {
-    return CardOf(Play().OpenPopupInMainPlan(kCardKey));
+    // A card already in the main container takes the new menu: a burst of menus must not
+    // stack one card per line.
+    MainPlay &play = Play();
+    if (PopupManger *popups = PopupManger::Instance(); popups && play.mainPlan) {
+        Platform::ScreenObject *open = popups->GetPopupByKey(kCardKey);
+        if (open && !open->IsPendingDestroy() && open->Parent() == play.mainPlan.Get()) {
+            return CardOf(open);
+        }
+    }
+    return CardOf(play.OpenPopupInMainPlan(kCardKey));
 }
 
 Dialog007Controller &CardHandler::Take()
@@ -80,6 +90,19 @@ Dialog007Controller::Action CardHandler::SendAndClose(QString command)
         SocketManager::SendCommand(command);
         CloseCard();
     };
+}
+
+QStringList CardHandler::CapButtons(QStringList items, const QString &code)
+{
+    if (items.size() > Dialog007Controller::MAX_BUTTONS) {
+        LogUtils::LogWarning(QStringLiteral("%1 Handler: %2 buttons sent; only the first %3 are "
+                                            "shown")
+                                 .arg(code)
+                                 .arg(items.size())
+                                 .arg(Dialog007Controller::MAX_BUTTONS));
+        items.resize(Dialog007Controller::MAX_BUTTONS);
+    }
+    return items;
 }
 
 void CardHandler::CloseCard()

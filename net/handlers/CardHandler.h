@@ -21,13 +21,17 @@ public:
     [[nodiscard]] static Dialog007Controller::Action SendAndClose(QString command);
     // Closes the card at once.
     static void CloseCard();
+    // The first Dialog007Controller::MAX_BUTTONS items, with one warning naming `code` when
+    // there were more; a closing or back button the handler adds after them always has room.
+    [[nodiscard]] static QStringList CapButtons(QStringList items, const QString &code);
 
 protected:
     PopupManger *FindTarget() override { return PopupManger::Instance(); }
 
     // The open card, or a new one in the play scene's cover container; throws without one.
     [[nodiscard]] static Dialog007Controller &OpenOrFind();
-    // A new card in the play scene's main container; throws without one.
+    // The card open in the play scene's main container, else a new one there; throws without
+    // one.
     [[nodiscard]] static Dialog007Controller &OpenInMainPlan();
     // The open card; throws when it is not open.
     [[nodiscard]] static Dialog007Controller &Take();

@@ -6,12 +6,17 @@
 #include "popups/IInfoTextPanel.h"
 #include "net/handlers/TargetWait.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/storage/PreferenceStore.h"
 #include "popups/PopupManger.h"
 #include "text/CustomTagProcessor.h"
 #include "logview/LogManager.h"
 #include "logview/LogTypeManager.h"
+
+#include <algorithm>
+
+#include <QElapsedTimer>
 
 namespace Manager::Factories::Handlers {
 namespace {
@@ -35,15 +40,40 @@ Platform::FrameTask Replay()
         waited += Platform::Engine::Current().deltaTime();
         co_await Platform::NextFrame{};
     }
+    // Batches bounded by wall time: a long cache shows within a few frames, none of them long
+    // enough to stutter. A batch's cost is measured to the end of its frame, so that it covers
+    // the view measuring and the files writing what the batch added; the next batch is sized
+    // from it.
+    QElapsedTimer clock;
+    std::size_t batch = Handler0::FIRST_REPLAY_BATCH;
     while (!Handler0::cachedMessages.empty()) {
-        const QString text = std::move(Handler0::cachedMessages.front());
-        Handler0::cachedMessages.pop_front();
-        try {
-            Handler0::ApplyText(text);
-        } catch (const std::exception &ex) {
-            LogUtils::LogError(QStringLiteral("Error replaying cached text: ")
-                               + QString::fromUtf8(ex.what()));
+        if (!LogViewExists()) {
+            // The play scene went away mid-replay: the rest waits for its next load.
+            co_return;
         }
+        const double budgetNs = Handler0::replayBudgetMs * 1e6;
+        clock.start();
+        std::size_t applied = 0;
+        do {
+            const QString text = std::move(Handler0::cachedMessages.front());
+            Handler0::cachedMessages.pop_front();
+            ++applied;
+            try {
+                Handler0::ApplyText(text);
+            } catch (const std::exception &ex) {
+                LogUtils::LogError(QStringLiteral("Error replaying cached text: ")
+                                   + QString::fromUtf8(ex.what()));
+            }
+        } while (!Handler0::cachedMessages.empty() && applied < batch
+                 && double(clock.nsecsElapsed()) < budgetNs);
+        if (Handler0::cachedMessages.empty()) {
+            break;
+        }
+        co_await Platform::EndOfFrame{};
+        const double perText = std::max(1.0, double(clock.nsecsElapsed()) / double(applied));
+        batch = std::clamp(std::size_t(budgetNs / perText),
+                           std::size_t(1),
+                           std::max(Handler0::maxCachedMessages, std::size_t(1)));
         co_await Platform::NextFrame{};
     }
     Handler0::ResetCache();
@@ -59,8 +89,9 @@ void Handler0::Handle(const QString &message)
     if (text.isEmpty()) {
         return;
     }
-    if (!HandlerContext::InPlayScene()) {
-        cachedMessages.push_back(text);
+    // During a replay new text queues behind the cached text, so the log keeps arrival order.
+    if (!HandlerContext::InPlayScene() || IsReplaying()) {
+        Cache(text);
         if (!isProcessingCachedMessages) {
             isProcessingCachedMessages = true;
             sceneLoadedHandle = Platform::Engine::Current().AddSceneLoadedListener(
@@ -77,9 +108,25 @@ void Handler0::Handle(const QString &message)
     });
 }
 
+void Handler0::Cache(const QString &text)
+{
+    cachedMessages.push_back(text);
+    if (cachedMessages.size() > maxCachedMessages) {
+        cachedMessages.pop_front();
+        if (!reportedOverflow) {
+            reportedOverflow = true;
+            Platform::Log::Warning(
+                QStringLiteral("[Handler0] More than %1 texts arrived before the play scene; "
+                               "the oldest are dropped.")
+                    .arg(maxCachedMessages));
+        }
+    }
+}
+
 void Handler0::OnSceneLoaded(const QString &sceneName)
 {
-    if (sceneName == QLatin1String(HandlerContext::PLAY_SCENE) && !cachedMessages.empty()) {
+    if (sceneName == QLatin1String(HandlerContext::PLAY_SCENE) && !cachedMessages.empty()
+        && !IsReplaying()) {
         StartReplay();
     }
 }
@@ -87,7 +134,7 @@ void Handler0::OnSceneLoaded(const QString &sceneName)
 void Handler0::StartReplay()
 {
     try {
-        HandlerContext::Dispatcher().StartTask(Replay());
+        replayTask = HandlerContext::Dispatcher().StartTask(Replay());
     } catch (const std::exception &ex) {
         LogUtils::LogError(QStringLiteral("Cannot replay cached text: ")
                            + QString::fromUtf8(ex.what()));
@@ -136,7 +183,9 @@ void Handler0::ResetCache()
 {
     Unsubscribe();
     isProcessingCachedMessages = false;
+    reportedOverflow = false;
     cachedMessages.clear();
+    replayTask = Platform::TaskHandle();
 }
 
 } // namespace Manager::Factories::Handlers

@@ -10,7 +10,8 @@ namespace Manager::Factories::Handlers {
 void Handler008::Apply(PopupManger &popups, const Payload &payload)
 {
     Q_UNUSED(popups);
-    const QStringList items = RemovePrefix(payload.msg).split(QStringLiteral("$zj#"));
+    const QStringList items = CapButtons(RemovePrefix(payload.msg).split(QStringLiteral("$zj#")),
+                                         QStringLiteral("008"));
     Dialog007Controller &card = Take();
     if (Platform::ScreenObject *buttons = card.buttonContainer.Get()) {
         buttons->SetActive(true);

@@ -11,18 +11,19 @@ namespace {
 const QString kSubMenuMark = QStringLiteral("\x1b"
                                             "020");
 
-// Shows the sub-menu of `command` in the card's secondary panel, "返回" last.
+// Shows the sub-menu of `command` in the card's secondary panel, "返回" last. It replaces
+// whatever the panel showed, so tapping the option again does not pile up its buttons.
 void OpenSubMenu(const Platform::WeakRef<Dialog007Controller> &cardRef, QString command)
 {
     Dialog007Controller *card = cardRef.Get();
     if (!card) {
         return;
     }
-    if (Platform::ScreenObject *panel = card->panel020.Get()) {
-        panel->SetActive(true);
-    }
+    card->ClearButton020();
+    card->ShowPanel020();
     command.remove(kSubMenuMark);
-    for (const QString &piece : command.split(QStringLiteral("$z2#"))) {
+    for (const QString &piece :
+         Handler009::CapButtons(command.split(QStringLiteral("$z2#")), QStringLiteral("009"))) {
         const QStringList parts = piece.split(QLatin1Char('|'));
         if (parts.size() != 2) {
             continue;
@@ -45,7 +46,8 @@ void OpenSubMenu(const Platform::WeakRef<Dialog007Controller> &cardRef, QString 
 void Handler009::Apply(PopupManger &popups, const Payload &payload)
 {
     Q_UNUSED(popups);
-    const QStringList items = RemovePrefix(payload.msg).split(QStringLiteral("$zj#"));
+    const QStringList items = CapButtons(RemovePrefix(payload.msg).split(QStringLiteral("$zj#")),
+                                         QStringLiteral("009"));
     Dialog007Controller &card = Take();
     const Platform::WeakRef<Dialog007Controller> cardRef = card.RefAs<Dialog007Controller>();
     for (const QString &item : items) {

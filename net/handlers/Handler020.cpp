@@ -10,8 +10,10 @@ namespace Manager::Factories::Handlers {
 void Handler020::Apply(PopupManger &popups, const Payload &payload)
 {
     Q_UNUSED(popups);
-    const QStringList items = RemovePrefix(payload.msg).split(QStringLiteral("$zj#"));
+    const QStringList items = CapButtons(RemovePrefix(payload.msg).split(QStringLiteral("$zj#")),
+                                         QStringLiteral("020"));
     Dialog007Controller &card = OpenInMainPlan();
+    card.ClearButton020(); // a reused card drops the previous menu
     if (Platform::ScreenObject *panel = card.panel020.Get()) {
         panel->SetActive(true);
     }

@@ -4,7 +4,8 @@
 
 namespace Manager::Factories::Handlers {
 
-// A menu of "label|command" buttons on a new card in the main container, with a close button.
+// A menu of "label|command" buttons on the card in the main container (opened when there is
+// none), with a close button.
 class Handler020 final : public CardHandler
 {
 public:

@@ -3,6 +3,8 @@
 #include "launcher/LogUtils.h"
 #include "net/handlers/HandlerContext.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScreenObject.h"
+#include "popups/Popup.h"
 #include "popups/PopupManger.h"
 
 #include <stdexcept>
@@ -30,7 +32,16 @@ void Handler200::Act(const QString &msg, const QString &envelope)
         if (!popups) {
             throw std::runtime_error("PopupManger not found");
         }
-        popups->OpenPopupWithoutBackground(QStringLiteral("创建角色"));
+        if (Platform::ScreenObject *open = _creation.Get(); open && !open->IsPendingDestroy()) {
+            const Popup *popup = open->GetComponent<Popup>();
+            if (!popup || !popup->IsClosing()) {
+                return;
+            }
+        }
+        if (Platform::ScreenObject *opened
+            = popups->OpenPopupWithoutBackground(QStringLiteral("创建角色"))) {
+            _creation = opened->Ref();
+        }
     }
 }
 

@@ -5,8 +5,8 @@
 
 namespace Manager::Factories::Handlers {
 
-// The end of a fight: "IsInFight" becomes 0 once the log view exists, so that the text
-// that follows goes to the system channel.
+// The end of a fight: once the log view exists "IsInFight" becomes 0, so that the text that
+// follows goes to the system channel, and automatic casting stops.
 class Handlerfight_end final : public WaitForTargetHandler<LogManager>
 {
 public:

@@ -6,7 +6,7 @@
 namespace Manager::Factories::Handlers {
 
 // The start of a fight: "IsInFight" becomes 1 once the log view exists, so that the text
-// that follows goes to the fight channel.
+// that follows goes to the fight channel. Every new connection starts outside a fight.
 class Handlerfight_start final : public WaitForTargetHandler<LogManager>
 {
 public:

@@ -74,9 +74,7 @@ void Handlerworld_object_button::Apply(NPCManager &people, const Payload &payloa
 {
     const std::vector<NPCManager::NPCData> entries
         = Parse(payload.object.value(QStringLiteral("data")).toArray());
-    for (const NPCManager::NPCData &entry : entries) {
-        people.AddNPC(entry);
-    }
+    people.AddNPCs(entries); // the rows are shown again once for the whole message
     LogUtils::Log(QStringLiteral("Successfully parsed %1 NPCs").arg(entries.size()));
 }
 

@@ -20,6 +20,11 @@ void Handler导航弹窗::Handle(const QString &message)
     if (message.isEmpty()) {
         return;
     }
+    // A payload that is no dialog opens nothing.
+    if (QString problem; !NavigationDialog::IsReadable(message, &problem)) {
+        LogUtils::LogError(QStringLiteral("Error parsing dialog data: ") + problem);
+        return;
+    }
     const QString key = QString::fromUtf8(NavigationDialog::POPUP_KEY);
     if (PopupManger *popups = PopupManger::Instance(); !popups || !popups->IsPopupOpen(key)) {
         LogUtils::LogError(QStringLiteral("Cannot find dialog with key: ") + key);

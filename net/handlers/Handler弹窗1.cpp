@@ -2,12 +2,12 @@
 
 #include "launcher/LogUtils.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "logview/MainPlay.h"
 #include "net/handlers/HandlerContext.h"
 #include "platform/engine/ScreenObject.h"
 #include "popups/DialogPrefabController.h"
 #include "popups/PopupManger.h"
 #include "text/AnsiToRichTextConverter.h"
-#include "logview/MainPlay.h"
 
 #include <stdexcept>
 
@@ -76,6 +76,15 @@ void Handler弹窗1::Handle(const QString &message)
 
 Platform::FrameTask Handler弹窗1::Show(QString envelope)
 {
+    // Read first: a payload that is no dialog opens nothing.
+    DialogResponse response;
+    try {
+        response = ParseResponse(envelope);
+    } catch (const std::exception &ex) {
+        LogUtils::LogError(QStringLiteral("Error parsing dialog data: ")
+                           + QString::fromUtf8(ex.what()));
+        co_return;
+    }
     Platform::WeakRef<Platform::ScreenObject> popup;
     PopupManger *popups = PopupManger::Instance();
     if (popups && popups->IsPopupOpen(Key())) {
@@ -92,14 +101,14 @@ Platform::FrameTask Handler弹窗1::Show(QString envelope)
     }
     co_await Platform::NextFrame{};
     if (Platform::ScreenObject *target = popup.Get()) {
-        Apply(*target, envelope);
+        Apply(*target, response);
     } else {
         LogUtils::LogError(QStringLiteral("Dialog ") + Key() + QStringLiteral(" not available."));
     }
     co_await Platform::NextFrame{};
 }
 
-void Handler弹窗1::Apply(Platform::ScreenObject &popup, const QString &envelope)
+void Handler弹窗1::Apply(Platform::ScreenObject &popup, const DialogResponse &response)
 {
     auto *dialog
         = popup.GetComponentInChildren<DialogPrefabController>(Platform::IncludeInactive::Yes);
@@ -108,23 +117,25 @@ void Handler弹窗1::Apply(Platform::ScreenObject &popup, const QString &envelop
                            + QStringLiteral(" has no DialogPrefabController."));
         return;
     }
-    try {
-        const DialogResponse response = ParseResponse(envelope);
-        std::vector<DialogPrefabController::ButtonData> buttons;
-        const auto close = [](const QString &) { CloseDialog(); };
-        for (const DialogButton &button : response.data.buttons) {
-            buttons.push_back({button.name, button.command, close});
+    std::vector<DialogPrefabController::ButtonData> buttons;
+    const auto close = [](const QString &) { CloseDialog(); };
+    for (const DialogButton &button : response.data.buttons) {
+        if (int(buttons.size()) >= MAX_BUTTONS) {
+            LogUtils::LogWarning(QStringLiteral("弹窗1 Handler: %1 buttons sent; only the first %2 "
+                                                "are shown")
+                                     .arg(response.data.buttons.size())
+                                     .arg(MAX_BUTTONS));
+            break;
         }
-        buttons.push_back({QStringLiteral("关闭"), QString(), close});
-        dialog->SetContent(AnsiToRichTextConverter::Convert(response.data.title),
-                           buttons,
-                           false,
-                           QString());
-        LogUtils::LogFormat(QStringLiteral("Dialog shown with {0} buttons"), int(buttons.size()));
-    } catch (const std::exception &ex) {
-        LogUtils::LogError(QStringLiteral("Error parsing dialog data: ")
-                           + QString::fromUtf8(ex.what()));
+        buttons.push_back({button.name, button.command, close});
     }
+    // Whatever the server sent, the dialog can always be closed.
+    buttons.push_back({QStringLiteral("关闭"), QString(), close});
+    dialog->SetContent(AnsiToRichTextConverter::Convert(response.data.title),
+                       buttons,
+                       false,
+                       QString());
+    LogUtils::LogFormat(QStringLiteral("Dialog shown with {0} buttons"), int(buttons.size()));
 }
 
 } // namespace Manager::Factories::Handlers

@@ -20,6 +20,8 @@ class Handler弹窗1 final : public IMessageHandler
 {
 public:
     static constexpr const char *POPUP_KEY = PopupKeys::kQuickDialog;
+    // The server's buttons one dialog shows; more are dropped with one warning, "关闭" stays.
+    static constexpr int MAX_BUTTONS = 20;
 
     struct DialogButton
     {
@@ -45,7 +47,7 @@ public:
 
 private:
     [[nodiscard]] static Platform::FrameTask Show(QString envelope);
-    static void Apply(Platform::ScreenObject &popup, const QString &envelope);
+    static void Apply(Platform::ScreenObject &popup, const DialogResponse &response);
 };
 
 } // namespace Manager::Factories::Handlers

@@ -61,9 +61,8 @@ MessageHandlerFactory::DispatchResult MessageHandlerFactory::Dispatch(const QStr
 {
     const MessageEnvelope envelope = MessageEnvelope::FromLine(line);
     if (!envelope.hasCode) {
-        if (LogUtils::IsDebugMode()) {
-            LogUtils::LogError(QStringLiteral("Error processing message without code: ") + line);
-        }
+        // Reported by the caller, once for a run of such lines: a flood of them must not
+        // flood the log too.
         return DispatchResult::NoCode;
     }
     IMessageHandler *handler = GetHandler(envelope.code);

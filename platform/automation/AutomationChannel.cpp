@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
@@ -16,6 +17,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace Platform {
@@ -43,6 +45,48 @@ std::optional<qint64> WholeNumber(const QJsonObject &command, const QString &key
 QString PathOf(const ScreenObject *object)
 {
     return object ? object->Path() : QString();
+}
+
+// The `nth` (from 1) child of `children` named `name` that is not being destroyed.
+template <class Children>
+ScreenObject *NthNamed(const Children &children, const QString &name, int nth)
+{
+    for (const auto &child : children) {
+        ScreenObject *object = &*child;
+        if (object->Name() == name && !object->IsPendingDestroy() && --nth == 0) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// One step of a path: a name, or "Name[k]" for the k-th sibling of that name (from 1). A name
+// that really ends in brackets is matched as written first.
+template <class Children> ScreenObject *FindStep(const Children &children, const QString &part)
+{
+    if (ScreenObject *exact = NthNamed(children, part, 1)) {
+        return exact;
+    }
+    static const QRegularExpression indexed(QStringLiteral("^(.+)\\[([1-9][0-9]{0,5})\\]$"));
+    const QRegularExpressionMatch match = indexed.match(part);
+    if (!match.hasMatch()) {
+        return nullptr;
+    }
+    return NthNamed(children, match.captured(1), match.captured(2).toInt());
+}
+
+// The object at a slash-separated path from a root, each step optionally indexed.
+ScreenObject *FindIndexed(const Engine &engine, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        return nullptr;
+    }
+    ScreenObject *object = FindStep(engine.Roots(), parts.front());
+    for (qsizetype i = 1; object && i < parts.size(); ++i) {
+        object = FindStep(object->Children(), parts[i]);
+    }
+    return object;
 }
 
 // What a pointer at `screen` would hit, as the reply's "hit" (empty when nothing catches it).
@@ -95,7 +139,7 @@ struct WaitCondition
     // Whether it holds now; `seen` gets what the object shows, for the timeout message.
     [[nodiscard]] bool Holds(const Engine &engine, QString &seen) const
     {
-        const ScreenObject *object = engine.FindByPath(path);
+        const ScreenObject *object = FindIndexed(engine, path);
         const bool exists = object && !object->IsPendingDestroy();
         if (gone) {
             return !exists || !object->ActiveInHierarchy();
@@ -134,6 +178,9 @@ AutomationChannel::AutomationChannel(Engine &engine, QObject *parent)
         {QStringLiteral("type"), &AutomationChannel::OpType},
         {QStringLiteral("drag"), &AutomationChannel::OpDrag},
         {QStringLiteral("screenshot"), &AutomationChannel::OpScreenshot},
+        {QStringLiteral("key"), &AutomationChannel::OpKey},
+        {QStringLiteral("wheel"), &AutomationChannel::OpWheel},
+        {QStringLiteral("window"), &AutomationChannel::OpWindow},
     };
 }
 
@@ -225,7 +272,7 @@ AutomationChannel::Target(const QJsonObject &command, QString &error, bool requi
         return nullptr;
     }
     const QString path = pathValue.toString();
-    ScreenObject *object = _engine.FindByPath(path);
+    ScreenObject *object = FindIndexed(_engine, path);
     if (!object || object->IsPendingDestroy()) {
         error = QStringLiteral("no such path: ") + path;
         return nullptr;
@@ -431,7 +478,13 @@ QJsonObject AutomationChannel::OpType(const QJsonObject &command)
     if (!events) {
         return Failure(QStringLiteral("no event system in the scene"));
     }
-    events->SetSelectedGameObject(object);
+    if (events->currentSelectedGameObject() == object) {
+        // Selected already, but its editing may have ended with the last Return: a finger
+        // tapping the field again starts editing anew.
+        ExecuteEvents::Execute<ISelectHandler>(object, [](ISelectHandler &h) { h.OnSelect(); });
+    } else {
+        events->SetSelectedGameObject(object);
+    }
     // As an input method delivers Chinese: first the composition, then the committed text.
     events->SendInputMethod(text.toString(), QString());
     events->SendInputMethod(QString(), text.toString());
@@ -452,6 +505,15 @@ QJsonObject AutomationChannel::OpDrag(const QJsonObject &command)
         || !std::isfinite(dy.toDouble())) {
         return Failure(QStringLiteral("bad dx, dy: give both as numbers of canvas units"));
     }
+    qint64 frames = DRAG_FRAMES;
+    if (command.contains(QStringLiteral("frames"))) {
+        const auto value = WholeNumber(command, QStringLiteral("frames"));
+        if (!value || *value < 1 || *value > MAX_STEP_FRAMES) {
+            return Failure(
+                QStringLiteral("bad frames: a whole number from 1 to %1").arg(MAX_STEP_FRAMES));
+        }
+        frames = *value;
+    }
     EventSystem *events = EventSystem::current();
     if (!events) {
         return Failure(QStringLiteral("no event system in the scene"));
@@ -460,12 +522,12 @@ QJsonObject AutomationChannel::OpDrag(const QJsonObject &command)
     const QPointF by = QPointF(dx.toDouble(), dy.toDouble()) * RectUtility::ScaleFactor(object);
     const QString hit = PathOf(events->RaycastObject(from));
     events->PointerDown(from);
-    for (int i = 1; i <= DRAG_FRAMES; ++i) {
+    for (qint64 i = 1; i <= frames && !_engine.QuitRequested(); ++i) {
         StepOne();
-        events->PointerMove(from + by * (double(i) / DRAG_FRAMES));
+        events->PointerMove(from + by * (double(i) / double(frames)));
     }
     events->PointerUp(from + by);
-    return QJsonObject{{"hit", hit}, {"frames", DRAG_FRAMES}};
+    return QJsonObject{{"hit", hit}, {"frames", frames}};
 }
 
 QJsonObject AutomationChannel::OpScreenshot(const QJsonObject &command)
@@ -482,6 +544,83 @@ QJsonObject AutomationChannel::OpScreenshot(const QJsonObject &command)
         return Failure(QStringLiteral("screenshot failed: ") + error);
     }
     return QJsonObject{{"file", file.toString()}};
+}
+
+QJsonObject AutomationChannel::OpKey(const QJsonObject &command)
+{
+    static const std::map<QString, int> keys = {
+        {QStringLiteral("Up"), Qt::Key_Up},
+        {QStringLiteral("Down"), Qt::Key_Down},
+        {QStringLiteral("Left"), Qt::Key_Left},
+        {QStringLiteral("Right"), Qt::Key_Right},
+        {QStringLiteral("PageUp"), Qt::Key_PageUp},
+        {QStringLiteral("PageDown"), Qt::Key_PageDown},
+        {QStringLiteral("Home"), Qt::Key_Home},
+        {QStringLiteral("End"), Qt::Key_End},
+        {QStringLiteral("Return"), Qt::Key_Return},
+        {QStringLiteral("Escape"), Qt::Key_Escape},
+        {QStringLiteral("Backspace"), Qt::Key_Backspace},
+        {QStringLiteral("Tab"), Qt::Key_Tab},
+    };
+    const auto it = keys.find(command.value(QStringLiteral("key")).toString());
+    if (it == keys.end()) {
+        return Failure(QStringLiteral("bad key: one of Up, Down, Left, Right, PageUp, PageDown, "
+                                      "Home, End, Return, Escape, Backspace, Tab"));
+    }
+    EventSystem *events = EventSystem::current();
+    if (!events) {
+        return Failure(QStringLiteral("no event system in the scene"));
+    }
+    const Qt::KeyboardModifiers modifiers = command.value(QStringLiteral("ctrl")).toBool()
+                                                ? Qt::ControlModifier
+                                                : Qt::NoModifier;
+    const QString text = it->second == Qt::Key_Return ? QStringLiteral("\r") : QString();
+    events->SendKey(it->second, modifiers, text);
+    return QJsonObject{{"selected", PathOf(events->currentSelectedGameObject())}};
+}
+
+QJsonObject AutomationChannel::OpWheel(const QJsonObject &command)
+{
+    QString error;
+    ScreenObject *object = Target(command, error, true);
+    if (!object) {
+        return Failure(error);
+    }
+    const auto notches = WholeNumber(command, QStringLiteral("notches"));
+    if (!notches || std::abs(*notches) > 1000) {
+        return Failure(QStringLiteral("bad notches: a whole number from -1000 to 1000"));
+    }
+    EventSystem *events = EventSystem::current();
+    if (!events) {
+        return Failure(QStringLiteral("no event system in the scene"));
+    }
+    const QPointF at = RectUtility::ScreenRect(object).center();
+    // One event per notch, as a wheel delivers them.
+    const int step = *notches > 0 ? 1 : -1;
+    for (qint64 i = 0; i != *notches; i += step) {
+        events->Scroll(at, QPointF(0, step * EventSystem::SCROLL_UNITS_PER_NOTCH));
+    }
+    return QJsonObject{{"hit", PathOf(events->RaycastObject(at))}};
+}
+
+QJsonObject AutomationChannel::OpWindow(const QJsonObject &command)
+{
+    if (!_window) {
+        return Failure(QStringLiteral("no window: start the client with --window"));
+    }
+    std::optional<QSize> size;
+    if (command.contains(QStringLiteral("width")) || command.contains(QStringLiteral("height"))) {
+        const auto width = WholeNumber(command, QStringLiteral("width"));
+        const auto height = WholeNumber(command, QStringLiteral("height"));
+        if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384) {
+            return Failure(QStringLiteral("bad size: width and height from 1 to 16384"));
+        }
+        size = QSize(int(*width), int(*height));
+    }
+    QJsonObject reply = _window(size);
+    // A frame so that the game lays itself out at the new size before the next command.
+    StepOne();
+    return reply;
 }
 
 QJsonObject AutomationChannel::OpQuit(const QJsonObject &command)

@@ -3,10 +3,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 namespace Platform {
@@ -21,9 +23,14 @@ class ScreenObject;
 // clock time until an object at "path" is there (and active, and shows "text"), or is "gone",
 // so that replies from other processes (HTTP, the game server) can arrive in between.
 // Pointer commands go through the event system as a finger would: "tap" presses and releases
-// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames,
+// at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames
+// or the given "frames" (with dx and dy 0 it is a press held that long),
 // "type" selects the input, composes and commits the text through the input method and presses
-// Return.
+// Return (typing into the field that is selected already starts its editing again). A path
+// step "Name[k]" names the k-th sibling called Name, from 1. "key" sends a named key ("Up",
+// "PageUp", "End", ...) to the selected object, "wheel" turns the mouse wheel by "notches" (up
+// is positive) over the object at "path", "window" reports (and with "width" and "height"
+// resizes) the client's window and where its canvas lies in it.
 class AutomationChannel final : public QObject
 {
     Q_OBJECT
@@ -48,8 +55,12 @@ public:
     [[nodiscard]] bool QuitReceived() const { return _quit; }
     // Where "screenshot" renders; without one the command fails.
     void SetScreenshotFunction(ScreenshotFn fn) { _screenshot = std::move(fn); }
+    // Resizes the window when given a size, then describes it; without one "window" fails.
+    using WindowFn = std::function<QJsonObject(std::optional<QSize> resizeTo)>;
+    void SetWindowFunction(WindowFn fn) { _window = std::move(fn); }
 
-    // Frames a "drag" takes from press to release, one pointer move per frame.
+    // Frames a "drag" takes from press to release unless it names its own, one pointer move
+    // per frame.
     static constexpr int DRAG_FRAMES = 10;
     // Upper bounds that keep a mistyped command from hanging the client.
     static constexpr int MAX_STEP_FRAMES = 100000;
@@ -79,6 +90,9 @@ private:
     QJsonObject OpType(const QJsonObject &command);
     QJsonObject OpDrag(const QJsonObject &command);
     QJsonObject OpScreenshot(const QJsonObject &command);
+    QJsonObject OpKey(const QJsonObject &command);
+    QJsonObject OpWheel(const QJsonObject &command);
+    QJsonObject OpWindow(const QJsonObject &command);
 
     Engine &_engine;
     std::map<QString, Op> _ops;
@@ -86,6 +100,7 @@ private:
     bool _running = false;
     bool _quit = false;
     ScreenshotFn _screenshot;
+    WindowFn _window;
 };
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/net/WebRequest.h"
 
+#include "platform/engine/Engine.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -98,6 +100,9 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method,
     });
     QObject::connect(request->_reply, &QNetworkReply::finished, receiver, [self] {
         self->OnFinished();
+        if (Engine::Exists()) {
+            Engine::Current().RequestFrame(); // a task waits for it
+        }
     });
     QObject::connect(&request->_deadline, &QTimer::timeout, &request->_deadline, [self] {
         self->Fail(QStringLiteral("No complete reply within %1 s")

@@ -159,4 +159,20 @@ bool DataFiles::Remove(const QString &relative)
     return true;
 }
 
+std::vector<DataFiles::FileEntry> DataFiles::ListFiles(const QString &relativeFolder)
+{
+    std::vector<FileEntry> out;
+    const std::optional<QString> path = Resolve(relativeFolder);
+    if (!path) {
+        return out;
+    }
+    const QFileInfoList entries
+        = QDir(*path).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    out.reserve(std::size_t(entries.size()));
+    for (const QFileInfo &entry : entries) {
+        out.push_back({entry.fileName(), entry.size()});
+    }
+    return out;
+}
+
 } // namespace Platform

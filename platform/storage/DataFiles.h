@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,16 @@ public:
     [[nodiscard]] static bool Exists(const QString &relative);
     // Removes a file; true when it is gone afterwards (also when it never existed).
     static bool Remove(const QString &relative);
+
+    // One file of a folder listing: its name within the folder and its size in bytes.
+    struct FileEntry
+    {
+        QString name;
+        qint64 bytes = 0;
+    };
+    // The regular files directly in the folder, by name; links and folders are left out. Empty
+    // when the folder is missing or the path is refused.
+    [[nodiscard]] static std::vector<FileEntry> ListFiles(const QString &relativeFolder);
 
     // The absolute path for `relative`, or nothing when the path is refused (and logged).
     [[nodiscard]] static std::optional<QString> Resolve(const QString &relative);

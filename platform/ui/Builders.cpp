@@ -94,4 +94,29 @@ AddVerticalScroll(ScreenObject *viewport, const QString &contentName, const Scro
     return scroll;
 }
 
+ScrollRect *
+AddHorizontalScroll(ScreenObject *viewport, const QString &contentName, const ScrollOptions &options)
+{
+    if (options.mask) {
+        viewport->AddComponent<RectMask2D>();
+    }
+    auto *scroll = viewport->AddComponent<ScrollRect>();
+    scroll->vertical = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    scroll->inertia = options.inertia;
+    ScreenObject *content = ScreenObject::Create(contentName, viewport);
+    RectTransform &rect = content->rect;
+    rect.anchorMin = QPointF(0, 0);
+    rect.anchorMax = QPointF(0, 1);
+    rect.pivot = QPointF(0, 0.5);
+    rect.sizeDelta = options.contentSizeDelta;
+    rect.anchoredPosition = options.contentPosition;
+    if (options.fitContentWidth) {
+        content->AddComponent<ContentSizeFitter>()->horizontalFit
+            = ContentSizeFitter::FitMode::PreferredSize;
+    }
+    scroll->SetContent(content);
+    return scroll;
+}
+
 } // namespace Platform::Build

@@ -64,6 +64,7 @@ struct ScrollOptions
 {
     bool mask = false;             // cut what is scrolled half out at the viewport's edges
     bool fitContentHeight = false; // the content grows with what it holds
+    bool fitContentWidth = false;  // the same sideways, for a horizontal view
     bool inertia = false;          // keeps moving after a drag is let go
     QSizeF contentSizeDelta{0, 0};
     QPointF contentPosition{0, 0};
@@ -73,5 +74,9 @@ struct ScrollOptions
 ScrollRect *AddVerticalScroll(ScreenObject *viewport,
                               const QString &contentName,
                               const ScrollOptions &options = {});
+// The same sideways: the content spans the viewport's height and starts at its left edge.
+ScrollRect *AddHorizontalScroll(ScreenObject *viewport,
+                                const QString &contentName,
+                                const ScrollOptions &options = {});
 
 } // namespace Platform::Build

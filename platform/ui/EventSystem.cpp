@@ -310,6 +310,12 @@ void EventSystem::SendKey(int key, Qt::KeyboardModifiers modifiers, const QStrin
     KeyEventData data{key, modifiers, text, false};
     ExecuteEvents::Execute<IKeyInputHandler>(_selected.Get(),
                                              [&data](IKeyInputHandler &h) { h.OnKey(data); });
+    if (!data.used) {
+        onUnusedKey.Invoke(data);
+    }
+    if (!data.used && (key == Qt::Key_Escape || key == Qt::Key_Back)) {
+        onBack.Invoke();
+    }
 }
 
 void EventSystem::SendInputMethod(const QString &preedit, const QString &commit)

@@ -3,6 +3,8 @@
 #include "platform/engine/Component.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/PointerHandlers.h"
+#include "platform/ui/UIEvent.h"
 
 #include <map>
 
@@ -34,8 +36,17 @@ public:
     // The live one, else a new one on a surviving object named "EventSystem".
     static EventSystem &Ensure();
 
+    // Scroll units one wheel notch delivers; scroll views scale it by their sensitivity.
+    static constexpr double SCROLL_UNITS_PER_NOTCH = 40;
+
+    // Keys the selected object left unused (or every key while nothing is selected), for
+    // screen-wide keys such as Page Up over a log.
+    UIEvent<KeyEventData &> onUnusedKey;
+
     // Screen pixels a press must move before it turns into a drag; default 10.
     int pixelDragThreshold = 10;
+    // Escape (desktop) or the back key (Android) that the selected object did not use.
+    UIEvent<> onBack;
 
     void PointerDown(QPointF position,
                      Space space = Space::Screen,
@@ -53,7 +64,7 @@ public:
     void Tap(QPointF position, Space space = Space::Screen);
     // Wheel steps at a point (y up scrolls content down).
     void Scroll(QPointF position, QPointF delta, Space space = Space::Screen);
-    // A key for the selected object.
+    // A key for the selected object; Escape and Back it leaves unused raise onBack.
     void SendKey(int key,
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                  const QString &text = QString());

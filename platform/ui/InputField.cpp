@@ -268,7 +268,9 @@ void InputField::Submit()
 {
     const QString submitted = _text;
     onSubmit.Invoke(submitted);
-    DeactivateInputField();
+    if (!keepFocusOnSubmit) {
+        DeactivateInputField();
+    }
 }
 
 void InputField::Cancel()
@@ -490,10 +492,12 @@ void InputField::OnKey(KeyEventData &eventData)
         }
         return;
     case Qt::Key_Home:
-        MoveCaret(0, shift);
-        return;
     case Qt::Key_End:
-        MoveCaret(int(_text.size()), shift);
+        if (_text.isEmpty()) {
+            eventData.used = false; // no caret to move: the key is free for the screen
+            return;
+        }
+        MoveCaret(eventData.key == Qt::Key_Home ? 0 : int(_text.size()), shift);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -64,6 +64,8 @@ public:
     void SetCharacterLimit(int limit);
     ContentType contentType = ContentType::Standard;
     bool readOnly = false;
+    // Editing goes on after Return (a command line); by default Return ends it.
+    bool keepFocusOnSubmit = false;
     QChar asteriskChar = QLatin1Char('*');
 
     [[nodiscard]] RichTextLabel *textComponent() const { return _textComponent.Get(); }

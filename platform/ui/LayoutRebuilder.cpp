@@ -13,17 +13,22 @@ template <class T> void EnabledComponents(ScreenObject *object, std::vector<T *>
     out.clear();
     for (const auto &c : object->Components()) {
         if (!c->IsDestroyed() && c->enabled()) {
-            if (auto *t = dynamic_cast<T *>(c.get())) {
+            if (auto *t = ComponentCast<T>(c.get())) {
                 out.push_back(t);
             }
         }
     }
 }
 
+LayoutRebuilder::Work s_work;
+
 void Calculate(ScreenObject *object, int axis)
 {
     if (!object->ActiveInHierarchy() || object->IsPendingDestroy()) {
         return;
+    }
+    if (axis == 0) {
+        ++s_work.objectsLaidOut;
     }
     for (const auto &child : object->Children()) {
         Calculate(child.get(), axis);
@@ -70,10 +75,16 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(ScreenObject *root)
     if (!root || root->IsDestroyed()) {
         return;
     }
+    ++s_work.rebuilds;
     Calculate(root, 0);
     Control(root, 0);
     Calculate(root, 1);
     Control(root, 1);
+}
+
+LayoutRebuilder::Work LayoutRebuilder::Done()
+{
+    return s_work;
 }
 
 } // namespace Platform

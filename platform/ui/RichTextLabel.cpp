@@ -10,6 +10,30 @@
 
 namespace Platform {
 
+class RichTextLabel::BaseSizeScope final
+{
+public:
+    explicit BaseSizeScope(const RichTextLabel &label) : _label(label)
+    {
+        _changed = _label._shownFontSize != qRound(_label._fontSize);
+        if (_changed) {
+            _label._layout.SetFontSize(qRound(_label._fontSize));
+        }
+    }
+    ~BaseSizeScope()
+    {
+        if (_changed) {
+            _label._layout.SetFontSize(_label._shownFontSize);
+        }
+    }
+    BaseSizeScope(const BaseSizeScope &) = delete;
+    BaseSizeScope &operator=(const BaseSizeScope &) = delete;
+
+private:
+    const RichTextLabel &_label;
+    bool _changed = false;
+};
+
 RichTextLabel::RichTextLabel()
 {
     _layout.SetFontSize(int(_fontSize));
@@ -35,6 +59,7 @@ void RichTextLabel::ApplyText()
         plain.text = _text;
         _layout.SetText(plain);
     }
+    InvalidateFit();
     SetVisualDirty();
 }
 
@@ -45,6 +70,7 @@ void RichTextLabel::SetParsedText(const RichText &parsed)
     }
     _text = parsed.text;
     _layout.SetText(parsed);
+    InvalidateFit();
     SetVisualDirty();
 }
 
@@ -65,9 +91,71 @@ void RichTextLabel::SetFontSize(double pixels)
 {
     if (pixels > 0 && pixels != _fontSize) {
         _fontSize = pixels;
-        _layout.SetFontSize(qRound(pixels));
+        _shownFontSize = qRound(pixels);
+        _layout.SetFontSize(_shownFontSize);
+        InvalidateFit();
         SetVisualDirty();
     }
+}
+
+void RichTextLabel::SetAutoSizing(double minimum)
+{
+    const double value = std::max(0.0, minimum);
+    if (value != _autoSizeMin) {
+        _autoSizeMin = value;
+        InvalidateFit();
+        SetVisualDirty();
+    }
+}
+
+double RichTextLabel::shownFontSize() const
+{
+    SyncBox();
+    return _shownFontSize;
+}
+
+void RichTextLabel::FitFontSize(QSizeF box) const
+{
+    const int base = qRound(_fontSize);
+    if (_autoSizeMin <= 0 || _autoSizeMin >= _fontSize) {
+        if (_shownFontSize != base) {
+            _shownFontSize = base;
+            _layout.SetFontSize(base);
+        }
+        return;
+    }
+    if (_fitValid && box == _fitBox) {
+        return;
+    }
+    _fitValid = true;
+    _fitBox = box;
+    // Half a unit of slack: sizes are rounded to whole units elsewhere.
+    const auto fits = [this, box](int size) {
+        _layout.SetFontSize(size);
+        if (_wrap) {
+            return box.height() <= 0 || _layout.PreferredHeight() <= box.height() + 0.5;
+        }
+        return box.width() <= 0 || _layout.PreferredWidth() <= box.width() + 0.5;
+    };
+    int chosen = std::max(1, qRound(_autoSizeMin));
+    if (fits(base)) {
+        chosen = base;
+    } else {
+        // The largest size in [minimum, base) that fits, else the minimum.
+        int low = chosen;
+        int high = base - 1;
+        while (low < high) {
+            const int mid = low + (high - low + 1) / 2;
+            if (fits(mid)) {
+                low = mid;
+            } else {
+                high = mid - 1;
+            }
+        }
+        chosen = low;
+    }
+    _shownFontSize = chosen;
+    _layout.SetFontSize(chosen);
 }
 
 void RichTextLabel::SetEnableWordWrapping(bool on)
@@ -75,6 +163,7 @@ void RichTextLabel::SetEnableWordWrapping(bool on)
     if (on != _wrap) {
         _wrap = on;
         _layout.SetWordWrap(on ? RichTextLayout::WordWrap::On : RichTextLayout::WordWrap::Off);
+        InvalidateFit();
         SetVisualDirty();
     }
 }
@@ -114,18 +203,21 @@ void RichTextLabel::SetMargins(const Margins &margins)
 {
     _margins = margins;
     _layout.SetMargins(margins);
+    InvalidateFit();
     SetVisualDirty();
 }
 
 void RichTextLabel::SetLineSpacing(double pixels)
 {
     _layout.SetLineSpacing(pixels);
+    InvalidateFit();
     SetVisualDirty();
 }
 
 void RichTextLabel::SetParagraphSpacing(double pixels)
 {
     _layout.SetParagraphSpacing(pixels);
+    InvalidateFit();
     SetVisualDirty();
 }
 
@@ -138,6 +230,7 @@ void RichTextLabel::SyncBox() const
     // Without wrapping the box width only aligns; lines are never cut by it.
     _layout.SetWidth(size.width() > 0 ? size.width() : 0);
     _layout.SetHeight(size.height() > 0 ? size.height() : 0);
+    FitFontSize(size);
 }
 
 RichTextLayout &RichTextLabel::Layout() const
@@ -148,20 +241,24 @@ RichTextLayout &RichTextLabel::Layout() const
 
 double RichTextLabel::preferredWidth() const
 {
+    SyncBox();
+    const BaseSizeScope base(*this);
     return _layout.PreferredWidth();
 }
 
 double RichTextLabel::preferredHeight() const
 {
     SyncBox();
+    const BaseSizeScope base(*this);
     return _layout.PreferredHeight();
 }
 
 QSizeF RichTextLabel::GetPreferredValues(double width) const
 {
+    SyncBox();
+    const BaseSizeScope base(*this);
     const double w = _layout.PreferredWidth();
     const double h = _layout.PreferredHeight(width > 0 ? width : 0);
-    SyncBox();
     return QSizeF(w, h);
 }
 
@@ -221,7 +318,6 @@ QStringList RichTextLabel::LinkIds() const
 
 void RichTextLabel::Paint(QPainter &painter, QSizeF size, double alpha)
 {
-    Q_UNUSED(size);
     const QColor effective = EffectiveColor();
     const double opacity = alpha * effective.alphaF();
     if (opacity <= 0 || _layout.Text().text.isEmpty()) {
@@ -230,7 +326,10 @@ void RichTextLabel::Paint(QPainter &painter, QSizeF size, double alpha)
     QColor base = effective;
     base.setAlpha(255);
     _layout.SetColor(base);
-    Layout().Paint(painter, QPointF(0, 0), opacity);
+    // The box is the painted rectangle: no walk up the tree to find its size again.
+    _layout.SetWidth(std::max(0.0, size.width()));
+    _layout.SetHeight(std::max(0.0, size.height()));
+    _layout.Paint(painter, QPointF(0, 0), opacity);
 }
 
 QRectF RichTextLabel::PaintBounds(QSizeF size) const
@@ -240,7 +339,9 @@ QRectF RichTextLabel::PaintBounds(QSizeF size) const
         return bounds;
     }
     // Either side, whatever the alignment: cheap and never too small.
-    const double excessHeight = std::max(0.0, preferredHeight() - size.height());
+    _layout.SetWidth(std::max(0.0, size.width()));
+    _layout.SetHeight(std::max(0.0, size.height()));
+    const double excessHeight = std::max(0.0, _layout.PreferredHeight() - size.height());
     const double excessWidth = _wrap ? 0.0 : std::max(0.0, preferredWidth() - size.width());
     return bounds.adjusted(-excessWidth, -excessHeight, excessWidth, excessHeight);
 }
@@ -251,6 +352,9 @@ void RichTextLabel::Describe(QJsonObject &out) const
     out.insert(QStringLiteral("text"), _text);
     out.insert(QStringLiteral("plainText"), plainText());
     out.insert(QStringLiteral("fontSize"), _fontSize);
+    if (_autoSizeMin > 0) {
+        out.insert(QStringLiteral("shownFontSize"), shownFontSize());
+    }
     const QStringList links = LinkIds();
     if (!links.isEmpty()) {
         out.insert(QStringLiteral("links"), QJsonArray::fromStringList(links));

@@ -37,6 +37,13 @@ public:
 
     [[nodiscard]] double fontSize() const { return _fontSize; }
     void SetFontSize(double pixels); // default 32
+    // Shrinks the shown font from fontSize() down to `minimum` pixels until the text fits the
+    // box (its width on one line without wrapping, its height with wrapping); what still does
+    // not fit at `minimum` is left to the overflow mode. 0, the default, always shows fontSize().
+    void SetAutoSizing(double minimum);
+    [[nodiscard]] double autoSizingMinimum() const { return _autoSizeMin; }
+    // The size the text is drawn at: fontSize(), or less while auto-sizing.
+    [[nodiscard]] double shownFontSize() const;
     [[nodiscard]] bool enableWordWrapping() const { return _wrap; }
     void SetEnableWordWrapping(bool on); // default on
     // Both alignments from one anchor (upper left, middle center …).
@@ -46,12 +53,13 @@ public:
     [[nodiscard]] HorizontalAlignment horizontalAlignment() const { return _horizontal; }
     [[nodiscard]] VerticalAlignment verticalAlignment() const { return _vertical; }
     void SetOverflowMode(Overflow overflow);
+    [[nodiscard]] Overflow overflowMode() const { return _overflow; }
     void SetMargins(const Margins &margins);
     [[nodiscard]] const Margins &margins() const { return _margins; }
     void SetLineSpacing(double pixels);
     void SetParagraphSpacing(double pixels);
 
-    // Preferred sizes at the current rectangle width (ILayoutElement).
+    // Preferred sizes at the current rectangle width (ILayoutElement), at fontSize().
     [[nodiscard]] double preferredWidth() const override;
     [[nodiscard]] double preferredHeight() const override;
     // The size the text wants when given `width` (0: unbounded).
@@ -78,6 +86,12 @@ public:
 private:
     void ApplyText();
     void SyncBox() const;
+    // Picks the shown size for the box when auto-sizing; the last pick is kept until the text,
+    // a text setting or the box changes.
+    void FitFontSize(QSizeF box) const;
+    void InvalidateFit() { _fitValid = false; }
+    // Sets the layout to fontSize() for a measure and back to the shown size after it.
+    class BaseSizeScope;
     // Local space (y up, pivot at 0) to the layout's box (y down from the top-left).
     [[nodiscard]] QPointF LocalToBox(QPointF local) const;
 
@@ -89,6 +103,10 @@ private:
     VerticalAlignment _vertical = VerticalAlignment::Top;
     Margins _margins;
     Overflow _overflow = Overflow::Overflow;
+    double _autoSizeMin = 0;
+    mutable bool _fitValid = false;
+    mutable QSizeF _fitBox;
+    mutable int _shownFontSize = 32;
     mutable RichTextLayout _layout;
 };
 

@@ -338,6 +338,7 @@ void ScrollRect::OnScroll(PointerEventData &eventData)
     }
     SetContentAnchoredPosition(position);
     UpdateBounds();
+    onScrolled.Invoke(eventData);
 }
 
 void ScrollRect::Update()

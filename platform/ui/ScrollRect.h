@@ -43,6 +43,8 @@ public:
     UIEvent<QPointF> onValueChanged;
     UIEvent<const PointerEventData &> onBeginDrag;
     UIEvent<const PointerEventData &> onEndDrag;
+    // After a wheel step has moved the content.
+    UIEvent<const PointerEventData &> onScrolled;
 
     [[nodiscard]] ScreenObject *content() const { return _content.Get(); }
     void SetContent(ScreenObject *content);

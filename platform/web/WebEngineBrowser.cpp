@@ -1,5 +1,6 @@
 #include "platform/web/WebEngineBrowser.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/Presenter.h"
@@ -387,6 +388,9 @@ private:
         image->SetPicture(_view->grab().toImage());
         image->SetColor(Qt::white);
         surface->MarkDirty();
+        if (Engine::Exists()) {
+            Engine::Current().RequestFrame(); // a sleeping frame loop shows the new picture
+        }
     }
 
     WeakRef<ScreenObject> _surface;

@@ -205,6 +205,10 @@ void WebView::Fail(WebErrorKind kind, int code, const QString &message, const QU
 
 void WebView::Queue(Event event)
 {
+    // The browser reports between frames; a frame loop asleep for want of work wakes for it.
+    if (Engine::Exists()) {
+        Engine::Current().RequestFrame();
+    }
     if (event.kind == Event::Kind::Progress && !_pending.empty()
         && _pending.back().kind == Event::Kind::Progress) {
         _pending.back() = std::move(event);
@@ -250,6 +254,8 @@ void WebView::Update()
     Deliver();
     AdvanceFade();
     if (_state == LoadState::Loading) {
+        // Frames go on while a page loads (at most the deadline long), so the deadline counts.
+        Engine::Current().RequestFrame();
         _loadingFor += Engine::Current().deltaTime();
         if (_loadingFor > LOAD_DEADLINE_SECONDS) {
             Stop();

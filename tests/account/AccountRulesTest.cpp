@@ -6,9 +6,11 @@
 #include "account/Verify.h"
 #include "platform/device/Md5.h"
 #include "platform/engine/Log.h"
+#include "platform/storage/PreferenceStore.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -251,6 +253,35 @@ TEST(LoginLine, NeverLoggedInAccountStartsWithTwoSeparators)
     const QString line = GameLoginLine::Compose(parts);
     EXPECT_TRUE(line.startsWith(QStringLiteral("║║20241108001║"))) << line.toStdString();
     CheckLine(line, parts);
+}
+
+// Lines made within one second (a reconnect right after a log-in, a quick restart that finds
+// the last time in the preference file) still carry distinct times, never behind the clock and
+// never far ahead of it; a kept time far ahead (the clock was set back) is not followed.
+TEST(LoginLine, LinesNeverShareATime)
+{
+    const QString key = QString::fromLatin1(GameLoginLine::LAST_LINE_TIME_KEY);
+    const auto timeOfNextLine = [] {
+        const GameLoginLine::Parts parts
+            = GameLoginLine::Make(QStringLiteral("hero01"), QStringLiteral("pass99"));
+        return parts.md5WithTime.section(u':', 1).toLongLong();
+    };
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    Platform::PreferenceStore::DeleteKey(key);
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < 3; ++i) {
+        times.push_back(timeOfNextLine());
+    }
+    EXPECT_GE(times[0], now);
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LT(times[1], times[2]);
+    EXPECT_LE(times[2], QDateTime::currentSecsSinceEpoch() + 3);
+
+    Platform::PreferenceStore::SetString(key, QString::number(now + 1)); // a run just before
+    EXPECT_EQ(timeOfNextLine(), now + 2);
+    Platform::PreferenceStore::SetString(key, QString::number(now + 3600));
+    EXPECT_LE(timeOfNextLine(), QDateTime::currentSecsSinceEpoch());
+    Platform::PreferenceStore::DeleteKey(key);
 }
 
 TEST(LoginLine, ClientAddressIsDottedIPv4)

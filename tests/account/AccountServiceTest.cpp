@@ -141,6 +141,9 @@ TEST_F(AccountWithWorld, RegisterLogInUnverifiedVerifyThenLogInVerified)
     EXPECT_FALSE(scene.IsOpen(AccountTemplates::kVerify));
     EXPECT_FALSE(scene.IsOpen(AccountTemplates::kLogin));
     EXPECT_FALSE(scene.LoggedContaining(kIdCard)) << "debug lines mask the identity number";
+    EXPECT_FALSE(scene.LoggedContaining(QStringLiteral("张无忌")))
+        << "the legal name is never written to the log";
+    EXPECT_TRUE(scene.LoggedContaining(QStringLiteral("Verify Response: ")));
 
     scene.manager->CloseAllPopups();
     LogIn(scene, name, password);

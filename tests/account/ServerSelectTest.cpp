@@ -1,9 +1,12 @@
 #include "account/ServerSelect.h"
 
+#include "account/CreateCharacterUI.h"
+
 #include "EntryScene.h"
 #include "ScriptedHttpServer.h"
 #include "net/SocketManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
 #include "support/TestSupport.h"
@@ -261,6 +264,250 @@ TEST_F(ServerList, ConnectedEntrySendsTheLoginLineEndedByOneLineFeed)
     EXPECT_EQ(received.count('\n'), 1);
     EXPECT_FALSE(screen->enterGameButton->interactable()) << "stays grey until the answer";
     EXPECT_FALSE(scene.LoggedContaining(QStringLiteral("pass9999")));
+}
+
+// The game server end of an entry: accepts the client, reads its log-in lines, answers.
+class GameEnd
+{
+public:
+    GameEnd() { EXPECT_TRUE(server.listen(QHostAddress::LocalHost)); }
+
+    // Waits for the next connection and its log-in line (ended by LF); the line without it.
+    QByteArray NextLogin()
+    {
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return server.hasPendingConnections(); }));
+        peer = server.nextPendingConnection();
+        if (!peer) {
+            return {};
+        }
+        QByteArray received;
+        EXPECT_TRUE(TestSupport::PumpUntil([&] {
+            received += peer->readAll();
+            return received.endsWith('\n');
+        }));
+        received.chop(1);
+        return received;
+    }
+    void Send(const QByteArray &line)
+    {
+        peer->write(line + "\r\n");
+        peer->flush();
+    }
+    // True once the client has closed its end.
+    bool ClosedByClient()
+    {
+        return TestSupport::PumpUntil([&] {
+            return peer->state() == QAbstractSocket::UnconnectedState
+                   || peer->waitForDisconnected(5);
+        });
+    }
+
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+};
+
+// An entry that got as far as the log-in line, with the account stored.
+class Entering : public ServerList
+{
+protected:
+    ServerSelect *Enter(EntryScene &scene)
+    {
+        server.Set(QStringLiteral("/api/servers/list"),
+                   200,
+                   List({Server(1, "扬州城", game.server.serverPort(), true, "2024-03-01T10:00:00")}));
+        PreferenceStore::SetInt(QStringLiteral("IsVerified"), 1);
+        PreferenceStore::SetString(QStringLiteral("Username"), QStringLiteral("hero01"));
+        Platform::CredentialStore::Write(QStringLiteral("Password"), QStringLiteral("pass9999"));
+        ServerSelect *screen = Open(scene);
+        if (!screen) {
+            return nullptr;
+        }
+        screen->enterGameButton->Press();
+        EXPECT_TRUE(WaitForTask(engine, screen->connectTask()));
+        firstLogin = game.NextLogin();
+        EXPECT_FALSE(screen->enterGameButton->interactable());
+        return screen;
+    }
+
+    // Steps frames (letting Qt deliver) until the enter-game button can be pressed again.
+    bool StepUntilEnabled(ServerSelect *screen, int frames = 120)
+    {
+        return TestSupport::StepUntil(
+            engine,
+            [&] { return screen->enterGameButton->interactable(); },
+            frames,
+            1);
+    }
+
+    GameEnd game;
+    QByteArray firstLogin;
+};
+
+struct DropCase
+{
+    const char *name;
+    QList<QByteArray> lines; // what the server sends after the log-in line, then it closes
+    const char *toast;
+};
+
+class ClosedAfterTheLoginLine : public Entering, public ::testing::WithParamInterface<DropCase>
+{
+};
+
+// The server closes the connection instead of answering: the button comes back with the reason,
+// and the next press is a fresh connection with a fresh log-in line.
+TEST_P(ClosedAfterTheLoginLine, ReenablesTheButtonWithTheReasonAndEntersAfresh)
+{
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Enter(scene);
+    ASSERT_TRUE(screen);
+    for (const QByteArray &line : GetParam().lines) {
+        game.Send(line);
+    }
+    game.peer->disconnectFromHost();
+    ASSERT_TRUE(StepUntilEnabled(screen));
+    EXPECT_TRUE(scene.Toasts().contains(QString::fromUtf8(GetParam().toast))) << scene.Toasts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isConnectingOrConnected);
+    EXPECT_EQ(screen->enterGameButtonImage->color(), screen->originalButtonColor);
+
+    screen->enterGameButton->Press();
+    ASSERT_TRUE(WaitForTask(engine, screen->connectTask()));
+    const QByteArray again = game.NextLogin();
+    EXPECT_TRUE(again.startsWith("hero01\xE2\x95\x91pass9999"));
+    EXPECT_NE(again, firstLogin) << "a fresh time and check string, never the same line";
+    EXPECT_FALSE(screen->enterGameButton->interactable());
+}
+
+const DropCase kDropCases[] = {
+    {"Silently", {}, "连接已断开：服务器断开了连接，或网络已中断"},
+    {"WithAWordFromTheServer",
+     {"\x1b[1;31m登录失败次数过多，连接已断开。\x1b[2;37;0m"},
+     "连接已断开：登录失败次数过多，连接已断开。"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways,
+                         ClosedAfterTheLoginLine,
+                         ::testing::ValuesIn(kDropCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A refusal (a notice instead of "登录成功") shows why, closes the connection and lets the
+// player try again.
+TEST_F(Entering, RefusedLogInShowsWhyAndEnablesTheButton)
+{
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Enter(scene);
+    ASSERT_TRUE(screen);
+    game.Send(R"({"code":"405","msg":"账号或密码错误"})");
+    ASSERT_TRUE(StepUntilEnabled(screen));
+    EXPECT_TRUE(scene.Toasts().contains(QStringLiteral("账号或密码错误")));
+    EXPECT_TRUE(game.ClosedByClient());
+    EXPECT_FALSE(Manager::SocketManager::Instance()->IsConnected());
+    EXPECT_FALSE(scene.Toasts().join(u'|').contains(QStringLiteral("连接已断开")))
+        << "its own close is no news to the player";
+}
+
+// An answer that never comes: after its limit of frame time the screen gives up.
+TEST_F(Entering, UnansweredLogInGivesUpAfterFifteenSecondsOfFrames)
+{
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Enter(scene);
+    ASSERT_TRUE(screen);
+    int frames = 0;
+    while (!screen->enterGameButton->interactable() && frames < 1200) {
+        TestSupport::PumpAndStep(engine);
+        ++frames;
+    }
+    EXPECT_GE(frames, 14 * 60);
+    EXPECT_LE(frames, 16 * 60);
+    EXPECT_TRUE(scene.Toasts().contains(QStringLiteral("服务器没有回应，请稍后再试")));
+    EXPECT_TRUE(game.ClosedByClient());
+}
+
+// "建立角色" is an answer: the button stays grey under character creation, whose way back leads
+// to the log-in page with the connection closed.
+TEST_F(Entering, CharacterCreationLeadsBackToTheLoginPage)
+{
+    EntryScene scene(server.Port());
+    scene.Open(engine, AccountTemplates::kLogin);
+    ServerSelect *screen = Enter(scene);
+    ASSERT_TRUE(screen);
+    game.Send(R"({"code":"200","msg":"建立角色"})");
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] { return scene.IsOpen(AccountTemplates::kCreateCharacter); },
+        120,
+        1));
+    TestSupport::StepFrames(engine, int(ServerSelect::ANSWER_TIMEOUT_SECONDS * 60) + 30);
+    EXPECT_FALSE(screen->enterGameButton->interactable()) << "answered: no time limit any more";
+    Platform::ScreenObject *creation = nullptr;
+    for (const auto &ref : scene.manager->activePopups) {
+        if (ref && ref->Name() == QString::fromUtf8(AccountTemplates::kCreateCharacter)) {
+            creation = ref.Get();
+        }
+    }
+    ASSERT_TRUE(creation);
+    auto *ui = creation->GetComponent<CreateCharacterUI>();
+    ASSERT_TRUE(ui && ui->backButton);
+    ui->backButton->Press();
+    TestSupport::StepFrames(engine, 3);
+    EXPECT_TRUE(scene.IsOpen(AccountTemplates::kLogin));
+    EXPECT_FALSE(scene.IsOpen(AccountTemplates::kCreateCharacter));
+    EXPECT_FALSE(scene.IsOpen(AccountTemplates::kServerSelect));
+    EXPECT_TRUE(game.ClosedByClient());
+}
+
+// The list's way back: the server list closes and the log-in page shows again, also when the
+// verification had closed it on the way here.
+TEST_F(ServerList, CloseButtonLeadsBackToTheLoginPage)
+{
+    for (const bool loginStillOpen : {true, false}) {
+        SCOPED_TRACE(loginStillOpen ? "login under the list" : "login closed on the way");
+        Engine local;
+        EntryScene scene(server.Port());
+        {
+            Engine::ConstructionScope construct;
+            Platform::ScreenObject::Create("SocketManager")->AddComponent<Manager::SocketManager>();
+        }
+        if (loginStillOpen) {
+            scene.Open(local, AccountTemplates::kLogin);
+        }
+        auto *screen
+            = scene.Open(local, AccountTemplates::kServerSelect)->GetComponent<ServerSelect>();
+        ASSERT_TRUE(screen && screen->backButton);
+        ASSERT_TRUE(WaitForTask(local, screen->listTask()));
+        screen->backButton->Press();
+        TestSupport::StepFrames(local, 3);
+        EXPECT_TRUE(scene.IsOpen(AccountTemplates::kLogin));
+        EXPECT_FALSE(scene.IsOpen(AccountTemplates::kServerSelect));
+    }
+}
+
+// A list that could not be fetched (the service answers 503) offers a retry, which fetches it
+// again and builds it.
+TEST_F(ServerList, FailedListOffersARetryThatRecovers)
+{
+    server.Set(QStringLiteral("/api/servers/list"), 503, "Service Unavailable");
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen && screen->retryButton);
+    EXPECT_TRUE(screen->retryButton->gameObject()->ActiveSelf());
+    EXPECT_FALSE(scene.Toasts().isEmpty());
+    EXPECT_TRUE(screen->ServerToggles().empty());
+    if (const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        TestSupport::StepFrames(engine, 30); // the window has finished opening
+        Platform::CanvasRenderer::RenderToImage().save(dir + QStringLiteral("/server-list-retry.png"));
+    }
+
+    server.Set(QStringLiteral("/api/servers/list"),
+               200,
+               List({Server(1, "扬州城", 4000, true, "2024-03-01T10:00:00")}));
+    screen->retryButton->Press();
+    EXPECT_FALSE(screen->retryButton->gameObject()->ActiveSelf());
+    ASSERT_TRUE(WaitForTask(engine, screen->listTask()));
+    EXPECT_EQ(screen->ServerToggles().size(), 1u);
+    EXPECT_TRUE(screen->enterGameButton->interactable());
+    EXPECT_FALSE(screen->retryButton->gameObject()->ActiveSelf());
+    EXPECT_EQ(server.CountFor(QStringLiteral("/api/servers/list")), 2);
 }
 
 } // namespace

@@ -383,6 +383,37 @@ TEST_F(Diagnostics, ConsoleStopsListeningWhenDisabledOrDestroyed)
     StepFrames(engine, 1);
 }
 
+// The console kept every line for the life of the process: a flood of long lines grew it
+// without end.
+TEST_F(Diagnostics, ConsoleKeepsTheNewestLinesAndCutsLongOnes)
+{
+    auto *console = ScreenObject::Create("DebugConsole")->AddComponent<DebugConsole>();
+    console->showConsole = true;
+    StepFrames(engine, 1);
+    const int written = DebugConsole::MAX_LOG_LINES * 3 + 7;
+    for (int i = 0; i < written; ++i) {
+        Platform::Log::Info(QStringLiteral("line %1").arg(i));
+    }
+    StepFrames(engine, 1);
+    EXPECT_EQ(console->LineCount(), DebugConsole::MAX_LOG_LINES);
+    const QString log = console->GetCurrentLog();
+    EXPECT_EQ(log.count(QLatin1Char('\n')), DebugConsole::MAX_LOG_LINES);
+    EXPECT_TRUE(log.startsWith(
+        QStringLiteral("[Log] line %1\n").arg(written - DebugConsole::MAX_LOG_LINES)));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("[Log] line %1\n").arg(written - 1)));
+
+    // One megabyte in one message keeps its start only.
+    Platform::Log::Warning(QStringLiteral("长").repeated(1 << 20));
+    const QString last = console->GetCurrentLog().section(QLatin1Char('\n'), -2, -2);
+    EXPECT_TRUE(last.startsWith(QStringLiteral("[Warning] 长长")));
+    EXPECT_LE(last.size(), DebugConsole::MAX_LINE_CHARS + 64);
+    EXPECT_TRUE(last.endsWith(
+        QStringLiteral("(%1 more characters)").arg((1 << 20) - DebugConsole::MAX_LINE_CHARS)));
+    EXPECT_EQ(console->LineCount(), DebugConsole::MAX_LOG_LINES);
+    EXPECT_LE(console->GetCurrentLog().size(),
+              qsizetype(DebugConsole::MAX_LOG_LINES) * (DebugConsole::MAX_LINE_CHARS + 64));
+}
+
 // The console's buttons on a 1080-wide screen.
 const QPointF kShow(75, 35);
 const QPointF kCopy(1080 - 450 + 75, 35);

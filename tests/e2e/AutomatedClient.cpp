@@ -10,17 +10,30 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 
-AutomatedClient::AutomatedClient(const QStringList &arguments, FirstRun firstRun)
+AutomatedClient::AutomatedClient(const QStringList &arguments,
+                                 const QString &display,
+                                 FirstRun firstRun)
 {
     if (firstRun == FirstRun::GuideRead) {
+        // The data folder the client will use: the last --data-dir given, else its own.
+        QString folder = dataDir.path();
+        for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == QStringLiteral("--data-dir")) {
+                folder = arguments[i + 1];
+            }
+        }
         // The preference store's file: integers under "int/".
-        QSettings preferences(QDir(dataDir.path()).filePath(QStringLiteral("preferences.ini")),
+        QSettings preferences(QDir(folder).filePath(QStringLiteral("preferences.ini")),
                               QSettings::IniFormat);
         preferences.setValue(QStringLiteral("int/HasOpenedBefore"), QStringLiteral("1"));
         preferences.sync();
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     env.remove(QStringLiteral("MUDCLIENT_AUTOMATION_TOKEN"));
     process.setProcessEnvironment(env);
     QStringList all{QStringLiteral("--data-dir"), dataDir.path()};

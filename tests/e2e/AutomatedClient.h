@@ -21,7 +21,9 @@ public:
         Fresh
     };
 
+    // With `display` (":N") the client runs on that X display with its real window.
     explicit AutomatedClient(const QStringList &arguments = {},
+                             const QString &display = {},
                              FirstRun firstRun = FirstRun::GuideRead);
     ~AutomatedClient();
     AutomatedClient(const AutomatedClient &) = delete;

@@ -1,5 +1,6 @@
 #include "WorldProcess.h"
 #include "e2e/AutomatedClient.h"
+#include "e2e/ClientConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Where the screens' pictures go: MUD_SCREENSHOT_DIR when set (out/entry for a look at them),
-// else the test's own folder.
-QString ScreenshotDir(const QTemporaryDir &scratch)
-{
-    const QString dir = qEnvironmentVariable("MUD_SCREENSHOT_DIR");
-    return dir.isEmpty() ? scratch.path() : dir;
-}
-
-// The shipped configuration record with the account service and the game server moved to the
-// world's ports; the file's path, or an empty string.
-QString WriteClientConfig(const QTemporaryDir &scratch, const WorldProcess &world)
-{
-    QFile shipped(QStringLiteral(MUD_SOURCE_DIR "/config/game.json"));
-    if (!shipped.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
-    config.insert(QStringLiteral("_buildEnvironment"), 0);
-    QJsonObject development = config.value(QStringLiteral("developmentServer")).toObject();
-    development.insert(QStringLiteral("serverIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("serverPort"), world.GamePort());
-    development.insert(QStringLiteral("apiServerIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("apiServerPort"), world.AccountPort());
-    development.insert(QStringLiteral("jeecgBootIP"), QStringLiteral("127.0.0.1"));
-    development.insert(QStringLiteral("jeecgBootPort"), world.ContentPort());
-    config.insert(QStringLiteral("developmentServer"), development);
-    const QString path = scratch.filePath(QStringLiteral("game.json"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0) {
-        return {};
-    }
-    return path;
-}
 
 // One run of the real client on a data folder, driven as a player would: every step that needs
 // a reply from the world waits for its effect in real time.
@@ -183,6 +150,54 @@ bool ServerChosen(const QJsonObject &dump)
     return on && marked && enabled;
 }
 
+// A new player's way in: register, log in, verify, enter the world's open server and create a
+// character, with a picture of each screen; ends as the character is confirmed.
+void EnterAsNewPlayer(EntryRun &run, const QString &user, const QString &password)
+{
+    ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));
+
+    // Register, and the registration closes itself.
+    ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("RegisterButton")));
+    ASSERT_TRUE(run.Opened(kRegister + QStringLiteral("RegisterButton")));
+    ASSERT_TRUE(run.Type(kRegister + QStringLiteral("UsernameInput"), user));
+    ASSERT_TRUE(run.Type(kRegister + QStringLiteral("PasswordInput"), password));
+    ASSERT_TRUE(run.Shot(QStringLiteral("注册")));
+    ASSERT_TRUE(run.Tap(kRegister + QStringLiteral("RegisterButton")));
+    ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/注册")));
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("注册成功！")));
+
+    // Log in: not yet verified, so the verification form opens.
+    ASSERT_TRUE(run.Type(kLogin + QStringLiteral("UsernameInput"), user));
+    ASSERT_TRUE(run.Type(kLogin + QStringLiteral("PasswordInput"), password));
+    ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("LoginButton")));
+    ASSERT_TRUE(run.Opened(kVerify + QStringLiteral("VerifyButton")));
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("请完成实名认证")));
+
+    // Verify: the server list opens and the log-in page goes.
+    ASSERT_TRUE(run.Type(kVerify + QStringLiteral("RealNameInput"), QStringLiteral("张无忌")));
+    ASSERT_TRUE(run.Type(kVerify + QStringLiteral("IdCardInput"), kIdentityNumber));
+    ASSERT_TRUE(run.Shot(QStringLiteral("实名认证")));
+    ASSERT_TRUE(run.Tap(kVerify + QStringLiteral("VerifyButton")));
+    ASSERT_TRUE(run.Opened(kServers));
+    ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/登录")));
+    ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/实名认证")));
+
+    // The world's one open server is chosen by itself; enter it.
+    ASSERT_TRUE(run.WaitFor(kServers + QStringLiteral("/Content/ServerList"),
+                            QStringLiteral("扬州城")));
+    ASSERT_TRUE(run.Step(EntryRun::SETTLE_FRAMES)); // the closed server's caption fades
+    EXPECT_TRUE(ServerChosen(run.Dump()));
+    ASSERT_TRUE(run.Shot(QStringLiteral("选择大区")));
+    ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
+
+    // The account has no character yet: create one.
+    ASSERT_TRUE(run.Opened(kCreate + QStringLiteral("/CreateCharacterButton")));
+    ASSERT_TRUE(
+        run.Type(kCreate + QStringLiteral("/CharacterNameInput"), QStringLiteral("令狐冲")));
+    ASSERT_TRUE(run.Shot(QStringLiteral("创建角色")));
+    ASSERT_TRUE(run.Tap(kCreate + QStringLiteral("/CreateCharacterButton")));
+}
+
 TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolder)
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
@@ -191,11 +206,11 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
     WorldProcess world({QStringLiteral("--fast")});
     ASSERT_TRUE(world.Start()) << world.Output().toStdString();
     QTemporaryDir scratch;
-    const QString config = WriteClientConfig(scratch, world);
+    const QString config = ClientConfig::Write(scratch, world);
     ASSERT_FALSE(config.isEmpty());
     const QString dataDir = scratch.filePath(QStringLiteral("client"));
     ASSERT_TRUE(QDir().mkpath(dataDir));
-    const QString shots = ScreenshotDir(scratch);
+    const QString shots = ClientConfig::ScreenshotDir(scratch);
     ASSERT_TRUE(QDir().mkpath(shots));
     // A fresh name per run, so that a world folder kept by hand never refuses it as taken.
     const QString user
@@ -207,46 +222,7 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));
 
-        // Register, and the registration closes itself.
-        ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("RegisterButton")));
-        ASSERT_TRUE(run.Opened(kRegister + QStringLiteral("RegisterButton")));
-        ASSERT_TRUE(run.Type(kRegister + QStringLiteral("UsernameInput"), user));
-        ASSERT_TRUE(run.Type(kRegister + QStringLiteral("PasswordInput"), password));
-        ASSERT_TRUE(run.Shot(QStringLiteral("注册")));
-        ASSERT_TRUE(run.Tap(kRegister + QStringLiteral("RegisterButton")));
-        ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/注册")));
-        ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("注册成功！")));
-
-        // Log in: not yet verified, so the verification form opens.
-        ASSERT_TRUE(run.Type(kLogin + QStringLiteral("UsernameInput"), user));
-        ASSERT_TRUE(run.Type(kLogin + QStringLiteral("PasswordInput"), password));
-        ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("LoginButton")));
-        ASSERT_TRUE(run.Opened(kVerify + QStringLiteral("VerifyButton")));
-        ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("请完成实名认证")));
-
-        // Verify: the server list opens and the log-in page goes.
-        ASSERT_TRUE(run.Type(kVerify + QStringLiteral("RealNameInput"), QStringLiteral("张无忌")));
-        ASSERT_TRUE(run.Type(kVerify + QStringLiteral("IdCardInput"), kIdentityNumber));
-        ASSERT_TRUE(run.Shot(QStringLiteral("实名认证")));
-        ASSERT_TRUE(run.Tap(kVerify + QStringLiteral("VerifyButton")));
-        ASSERT_TRUE(run.Opened(kServers));
-        ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/登录")));
-        ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/实名认证")));
-
-        // The world's one open server is chosen by itself; enter it.
-        ASSERT_TRUE(run.WaitFor(kServers + QStringLiteral("/Content/ServerList"),
-                                QStringLiteral("扬州城")));
-        ASSERT_TRUE(run.Step(EntryRun::SETTLE_FRAMES)); // the closed server's caption fades
-        EXPECT_TRUE(ServerChosen(run.Dump()));
-        ASSERT_TRUE(run.Shot(QStringLiteral("选择大区")));
-        ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
-
-        // The account has no character yet: create one.
-        ASSERT_TRUE(run.Opened(kCreate + QStringLiteral("/CreateCharacterButton")));
-        ASSERT_TRUE(
-            run.Type(kCreate + QStringLiteral("/CharacterNameInput"), QStringLiteral("令狐冲")));
-        ASSERT_TRUE(run.Shot(QStringLiteral("创建角色")));
-        ASSERT_TRUE(run.Tap(kCreate + QStringLiteral("/CreateCharacterButton")));
+        ASSERT_NO_FATAL_FAILURE(EnterAsNewPlayer(run, user, password));
 
         // Play: the scene changes and the first room is told in the log.
         ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), kFirstRoom));
@@ -303,6 +279,99 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
         EXPECT_TRUE(AutomatedClient::Entry(play, kCreate).isEmpty());
         EXPECT_EQ(run.Quit(), 0);
     }
+}
+
+// How often the log view shows `words`.
+int TimesInLog(EntryRun &run, const QString &words)
+{
+    return int(EntryRun::TextsUnder(run.Dump(), QStringLiteral("LogManager"))
+                   .join(QLatin1Char('\n'))
+                   .count(words));
+}
+
+// Steps until the log shows `words` at least `times` times, or 10 s of real time pass.
+bool WaitInLog(EntryRun &run, const QString &words, int times)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (TimesInLog(run, words) >= times) {
+            return true;
+        }
+        if (!run.Step(1)) {
+            return false;
+        }
+    }
+    ADD_FAILURE() << "the log never showed " << words.toStdString() << " " << times << " times";
+    return false;
+}
+
+const QString kPlay = QStringLiteral("Canvas/SafeArea/Body/MainPlay/");
+const QString kNotice = kPlay + QStringLiteral("DisconnectNotice/Panel");
+
+// The world cuts every game session after its third line (the log-in line, the character line,
+// the play scene's "look"), as a lost network would. The play scene tells the player at once,
+// logs in again on its own with a fresh line (the world refuses a used one) and the world sends
+// the room again; a tapped exit reaches the world on the new connection. At the next cut
+// "返回登录" leads to the log-in page, from where the player enters and plays again.
+TEST(Entry, ACutSessionReconnectsByItselfAndBackToLoginEntersAgain)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        GTEST_SKIP() << "the password is kept in the keyring: run under scripts/with-test-session";
+    }
+    WorldProcess world(
+        {QStringLiteral("--fast"), QStringLiteral("--drop-after-lines"), QStringLiteral("3")});
+    ASSERT_TRUE(world.Start()) << world.Output().toStdString();
+    QTemporaryDir scratch;
+    const QString config = ClientConfig::Write(scratch, world);
+    ASSERT_FALSE(config.isEmpty());
+    const QString dataDir = scratch.filePath(QStringLiteral("client"));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    const QString shots = ClientConfig::ScreenshotDir(scratch);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const QString user
+        = QStringLiteral("xia%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+
+    EntryRun run(config, dataDir, shots);
+    ASSERT_TRUE(run.Started());
+    ASSERT_NO_FATAL_FAILURE(EnterAsNewPlayer(run, user, QStringLiteral("jian2026")));
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), kFirstRoom));
+
+    // "look" was the third line: the world answered it and cut the session.
+    ASSERT_TRUE(run.WaitFor(kNotice + QStringLiteral("/Title"), QStringLiteral("连接已断开")));
+    ASSERT_TRUE(run.Shot(QStringLiteral("连接已断开")));
+    ASSERT_TRUE(run.WaitGone(kNotice)) << "the automatic attempt logs in again";
+    ASSERT_TRUE(WaitInLog(run, kFirstRoom, 2)) << "the world sends the room again";
+    EXPECT_EQ(run.Dump().value(QStringLiteral("scene")).toString(), QStringLiteral("HomeScene"));
+    // The new character's story, still unread, is told again over the room; closing it sends
+    // nothing.
+    const QString story = kPlay + QStringLiteral("TopPlan/主线");
+    ASSERT_TRUE(run.Opened(story));
+    ASSERT_TRUE(run.Tap(story + QStringLiteral("/Content/CloseButton")));
+    ASSERT_TRUE(run.WaitGone(story));
+
+    // A command on the new connection: north, into 北大街 (its second line).
+    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/North")));
+    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/North")));
+    ASSERT_TRUE(WaitInLog(run, QStringLiteral("北大街是扬州最繁华的街道"), 1));
+
+    // The third line, and the cut after it: this time the player goes back to the log-in page.
+    ASSERT_TRUE(run.WaitFor(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/South")));
+    ASSERT_TRUE(run.Tap(kPlay + QStringLiteral("Exits/MapNavigator/Body/Compass/South")));
+    ASSERT_TRUE(run.WaitFor(kNotice + QStringLiteral("/Title"), QStringLiteral("连接已断开")));
+    ASSERT_TRUE(run.Tap(kNotice + QStringLiteral("/BackToLoginButton")));
+    ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));
+    EXPECT_NE(run.Dump().value(QStringLiteral("scene")).toString(), QStringLiteral("HomeScene"));
+    ASSERT_TRUE(run.Shot(QStringLiteral("返回登录")));
+
+    // In again with the stored account: the server list, the remembered server, play.
+    ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("LoginButton")));
+    ASSERT_TRUE(run.Opened(kServers));
+    ASSERT_TRUE(
+        run.WaitFor(kServers + QStringLiteral("/Content/ServerList"), QStringLiteral("扬州城")));
+    ASSERT_TRUE(run.Step(EntryRun::SETTLE_FRAMES));
+    ASSERT_TRUE(run.Tap(kServers + QStringLiteral("/Content/EnterGameButton")));
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), kFirstRoom));
+    EXPECT_EQ(run.Dump().value(QStringLiteral("scene")).toString(), QStringLiteral("HomeScene"));
+    EXPECT_EQ(run.Quit(), 0);
 }
 
 } // namespace

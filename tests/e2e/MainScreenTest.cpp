@@ -1,3 +1,4 @@
+#include "LoggedInRelay.h"
 #include "LoginToken.h"
 #include "WorldHttp.h"
 #include "WorldProcess.h"
@@ -22,195 +23,11 @@
 namespace {
 
 const QString kConfig = QStringLiteral(MUD_SOURCE_DIR "/config/game.json");
-const QString kSep = QStringLiteral("\u2551");
 const QString kMain = QStringLiteral("Canvas/SafeArea/Body/MainPlay/");
-const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Compass/");
+const QString kCompass = kMain + QStringLiteral("Exits/MapNavigator/Body/Compass/");
 const QString kPeople = kMain + QStringLiteral("People/NPCManager/Viewport/Content/");
 const QString kStatus = kMain + QStringLiteral("StatusBar/MainStatusBar/");
 
-// Stands between the client and the real world: logs the account in on the world's game port
-// (as the entry screens would, with a fresh character), then relays both ways and remembers
-// every line the client sent, which is what the world received.
-class LoggedInRelay final
-{
-public:
-    LoggedInRelay(quint16 worldPort, QString user, QString password)
-        : _worldPort(worldPort), _user(std::move(user)), _password(std::move(password))
-    {
-        _thread = std::thread([this] { Run(); });
-        std::unique_lock lock(_mutex);
-        _ready.wait(lock, [this] { return _port != 0 || _failed; });
-    }
-    ~LoggedInRelay()
-    {
-        _stop = true;
-        _thread.join();
-    }
-
-    [[nodiscard]] quint16 Port() const { return _port; }
-    [[nodiscard]] bool LoggedIn()
-    {
-        std::unique_lock lock(_mutex);
-        _ready.wait_for(lock, std::chrono::seconds(20), [this] { return _loggedIn || _failed; });
-        return _loggedIn;
-    }
-    [[nodiscard]] QString Failure()
-    {
-        std::lock_guard lock(_mutex);
-        return _failure;
-    }
-    [[nodiscard]] QStringList Sent()
-    {
-        std::lock_guard lock(_mutex);
-        return _sent;
-    }
-    // A line for the client, as if the world had sent it.
-    void Inject(const QByteArray &line)
-    {
-        std::lock_guard lock(_mutex);
-        _inject << line + "\r\n";
-    }
-
-private:
-    void Fail(const QString &why)
-    {
-        std::lock_guard lock(_mutex);
-        _failure = why;
-        _failed = true;
-        _ready.notify_all();
-    }
-
-    // Reads the world's lines until one contains `text`.
-    bool WaitFor(QTcpSocket &world, const QByteArray &text)
-    {
-        QByteArray seen;
-        for (int i = 0; i < 100 && !_stop; ++i) {
-            world.waitForReadyRead(100);
-            seen += world.readAll();
-            if (seen.contains(text)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void Run()
-    {
-        QTcpServer listener;
-        if (!listener.listen(QHostAddress::LocalHost)) {
-            Fail(QStringLiteral("relay cannot listen"));
-            return;
-        }
-        {
-            std::lock_guard lock(_mutex);
-            _port = listener.serverPort();
-            _ready.notify_all();
-        }
-        QTcpSocket world;
-        world.connectToHost(QHostAddress::LocalHost, _worldPort);
-        if (!world.waitForConnected(5000)) {
-            Fail(QStringLiteral("world not reachable"));
-            return;
-        }
-        const LoginToken::Constants constants = LoginToken::FromConfig(kConfig);
-        world.write(LoginToken::Line(constants,
-                                     _user,
-                                     _password,
-                                     QDateTime::currentSecsSinceEpoch(),
-                                     3,
-                                     LoginToken::CheckString(constants))
-                        .toUtf8()
-                    + "\r\n");
-        if (!WaitFor(world, "建立角色")) {
-            Fail(QStringLiteral("no character creation offered"));
-            return;
-        }
-        const QString character = QStringList{QStringLiteral("男"),
-                                              QStringLiteral("石破天"),
-                                              QStringLiteral("扬州人氏"),
-                                              QStringLiteral("好运"),
-                                              QStringLiteral("13,13,13,13"),
-                                              QStringLiteral("光明磊落"),
-                                              QStringLiteral("沧海九剑流")}
-                                      .join(kSep);
-        world.write(character.toUtf8() + "\r\n");
-        if (!WaitFor(world, "登录成功")) {
-            Fail(QStringLiteral("log-in not accepted"));
-            return;
-        }
-        // What the world said on entering is not for the client: it asks with "look" itself.
-        for (int i = 0; i < 3; ++i) {
-            world.waitForReadyRead(100);
-            world.readAll();
-        }
-        {
-            std::lock_guard lock(_mutex);
-            _loggedIn = true;
-            _ready.notify_all();
-        }
-        QTcpSocket *client = nullptr;
-        while (!client && !_stop) {
-            if (listener.waitForNewConnection(50)) {
-                client = listener.nextPendingConnection();
-            }
-        }
-        QByteArray fromClient;
-        while (!_stop && client) {
-            client->waitForReadyRead(5);
-            const QByteArray up = client->readAll();
-            if (!up.isEmpty()) {
-                world.write(up);
-                world.flush();
-                fromClient += up;
-                qsizetype end;
-                std::lock_guard lock(_mutex);
-                while ((end = fromClient.indexOf("\r\n")) >= 0) {
-                    _sent << QString::fromUtf8(fromClient.left(end));
-                    fromClient.remove(0, end + 2);
-                }
-            }
-            world.waitForReadyRead(5);
-            QByteArray down = world.readAll();
-            {
-                std::lock_guard lock(_mutex);
-                for (const QByteArray &line : _inject) {
-                    down += line;
-                }
-                _inject.clear();
-            }
-            if (!down.isEmpty()) {
-                client->write(down);
-                client->flush();
-            }
-        }
-    }
-
-    quint16 _worldPort;
-    QString _user;
-    QString _password;
-    std::thread _thread;
-    std::mutex _mutex;
-    std::condition_variable _ready;
-    std::atomic<bool> _stop{false};
-    quint16 _port = 0;
-    bool _loggedIn = false;
-    bool _failed = false;
-    QString _failure;
-    QStringList _sent;
-    QList<QByteArray> _inject;
-};
-
-QString ValidIdNumber()
-{
-    // Seventeen digits and their check character (ISO 7064 MOD 11-2).
-    const QString first17 = QStringLiteral("11010519491231002");
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i) {
-        sum += first17[i].digitValue() * weights[i];
-    }
-    return first17 + QStringLiteral("10X98765432").at(sum % 11);
-}
 
 int Code(const WorldHttp::Result &r)
 {
@@ -336,7 +153,8 @@ TEST_F(MainScreen, WalkingTwoRoomsAndTappingAPersonAgainstTheRealWorld)
                                         {QStringLiteral("realName"), QStringLiteral("张三")},
                                         {QStringLiteral("idCard"), ValidIdNumber()}})),
               200);
-    LoggedInRelay relay(world.GamePort(), QStringLiteral("walker"), QStringLiteral("pass1234"));
+    LoggedInRelay relay(
+        world.GamePort(), QStringLiteral("walker"), QStringLiteral("pass1234"), kConfig);
     ASSERT_TRUE(relay.LoggedIn()) << relay.Failure().toStdString();
 
     client = std::make_unique<AutomatedClient>(
@@ -363,6 +181,13 @@ TEST_F(MainScreen, WalkingTwoRoomsAndTappingAPersonAgainstTheRealWorld)
     EXPECT_TRUE(
         Text(kStatus + QStringLiteral("HpBar/Track/Text")).startsWith(QStringLiteral("气血.")));
     EXPECT_TRUE(Text(kStatus + QStringLiteral("Potential")).startsWith(QStringLiteral("潜能.")));
+
+    // A new character is told the story's first passage over the square; closing it goes on.
+    const QString story = kMain + QStringLiteral("TopPlan/主线");
+    ASSERT_TRUE(StepUntil([&] { return Active(story); }));
+    client->Ask(R"({"op":"step","frames":30})"); // the opening animation
+    Tap(story + QStringLiteral("/Content/CloseButton"));
+    ASSERT_TRUE(StepUntil([&] { return Entry(story).isEmpty(); }));
 
     // Health lines for the two entries, so that the picture of the square shows their bars.
     relay.Inject(R"({"code":"022","msg":"look_npc shuoshuren$zj#620:800:1000"})");

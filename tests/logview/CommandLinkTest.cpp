@@ -154,6 +154,39 @@ TEST_F(CommandLinks, LinkWithAnEmptyCommandSendsALineEndOnly)
     EXPECT_EQ(Received(2), QByteArray("\r\n"));
 }
 
+// A command holding what the tag language uses (quotes, angle brackets, ampersands, apostrophes)
+// goes out whole when its link is tapped, and the link shows only its own text.
+class LinkCommandRoundTrip : public CommandLinks, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(LinkCommandRoundTrip, TapSendsTheWholeCommand)
+{
+    const QString command = QString::fromUtf8(GetParam());
+    Handler0::ApplyText(QStringLiteral("小二说：") + ServerLink(command, "回话") + "。");
+    Step();
+    Platform::RichTextLabel *item = ItemShowing(QStringLiteral("小二说：回话。"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->LinkIds().size(), 1);
+    const std::optional<QPointF> link = item->LinkCenterOnScreen(item->LinkIds().front());
+    ASSERT_TRUE(link.has_value());
+    TapCanvasPoint(*link);
+    Step();
+    const QByteArray expected = (command + QStringLiteral("\r\n")).toUtf8();
+    EXPECT_EQ(Received(expected.size()), expected);
+    EXPECT_TRUE(Stray().isEmpty());
+    EXPECT_EQ(debug->Count(QStringLiteral("Clicked underlined command: ") + command), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands,
+                         LinkCommandRoundTrip,
+                         ::testing::Values("say \">hi",
+                                           "say <b>hi</b>",
+                                           "tell xiao it's me",
+                                           "buy fish & chips",
+                                           "say &quot;&gt;",
+                                           "say \"'<>&\"'"));
+
 // A text item with one of the reporting link components, as a screen template would hold it.
 template <class Handler>
 Platform::RichTextLabel *ReportingItem(Platform::ScreenObject *parent, const QString &text)

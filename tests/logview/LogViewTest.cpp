@@ -3,6 +3,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectUtility.h"
+#include "platform/ui/RichTextLabel.h"
 #include "popups/ContainerResizer.h"
 
 #include <cmath>
@@ -264,14 +266,101 @@ TEST_F(LogView, DraggingHoldsTheViewAndReleasingFollowsAgain)
     EXPECT_EQ(view->FirstShown(), firstHeld);
     EXPECT_EQ(view->inMemoryLogs.size(), 90u);
 
+    // Let go above the bottom: the view still holds still and counts what arrives.
     events->PointerUp(QPointF(540, 300), EventSystem::Space::Canvas);
     Step();
     EXPECT_FALSE(view->isUserScrolling);
+    EXPECT_FALSE(view->IsFollowing());
     channels->AddNormalLog(Line(90));
     Step();
+    EXPECT_EQ(view->logContent->rect.anchoredPosition, held);
+    EXPECT_EQ(view->UnseenCount(), 11);
+    ASSERT_TRUE(view->newMessagesButton->gameObject()->ActiveInHierarchy());
+    EXPECT_EQ(view->newMessagesText->text(), QStringLiteral("新消息 11 ↓"));
+
+    // Dragged back to the bottom and let go: it follows again with the next entry.
+    events->PointerDown(QPointF(540, 300), EventSystem::Space::Canvas);
+    events->PointerMove(QPointF(540, 320), EventSystem::Space::Canvas);
+    events->PointerMove(QPointF(540, 1900), EventSystem::Space::Canvas);
+    Step();
+    Scroll().SetVerticalNormalizedPosition(0);
+    events->PointerUp(QPointF(540, 1900), EventSystem::Space::Canvas);
+    Step();
+    EXPECT_TRUE(view->IsFollowing());
+    EXPECT_EQ(view->UnseenCount(), 0);
+    EXPECT_FALSE(view->newMessagesButton->gameObject()->ActiveInHierarchy());
+    channels->AddNormalLog(Line(91));
+    Step();
     EXPECT_NEAR(Scroll().verticalNormalizedPosition(), 0, 0.001);
-    EXPECT_EQ(view->LastShown(), 90);
-    EXPECT_TRUE(ShownItems().back()->text().endsWith(Line(90)));
+    EXPECT_EQ(view->LastShown(), 91);
+    EXPECT_TRUE(ShownItems().back()->text().endsWith(Line(91)));
+}
+
+struct ScrollKeyCase
+{
+    const char *name;
+    std::vector<int> keys; // sent with nothing selected
+    bool following;        // afterwards
+    bool atTop;
+};
+
+class LogViewKeys : public LogView, public ::testing::WithParamInterface<ScrollKeyCase>
+{
+};
+
+// Page Up leaves the bottom and holds still; Home goes to the oldest entry, End and paging
+// back down return to following.
+TEST_P(LogViewKeys, PageAndHomeEndScrollTheLog)
+{
+    for (int i = 0; i < 80; ++i) {
+        channels->AddNormalLog(Line(i));
+    }
+    Step();
+    for (int key : GetParam().keys) {
+        events->SendKey(key);
+        Step();
+    }
+    EXPECT_EQ(view->IsFollowing(), GetParam().following);
+    EXPECT_EQ(view->FirstShown() == 0, GetParam().atTop);
+    const QPointF before = view->logContent->rect.anchoredPosition;
+    channels->AddNormalLog(Line(80));
+    Step();
+    if (GetParam().following) {
+        EXPECT_EQ(view->LastShown(), 80);
+    } else {
+        EXPECT_EQ(view->logContent->rect.anchoredPosition, before);
+        EXPECT_EQ(view->UnseenCount(), 1);
+    }
+}
+
+const ScrollKeyCase kScrollKeys[] = {
+    {"page_up", {Qt::Key_PageUp}, false, false},
+    {"page_up_then_down", {Qt::Key_PageUp, Qt::Key_PageDown}, true, false},
+    {"home", {Qt::Key_Home}, false, true},
+    {"home_then_end", {Qt::Key_Home, Qt::Key_End}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, LogViewKeys, ::testing::ValuesIn(kScrollKeys), [](const auto &info) {
+    return std::string(info.param.name);
+});
+
+// One wheel notch up scrolls three lines of text and holds; wheeling back down to the bottom
+// follows again.
+TEST_F(LogView, WheelScrollsThreeLinesANotch)
+{
+    for (int i = 0; i < 80; ++i) {
+        channels->AddNormalLog(Line(i));
+    }
+    Step();
+    const double y = view->logContent->rect.anchoredPosition.y();
+    const QPointF over = Platform::RectUtility::ScreenRect(Scroll().gameObject()).center();
+    events->Scroll(over, QPointF(0, EventSystem::SCROLL_UNITS_PER_NOTCH));
+    Step();
+    EXPECT_NEAR(y - view->logContent->rect.anchoredPosition.y(), 3 * view->LineHeight(), 0.5);
+    EXPECT_FALSE(view->IsFollowing());
+    events->Scroll(over, QPointF(0, -EventSystem::SCROLL_UNITS_PER_NOTCH));
+    Step();
+    EXPECT_TRUE(view->IsFollowing());
 }
 
 TEST_F(LogView, FontSizeChangeRemeasuresEveryEntryAndStaysScrollableToTheEnd)

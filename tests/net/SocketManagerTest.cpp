@@ -386,14 +386,45 @@ TEST_F(Connection, QueuedLinesReachTheirHandlersInTheNextFrame)
             "003exits\r\n{\"msg\":\"no code\"}\r\n{\"code\":\"003\",\"msg\":\"e\"}\r\n");
     engine.Step(kFrame); // read and queued
     EXPECT_TRUE(Handled().empty());
-    engine.Step(kFrame); // drained up to the line without a code
-    EXPECT_EQ(
-        Handled(),
-        (std::vector<QString>{R"({"code":"0","msg":"first"})", R"({"code":"003","msg":"exits"})"}));
-    engine.Step(kFrame); // the rest, one frame later
-    ASSERT_EQ(Handled().size(), 3u);
-    EXPECT_EQ(Handled()[2], R"({"code":"003","msg":"e"})");
+    engine.Step(kFrame); // all drained; the line without a code is dropped, not waited behind
+    EXPECT_EQ(Handled(),
+              (std::vector<QString>{R"({"code":"0","msg":"first"})",
+                                    R"({"code":"003","msg":"exits"})",
+                                    R"({"code":"003","msg":"e"})"}));
     EXPECT_TRUE(manager->messageQueue.empty());
+    EXPECT_EQ(log.CountStartingWith("[SocketManager] Dropping received lines without a code"), 1);
+}
+
+// Thousands of lines without a code held the next real line back by one frame each.
+TEST_F(Connection, LinesWithoutACodeAreDroppedWithOneWarningPerRun)
+{
+    Handled().clear();
+    const HandlerTable::Entry entries[] = {{"Handler003", &HandlerTable::Make<Keeper>}};
+    MessageHandlerFactory factory(entries);
+    manager->dispatch = factory.LineDispatch();
+    ConnectToServer();
+    const QString warning
+        = QStringLiteral("[SocketManager] Dropping received lines without a code");
+
+    // 12 000 bytes: three reads of at most 4096 bytes, so the run spans frames.
+    Deliver(QByteArray("{}\r\n").repeated(3000) + "{\"code\":\"003\",\"msg\":\"a\"}\r\n");
+    int frames = 0;
+    while (Handled().empty() && frames < 10) {
+        engine.Step(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(Handled(), std::vector<QString>{R"({"code":"003","msg":"a"})"});
+    EXPECT_LE(frames, 5) << "the real line waited behind the dropped ones";
+    EXPECT_TRUE(manager->messageQueue.empty());
+    EXPECT_EQ(log.CountStartingWith(warning), 1);
+    EXPECT_EQ(log.CountStartingWith("Error processing message without code"), 0);
+
+    // A dispatched line ends the run: the next run is reported again, once.
+    Deliver("{\"msg\":\"x\"}\r\n{}\r\n{\"code\":\"003\",\"msg\":\"b\"}\r\n");
+    engine.Step(kFrame);
+    engine.Step(kFrame);
+    EXPECT_EQ(Handled().size(), 2u);
+    EXPECT_EQ(log.CountStartingWith(warning), 2);
 }
 
 TEST_F(Connection, DestroyingTheManagerClosesTheConnection)
@@ -438,6 +469,174 @@ TEST_F(Connection, AttemptOutlivingTheManagerReportsFailure)
     TestSupport::StepFrames(engine, 3);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
+}
+
+} // namespace
+
+namespace {
+
+// Listens to the connection's events for one test.
+class Events
+{
+public:
+    Events()
+    {
+        _opened = SocketManager::Opened().AddListener([this] { ++opened; });
+        _closed = SocketManager::Closed().AddListener([this](const QString &why) { closed << why; });
+        _unsent = SocketManager::Unsent().AddListener([this](const QString &c) { unsent << c; });
+        _lines = SocketManager::LineReceived().AddListener([this](const QString &l) { lines << l; });
+    }
+    ~Events()
+    {
+        SocketManager::Opened().RemoveListener(_opened);
+        SocketManager::Closed().RemoveListener(_closed);
+        SocketManager::Unsent().RemoveListener(_unsent);
+        SocketManager::LineReceived().RemoveListener(_lines);
+    }
+    int opened = 0;
+    QStringList closed;
+    QStringList unsent;
+    QStringList lines;
+
+private:
+    int _opened = 0, _closed = 0, _unsent = 0, _lines = 0;
+};
+
+// Makes the peer's close a reset (RST) instead of an orderly end of stream.
+void ResetFromPeer(QTcpSocket *peer)
+{
+    const linger hard{1, 0};
+    ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    peer->abort();
+}
+
+struct EndingCase
+{
+    const char *name;
+    std::function<void(QTcpSocket *peer, SocketManager *manager)> end;
+    SocketManager::CloseReason reason;
+};
+
+class Endings : public Connection, public ::testing::WithParamInterface<EndingCase>
+{
+};
+
+// However a connection ends, the player's side learns it within a few frames: not connected,
+// Closed raised exactly once with its kind, and a later command raises Unsent.
+TEST_P(Endings, EndTheConnectionOnceAndSayHow)
+{
+    Events events;
+    ConnectToServer();
+    ASSERT_EQ(events.opened, 1);
+    GetParam().end(peer, manager);
+    ASSERT_TRUE(TestSupport::StepUntil(engine, [&] { return !manager->IsConnected(); }));
+    TestSupport::StepFrames(engine, 3);
+    EXPECT_EQ(events.closed.size(), 1);
+    EXPECT_EQ(manager->lastCloseReason(), GetParam().reason);
+    EXPECT_FALSE(SocketManager::SendCommand("look"));
+    EXPECT_EQ(events.unsent, QStringList{"look"});
+}
+
+const EndingCase kEndingCases[] = {
+    {"PeerCloses",
+     [](QTcpSocket *peer, SocketManager *) { peer->disconnectFromHost(); },
+     SocketManager::CloseReason::PeerClosed},
+    {"PeerResets",
+     [](QTcpSocket *peer, SocketManager *) { ResetFromPeer(peer); },
+     SocketManager::CloseReason::PeerClosed},
+    {"ClientDisconnects",
+     [](QTcpSocket *, SocketManager *manager) { manager->Disconnect(); },
+     SocketManager::CloseReason::ClientClosed},
+    {"NewAttemptReplacesIt",
+     [](QTcpSocket *, SocketManager *manager) {
+         const TestSupport::RefusedPort refused;
+         Platform::ScreenObject *host = Platform::ScreenObject::Create("Again");
+         (void)host->StartTask(manager->ConnectToServerCoroutine("127.0.0.1", refused.port(), {}));
+     },
+     SocketManager::CloseReason::ClientClosed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways,
+                         Endings,
+                         ::testing::ValuesIn(kEndingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A peer that resets between two frames is found at the next send: the command is not
+// counted as sent and the connection ends at once, before any frame runs.
+TEST_F(Connection, SendOnAResetStreamEndsTheConnectionAtOnce)
+{
+    Events events;
+    ConnectToServer();
+    Platform::TcpClient *client = manager->tcpClient();
+    ResetFromPeer(peer);
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return client->GetState() == Platform::TcpClient::State::Disconnected; }));
+    EXPECT_FALSE(SocketManager::SendCommand("north"));
+    EXPECT_FALSE(manager->IsConnected());
+    EXPECT_EQ(events.closed.size(), 1);
+    EXPECT_EQ(events.unsent, QStringList{"north"});
+    TestSupport::StepFrames(engine, 3);
+    EXPECT_EQ(events.closed.size(), 1) << "the receive task does not report it again";
+}
+
+// No byte for the silence limit of frame time ends the connection; every read starts the
+// count again. Counted in frames of 1/60 s.
+TEST_F(Connection, SilenceEndsTheConnectionAfterItsLimitOfFrameTime)
+{
+    Events events;
+    manager->silenceLimitSeconds = 5;
+    ConnectToServer();
+    TestSupport::StepFrames(engine, 240); // 4 s
+    Deliver("still here\r\n");
+    int frames = 0;
+    while (manager->IsConnected() && frames < 400) {
+        engine.Step(kFrame);
+        ++frames;
+    }
+    EXPECT_GE(frames, 300) << "the read restarted the count";
+    EXPECT_LE(frames, 302);
+    EXPECT_EQ(manager->lastCloseReason(), SocketManager::CloseReason::Silence);
+    EXPECT_EQ(events.closed.size(), 1);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        return peer->state() == QAbstractSocket::UnconnectedState || peer->waitForDisconnected(10);
+    })) << "the client closed its side";
+}
+
+TEST_F(Connection, NoSilenceLimitKeepsAQuietConnection)
+{
+    manager->silenceLimitSeconds = 0;
+    ConnectToServer();
+    TestSupport::StepFrames(engine, 60 * 200);
+    EXPECT_TRUE(manager->IsConnected());
+}
+
+// Abandoning a waiting attempt reports failure to its caller without an error line.
+TEST_F(Connection, DisconnectAbandonsAWaitingAttempt)
+{
+    SilentListener silent;
+    StartConnect("127.0.0.1", silent.port);
+    TestSupport::StepFrames(engine, 3);
+    manager->Disconnect();
+    TestSupport::StepFrames(engine, 2);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(log.CountStartingWith("Error connecting to server: "), 0);
+    EXPECT_EQ(log.CountStartingWith("Connection attempt to server at"), 0);
+}
+
+TEST_F(Connection, EveryReceivedLineIsAnnouncedBeforeItIsDispatched)
+{
+    Events events;
+    QStringList order;
+    manager->dispatch = [&](const QString &line) {
+        order << QStringLiteral("dispatch ") + line + QStringLiteral(" after %1").arg(events.lines.size());
+        return true;
+    };
+    ConnectToServer();
+    Deliver("a\r\nb\r\n");
+    TestSupport::StepFrames(engine, 2);
+    EXPECT_EQ(events.lines, (QStringList{"a", "b"}));
+    EXPECT_EQ(order, (QStringList{"dispatch a after 1", "dispatch b after 2"}));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "logview/LogManager.h"
 #include "widgets/MainScreenFixture.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -172,6 +174,42 @@ TEST_F(InventoryTest, FullLoadFillsBothGridsAndTheCategoryRow)
     EXPECT_FALSE(potion->FindInDescendants("BindIcon")->ActiveSelf());
     EXPECT_FALSE(panel->backpackButton->interactable());
     EXPECT_TRUE(panel->storageButton->interactable());
+}
+
+// Thousands of items made a button each and a category each; a load keeps the first ones and
+// additions stop at the same cap.
+TEST_F(InventoryTest, ItemsStopAtTheCapWithOneWarning)
+{
+    QJsonArray many;
+    for (int i = 0; i < BackpackController::MAX_ITEMS + 100; ++i) {
+        many.append(Item(QString::number(1000 + i),
+                         QStringLiteral("石子%1").arg(i),
+                         1,
+                         "beibao",
+                         QStringLiteral("类%1").arg(i % 7)));
+    }
+    // About 100 KB: the connection reads 4096 bytes a frame.
+    Serve(FullLoad(many), 40);
+    BackpackController *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(int(panel->backpackItems.size()), BackpackController::MAX_ITEMS);
+    EXPECT_EQ(Labels(panel->backpackItemContainer.Get()).size(), BackpackController::MAX_ITEMS);
+    const auto warnings = [this] {
+        return std::count_if(log.begin(), log.end(), [](const QString &l) {
+            return l.startsWith(QStringLiteral("[BackpackController] "));
+        });
+    };
+    EXPECT_EQ(warnings(), 1);
+
+    for (const char *id : {"new1", "new2"}) {
+        Serve(Update({{"unique_id", id},
+                      {"amount", 1},
+                      {"inv_type", "beibao"},
+                      {"classify", "杂物"},
+                      {"text", "多余的"}}));
+    }
+    EXPECT_EQ(int(panel->backpackItems.size()), BackpackController::MAX_ITEMS);
+    EXPECT_EQ(warnings(), 2);
 }
 
 // An empty inventory leaves both grids empty and the row holding "全部" only; a reload reuses
@@ -344,7 +382,7 @@ TEST_F(InventoryTest, RemovalClearsTheSelectionAndClosedPopupStaysClosed)
     panel->selectedBackpackItems["2"] = panel->backpackItems[1];
     Platform::Engine::ConstructionScope scope;
     ScreenObject *commands = ScreenObject::Create("CommandPanel", panel->gameObject());
-    panel->commandPanel = commands->Ref();
+    panel->commandButtonsPanel = commands->Ref();
     Serve(
         Update({{"unique_id", "2"}, {"amount", 0}, {"inv_type", "beibao"}, {"classify", "武器"}}));
     EXPECT_TRUE(panel->selectedBackpackItems.empty());

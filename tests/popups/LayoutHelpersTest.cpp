@@ -144,6 +144,12 @@ TEST_P(AutoHeight, BackgroundIsTheTextsHeightPlusPadding)
     EXPECT_EQ(RectUtility::Size(text).width(), 600 - 2 * c.horizontal);
 
     fit->UpdateHeight();
+    // The refit waits for the canvas's layout: asked twice (as it became active, and now), it
+    // happens once, in the next frame.
+    EXPECT_TRUE(fit->RefitPending());
+    EXPECT_EQ(RectUtility::Size(background).height(), 40);
+    engine.Step(1.0 / 60);
+    EXPECT_FALSE(fit->RefitPending());
     const double textHeight = label->preferredHeight();
     ASSERT_GT(textHeight, 0);
     EXPECT_DOUBLE_EQ(RectUtility::Size(background).height(), textHeight + 2 * c.vertical);
@@ -151,12 +157,13 @@ TEST_P(AutoHeight, BackgroundIsTheTextsHeightPlusPadding)
     EXPECT_EQ(
         scene.Count(QStringLiteral("[AutoHeightBackground] Updated height to %1 for Background")
                         .arg(textHeight + 2 * c.vertical)),
-        2); // once as it became active, once asked
+        1);
 
     // More text makes it taller; becoming active again refits.
     label->SetText(label->text() + QStringLiteral("\n第二行\n第三行"));
     background->SetActive(false);
     background->SetActive(true);
+    engine.Step(1.0 / 60);
     EXPECT_GT(label->preferredHeight(), textHeight);
     EXPECT_DOUBLE_EQ(RectUtility::Size(background).height(),
                      label->preferredHeight() + 2 * c.vertical);
@@ -208,6 +215,7 @@ TEST(ContentPanel, ShowsTitleAsGivenAndBodyConvertedAndRefits)
     ASSERT_TRUE(panel->autoHeightBackground.IsAlive());
     const QString raw = QStringLiteral("\x1b[31m门派\x1b[0m：无\n状态：良好");
     panel->SetContent(QStringLiteral("<b>基本</b>"), raw);
+    engine.Step(1.0 / 60);
     EXPECT_EQ(title->text(), QStringLiteral("<b>基本</b>"));
     EXPECT_EQ(body->text(), CustomTagProcessor::PreprocessCustomTags(raw));
     EXPECT_EQ(body->plainText().contains(QChar(0x1b)), false);

@@ -524,3 +524,35 @@ TEST(PopupFrame, ItsCloseButtonClosesThePopupWhenTapped)
     EXPECT_FALSE(scene.manager->IsPopupOpen(PopupTemplates::kPopupFrame));
     EXPECT_TRUE(popup->GetComponent<Popup>()->IsClosing());
 }
+
+// Back closes the popup drawn on top, whatever the order of opening: one in a container drawn
+// later wins over a full-screen popup opened after it; a popup that has no close control of its
+// own (closesOnBack off) is passed over; with nothing left Back changes nothing.
+TEST(PopupBack, ClosesTheTopmostPopupInDrawingOrder)
+{
+    Engine engine;
+    PopupTestScene scene(false, Catalogue());
+    PopupManger *m = scene.manager;
+    EventSystem &events = EventSystem::Ensure();
+    engine.Step(kFrame);
+    ScreenObject *front = ScreenObject::Create("Front", scene.canvas);
+    ScreenObject *base = m->OpenPopupWithoutBackground("技能", "技能");
+    base->GetComponent<Popup>()->closesOnBack = false;
+    ScreenObject *card = m->OpenPopupInContainer("007", front, "007");
+    ScreenObject *chat = m->OpenPopup("聊天面板", "聊天面板");
+    // The container sits above the popups opened on the canvas after it was made.
+    front->SetAsLastSibling();
+    engine.Step(kFrame);
+    ASSERT_EQ(m->TopmostPopup(), card);
+
+    events.SendKey(Qt::Key_Escape);
+    EXPECT_FALSE(m->IsPopupOpen("007"));
+    EXPECT_EQ(m->TopmostPopup(), chat);
+    events.SendKey(Qt::Key_Back);
+    EXPECT_FALSE(m->IsPopupOpen("聊天面板"));
+    EXPECT_TRUE(chat->GetComponent<Popup>()->IsClosing());
+    EXPECT_EQ(m->TopmostPopup(), nullptr);
+    events.SendKey(Qt::Key_Escape);
+    EXPECT_TRUE(m->IsPopupOpen("技能")) << "the base screen stays";
+    EXPECT_FALSE(m->CloseTopmostPopup());
+}

@@ -1,8 +1,11 @@
 #include "CharacterInfoFixture.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutRebuilder.h"
+#include "platform/ui/RectUtility.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
+#include "popups/AutoHeightBackground.h"
 #include "popups/ContentPanelController.h"
 #include "text/AnsiToRichTextConverter.h"
 #include "text/CustomTagProcessor.h"
@@ -329,4 +332,95 @@ TEST_F(CharacterInfoPanelTest, PicturesOfBothFaces)
         activities.save(QDir(qEnvironmentVariable("MUD_SCREENSHOT_DIR"))
                             .filePath(QStringLiteral("character_info_activities.png")));
     }
+}
+
+namespace {
+
+int ObjectsUnder(const Platform::ScreenObject *object)
+{
+    int n = 1;
+    for (const auto &child : object->Children()) {
+        n += ObjectsUnder(child.get());
+    }
+    return n;
+}
+
+} // namespace
+
+// Each section's panel laid the whole canvas out when it was enabled and again when it was
+// filled: 4,000 sections made one frame of a minute.
+TEST_F(CharacterInfoPanelTest, ManySectionsAreLaidOutOncePerFrameAndFitTheirText)
+{
+    QJsonArray sections;
+    for (int i = 0; i < 120; ++i) {
+        sections.append(Section("江湖阅历",
+                                {{"阅历", QString::number(i)},
+                                 {"经历", QStringLiteral("行走江湖").repeated(1 + i % 7)}}));
+    }
+    Dispatch(Score(sections));
+    for (int frame = 0; frame < 4; ++frame) {
+        const Platform::LayoutRebuilder::Work before = Platform::LayoutRebuilder::Done();
+        Step();
+        const Platform::LayoutRebuilder::Work after = Platform::LayoutRebuilder::Done();
+        int objects = 0;
+        for (Platform::ScreenObject *root : engine->Roots()) {
+            objects += ObjectsUnder(root);
+        }
+        EXPECT_LE(after.objectsLaidOut - before.objectsLaidOut, std::uint64_t(2 * objects))
+            << "frame " << frame;
+    }
+    CharacterInfoPanel *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto shown = Live(panel->contentContainer);
+    ASSERT_EQ(shown.size(), 120u);
+    // Every panel is as tall as its text plus padding, and each hangs below the one before.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        auto *fit = shown[i]->GetComponent<Utils::AutoHeightBackground>();
+        ASSERT_NE(fit, nullptr);
+        EXPECT_DOUBLE_EQ(Platform::RectUtility::Size(shown[i]).height(),
+                         fit->textComponent->preferredHeight() + 2 * fit->verticalPadding)
+            << i;
+        if (i > 0) {
+            EXPECT_LE(Platform::RectUtility::ScreenRect(shown[i]).top(),
+                      Platform::RectUtility::ScreenRect(shown[i - 1]).top()
+                          - Platform::RectUtility::ScreenRect(shown[i - 1]).height() + 1e-6)
+                << i;
+        }
+    }
+}
+
+TEST_F(CharacterInfoPanelTest, ServerListsAreCutAtTheirCapsWithOneWarningEach)
+{
+    QJsonArray sections;
+    QList<QPair<QString, QString>> buttons;
+    for (int i = 0; i < CharacterInfoPanel::MAX_BUTTONS + 5; ++i) {
+        buttons.append({QStringLiteral("按钮%1").arg(i), QStringLiteral("cmd%1").arg(i)});
+    }
+    QList<QPair<QString, QString>> entries;
+    for (int i = 0; i < CharacterInfoPanel::MAX_ENTRIES + 5; ++i) {
+        entries.append({QStringLiteral("项%1").arg(i), QStringLiteral("值")});
+    }
+    sections.append(Section("人物属性", entries, buttons));
+    for (int i = 1; i < 4000; ++i) {
+        sections.append(Section("江湖阅历", {{"阅历", QString::number(i)}}));
+    }
+    Feed(Score(sections));
+    CharacterInfoPanel *panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(int(Live(panel->contentContainer).size()), CharacterInfoPanel::MAX_SECTIONS);
+    EXPECT_EQ(int(Live(panel->buttonContainer).size()), CharacterInfoPanel::MAX_BUTTONS);
+    EXPECT_EQ(int(panel->currentCharacterData.data.front().msg.size()),
+              CharacterInfoPanel::MAX_ENTRIES);
+    int warnings = 0;
+    for (const QString &line : log) {
+        warnings += line.startsWith(QStringLiteral("[CharacterInfoPanel] The server sent")) ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 3) << "one for the sections, one for the entries, one for the buttons";
+
+    QJsonArray activities;
+    for (int i = 0; i < CharacterInfoPanel::MAX_ACTIVITIES + 1; ++i) {
+        activities.append(Activity(QStringLiteral("活动%1").arg(i), "", "", "go"));
+    }
+    Feed(Activities("day_quest", activities));
+    EXPECT_EQ(int(Live(panel->activityListContainer).size()), CharacterInfoPanel::MAX_ACTIVITIES);
 }

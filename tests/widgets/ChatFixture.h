@@ -3,6 +3,7 @@
 #include "logview/LogManager.h"
 #include "logview/LogTypeManager.h"
 #include "net/handlers/MessageHandlerFactory.h"
+#include "panels/SkillChoiceTemplates.h"
 #include "platform/ui/Builders.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RichTextLabel.h"
@@ -38,8 +39,9 @@ protected:
         LogManager::RegisterTemplates();
         PopupManger *popups = PopupManger::Instance();
         popups->AddToCatalogue(ChatTemplates::PopupNames());
-        popups->RegisterPopup(QString::fromUtf8(ChatInputComponent::AUTO_SKILL_PANEL),
-                              PopupTemplates::kPopupFrame);
+        // The automatic-casting choice that the bar's "自动" opens.
+        SkillChoiceTemplates::RegisterAll();
+        popups->AddToCatalogue(SkillChoiceTemplates::PopupNames());
     }
 
     void TearDown() override

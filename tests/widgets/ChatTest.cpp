@@ -277,8 +277,8 @@ const char *const kTwoSkills
     = R"([{"command":"perform sword.chan","path":"a","name":"\u001b[1;31m缠字诀\u001b[0m"},)"
       R"({"command":"exert recover","path":"b","name":"吐纳"}])";
 
-// Folding out reloads the stored quick skills when there are any; otherwise the buttons of the
-// previous fold-out stay.
+// Folding out reloads the stored quick skills, an empty list (the player chose none) included;
+// when nothing readable is stored, the buttons of the previous fold-out stay.
 TEST_P(QuickSkills, FoldingOutLoadsTheStoredSkills)
 {
     const SkillCase &c = GetParam();
@@ -317,7 +317,7 @@ const SkillCase kSkills[] = {
     {"empty shows no buttons", nullptr, "", {}, nullptr},
     {"two skills", nullptr, kTwoSkills, kTwoLabels, "从本地缓存加载招式完成"},
     {"empty keeps the previous buttons", kTwoSkills, "", kTwoLabels, nullptr},
-    {"empty array keeps the previous buttons", kTwoSkills, "[]", kTwoLabels, nullptr},
+    {"empty array clears the buttons", kTwoSkills, "[]", {}, "从本地缓存加载招式完成"},
     {"broken text keeps the previous buttons",
      kTwoSkills,
      "[{\"command\":",

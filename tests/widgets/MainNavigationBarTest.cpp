@@ -106,12 +106,39 @@ TEST_F(MainNavigationBarTest, TheCurrentTabAgainSendsNothing)
     Step();
     EXPECT_EQ(Received(), QStringList{"new_inventory_beibao"});
     received.clear();
+    OpenSomething(); // the server's answer: the inventory panel
     tabs->SelectTab(3);
     Tap(TabObject(3));
     tabs->SelectTabByName(QStringLiteral("背包"));
     Step();
     EXPECT_TRUE(Received().isEmpty());
     EXPECT_EQ(tabs->CurrentTabIndex(), 3);
+}
+
+// The player closes the tab's panel with its own close button; the tab, still shown as
+// selected, must not lead nowhere: a tap asks for the panel again, once per tap.
+TEST_F(MainNavigationBarTest, TheCurrentTabReopensItsPanelOnceClosed)
+{
+    Tap(TabObject(3));
+    EXPECT_EQ(Received(), QStringList{"new_inventory_beibao"});
+    received.clear();
+    Platform::ScreenObject *panel = OpenSomething();
+    ASSERT_NE(panel, nullptr);
+    Step(30);
+    Tap(panel->Find(QStringLiteral("TitleBar/CloseButton")));
+    Step(2);
+    ASSERT_FALSE(PopupManger::Instance()->IsPopupOpen(QStringLiteral("背包")));
+    EXPECT_TRUE(tabs->GetTabItems()[3].toggle->isOn());
+
+    Tap(TabObject(3));
+    EXPECT_EQ(Received(), QStringList{"new_inventory_beibao"});
+    EXPECT_EQ(tabs->CurrentTabIndex(), 3);
+    EXPECT_TRUE(tabs->GetTabItems()[3].toggle->isOn());
+    // The world tab has no panel of its own: tapping it again sends nothing.
+    received.clear();
+    Tap(TabObject(2));
+    Tap(TabObject(2));
+    EXPECT_TRUE(Received().isEmpty());
 }
 
 TEST_F(MainNavigationBarTest, UnknownNamesAndIndexesChangeNothing)

@@ -103,6 +103,15 @@ std::optional<CharacterSheet> CharacterSheet::Parse(const QString &line, QString
         }
         sheet.attributes[static_cast<size_t>(i)] = value;
     }
+    // Each attribute lies between 10 and 30, and together they may not pass the budget.
+    int total = 0;
+    for (const int value : sheet.attributes) {
+        total += value;
+    }
+    if (total > ATTRIBUTE_BUDGET) {
+        *reason = QStringLiteral("四项属性合计不能超过%1点").arg(ATTRIBUTE_BUDGET);
+        return std::nullopt;
+    }
     const bool veteran = sheet.style == kVeteranStyle;
     if (veteran && !Talents().contains(sheet.talent)) {
         *reason = QStringLiteral("天赋未选择");

@@ -24,6 +24,28 @@ GameServer::GameServer(AccountStore &store,
     connect(&_server, &QTcpServer::newConnection, this, &GameServer::OnNewConnection);
     connect(&_chatter, &QTimer::timeout, this, &GameServer::OnChatter);
     _chatter.setInterval(Interval(45000));
+    for (const WorldContent::Item &item : WorldContent::Items()) {
+        if (item.price > 0) {
+            _stock.insert(item.id, item.stock);
+        }
+    }
+}
+
+bool GameServer::TakeFromStock(const QString &itemId)
+{
+    const auto it = _stock.find(itemId);
+    if (it == _stock.end() || it.value() <= 0) {
+        return false;
+    }
+    --it.value();
+    return true;
+}
+
+void GameServer::ReturnToStock(const QString &itemId)
+{
+    if (const auto it = _stock.find(itemId); it != _stock.end()) {
+        ++it.value();
+    }
 }
 
 GameServer::~GameServer()

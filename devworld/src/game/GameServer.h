@@ -56,6 +56,13 @@ public:
     // Sends one line to every player in the world.
     void Broadcast(const QByteArray &line);
 
+    // The shop's goods, shared by every player: item id to how many are left.
+    [[nodiscard]] const QHash<QString, int> &ShopStock() const { return _stock; }
+    // Takes one from the stock; false when none is left.
+    bool TakeFromStock(const QString &itemId);
+    // A sold item goes back on the shelf when the shop sells its kind.
+    void ReturnToStock(const QString &itemId);
+
 private:
     void OnNewConnection();
     void OnChatter();
@@ -69,6 +76,7 @@ private:
     QHash<int, qint64> _interrupted;      // account id to when its session was cut, in ms
     QTimer _chatter;
     int _rumour = 0;
+    QHash<QString, int> _stock;
 };
 
 } // namespace MudWorld

@@ -315,6 +315,7 @@ const QHash<QString, GameSession::VerbHandler> &GameSession::Verbs()
         {S("fight"), &GameSession::OnFight},
         {S("kill"), &GameSession::OnFight},
         {S("perform"), &GameSession::OnPerform},
+        {S("halt"), &GameSession::OnHalt},
         {S("score"), &GameSession::OnScore},
         {S("hp"), &GameSession::OnScore},
         {S("new_myscore"), &GameSession::OnMyScore},

@@ -53,9 +53,10 @@ private:
     struct Fight
     {
         QString npc; // id
-        int hp = 0;
+        int hp = 0; // a training dummy's: the moves it still takes
         int maxHp = 0;
         int round = 0;
+        bool training = false; // no rounds; only moves count
     };
 
     // One command line, cut once: the verb (after its short forms), what follows it, and that
@@ -113,10 +114,11 @@ private:
     void Take(const QString &id);
     void Use(const QString &uid, int count);
     void Drop(const QString &uid, int count);
-    void Store(const QString &uid, const QString &inv);
+    // `count` 0 moves the whole stack.
+    void Store(const QString &uid, const QString &inv, int count);
     void Wield(const QString &uid, bool wield);
     void Buy(const QString &itemId);
-    void Sell(const QString &itemId);
+    void Sell(const QString &what); // a stack's unique id, or an item id
     void ChangedItem(const QString &uid, const PlayerState::Carried &before);
     void OnGet(const Command &command);
     void OnInventory(const Command &command);
@@ -137,6 +139,7 @@ private:
     void EndFight(bool won);
     void OnFight(const Command &command);
     void OnPerform(const Command &command);
+    void OnHalt(const Command &command);
 
     // The character: status, skills, sect, story (GameSessionCharacter.cpp).
     void Join(const QString &sect);

@@ -55,6 +55,8 @@ void GameSession::OnPractice(const Command &command)
     const WorldContent::Skill *known = WorldContent::FindSkill(skill);
     Text(S("你练习了一会儿%1，觉得有所进步。").arg(known ? known->name : skill));
     Write(Screens::Status(_player));
+    // The skill pages show levels: the one holding this skill is sent again with the new one.
+    Write(Screens::SkillPage(_player, known ? known->kind : QString()));
 }
 
 void GameSession::OnFamily(const Command &)

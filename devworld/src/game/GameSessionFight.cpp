@@ -29,6 +29,14 @@ void GameSession::StartFight(const QString &id)
         Notice(S("你已经在战斗中了！"));
         return;
     }
+    if (npc->trainingMoves > 0) {
+        // Lasts as long as the moves take: one player's casting can be watched from start to end.
+        _fight = Fight{id, npc->trainingMoves, npc->trainingMoves, 0, true};
+        Send(S("fight_start"), npc->name);
+        Text(S("你摆开架势，对着%1练起招来。它经得起%2招。").arg(npc->name).arg(npc->trainingMoves));
+        Send(S("022"), NpcCmd(id) + S("$zj#%1:%1:%1").arg(_fight->hp));
+        return;
+    }
     _fight = Fight{id, npc->maxHp, npc->maxHp, 0};
     Send(S("fight_start"), npc->name);
     Text(Esc::Color(S("1;31"), S("你对着%1大喝一声：「看招！」").arg(npc->name)));
@@ -77,6 +85,11 @@ void GameSession::EndFight(bool won)
     _fight.reset();
     const WorldContent::Npc *npc = WorldContent::FindNpc(fight.npc);
     Send(S("fight_end"), npc->name);
+    if (fight.training) {
+        Text(won ? S("%1被你打得散了架，过了一会儿又被人扶了起来。").arg(npc->name)
+                 : S("你收住了招式。"));
+        return;
+    }
     if (!won) {
         Text(Esc::Color(S("1;31"), S("你眼前一黑，败下阵来……"))
              + S("$br#醒来时，你已躺在醉仙楼的客房里。"));
@@ -106,12 +119,22 @@ void GameSession::OnFight(const Command &command)
     StartFight(command.rest);
 }
 
+void GameSession::OnHalt(const Command &)
+{
+    if (!_fight || !_fight->training) {
+        Notice(_fight ? S("生死相搏，岂能说停就停！") : S("你不在战斗中。"));
+        return;
+    }
+    EndFight(false);
+}
+
 void GameSession::OnPerform(const Command &command)
 {
     if (!_fight) {
         Notice(S("你不在战斗中。"));
         return;
     }
+    const WorldContent::Npc *npc = WorldContent::FindNpc(_fight->npc);
     for (auto it = _player.skills.begin(); it != _player.skills.end(); ++it) {
         const WorldContent::Skill *skill = WorldContent::FindSkill(it.key());
         if (skill == nullptr) {
@@ -126,6 +149,18 @@ void GameSession::OnPerform(const Command &command)
                 return;
             }
             _player.force -= perform.forceCost;
+            if (_fight->training) {
+                --_fight->hp;
+                QString line = perform.text;
+                line.replace(S("$N"), S("你")).replace(S("$n"), npc->name);
+                Text(Esc::Color(S("1;35"), line)
+                     + S("%1晃了一晃（还经得起%2招）。").arg(npc->name).arg(_fight->hp));
+                Send(S("022"), NpcCmd(_fight->npc) + S("$zj#%1:%2:%2").arg(_fight->hp).arg(_fight->maxHp));
+                if (_fight->hp <= 0) {
+                    EndFight(true);
+                }
+                return;
+            }
             Strike(perform.damage + it.value() / 2, Esc::Color(S("1;35"), perform.text));
             if (_fight->hp <= 0) {
                 EndFight(true);

@@ -74,7 +74,7 @@ void GameSession::Drop(const QString &uid, int count)
     Text(S("你丢下了%1件%2。").arg(count).arg(Screens::ItemLabel(before.itemId)));
 }
 
-void GameSession::Store(const QString &uid, const QString &inv)
+void GameSession::Store(const QString &uid, const QString &inv, int count)
 {
     PlayerState::Carried *carried = _player.FindCarried(uid);
     if (carried == nullptr || carried->inv == inv) {
@@ -85,10 +85,18 @@ void GameSession::Store(const QString &uid, const QString &inv)
         Notice(S("先把它卸下来再说。"));
         return;
     }
-    carried->inv = inv;
-    Write(Screens::ItemChange(_player, *carried));
-    Text(inv == S("cangku") ? S("你把%1存进了仓库。").arg(Screens::ItemLabel(carried->itemId))
-                            : S("你从仓库取出了%1。").arg(Screens::ItemLabel(carried->itemId)));
+    const PlayerState::Carried before = *carried;
+    const int moved = count <= 0 ? before.amount : qMin(count, before.amount);
+    const QString target = _player.Move(uid, inv, count);
+    // The stack left behind (or gone), then the one the pieces joined.
+    if (target != uid) {
+        ChangedItem(uid, before);
+    }
+    Write(Screens::ItemChange(_player, *_player.FindCarried(target)));
+    const QString what = moved > 1 ? S("%1件%2").arg(moved).arg(Screens::ItemLabel(before.itemId))
+                                   : Screens::ItemLabel(before.itemId);
+    Text(inv == S("cangku") ? S("你把%1存进了仓库。").arg(what)
+                            : S("你从仓库取出了%1。").arg(what));
 }
 
 void GameSession::Wield(const QString &uid, bool wield)
@@ -120,29 +128,57 @@ void GameSession::Buy(const QString &itemId)
         Notice(S("这里不卖这样东西。"));
         return;
     }
+    Screens::ShopPage page;
+    page.category = WorldContent::ShopCategoryOf(itemId);
     if (_player.silver < item->price) {
         Notice(S("你的银子不够。"));
+        return;
+    }
+    if (!_server.TakeFromStock(itemId)) {
+        Notice(S("掌柜的两手一摊：「%1已经卖完了。」").arg(item->name));
         return;
     }
     _player.silver -= item->price;
     const QString uid = _player.Give(itemId, 1);
     Write(Screens::ItemChange(_player, *_player.FindCarried(uid)));
     Text(S("你花了%1两银子买下了%2。").arg(item->price).arg(Screens::ItemLabel(itemId)));
+    Write(Screens::Shop(_player, page, _server.ShopStock()));
 }
 
-void GameSession::Sell(const QString &itemId)
+void GameSession::Sell(const QString &what)
 {
-    for (const PlayerState::Carried &carried : _player.items) {
-        if (carried.itemId == itemId && carried.inv == S("beibao")) {
-            const PlayerState::Carried before = carried;
-            _player.Take(before.uid, 1);
-            _player.silver += 8;
-            ChangedItem(before.uid, before);
-            Text(S("你卖掉了%1，得到八两银子。").arg(Screens::ItemLabel(itemId)));
-            return;
+    // A stack by its unique id, or (the older form) the first carried stack of an item.
+    PlayerState::Carried *carried = _player.FindCarried(what);
+    if (carried == nullptr) {
+        for (PlayerState::Carried &stack : _player.items) {
+            if (stack.itemId == what && stack.inv == S("beibao")) {
+                carried = &stack;
+                break;
+            }
         }
     }
-    Notice(S("你身上没有这样东西。"));
+    if (carried == nullptr || carried->inv != S("beibao")) {
+        Notice(S("你身上没有这样东西。"));
+        return;
+    }
+    const WorldContent::Item *item = WorldContent::FindItem(carried->itemId);
+    if (carried->uid == _player.weapon || carried->uid == _player.armor) {
+        Notice(S("先把它卸下来再说。"));
+        return;
+    }
+    if (item == nullptr || item->value <= 0) {
+        Notice(S("掌柜的摇摇头：「这东西小店不收。」"));
+        return;
+    }
+    const PlayerState::Carried before = *carried;
+    _player.Take(before.uid, 1);
+    _player.silver += item->value;
+    _server.ReturnToStock(before.itemId);
+    ChangedItem(before.uid, before);
+    Text(S("你卖掉了%1，得到%2两银子。").arg(Screens::ItemLabel(before.itemId)).arg(item->value));
+    Screens::ShopPage page;
+    page.selling = true;
+    Write(Screens::Shop(_player, page, _server.ShopStock()));
 }
 
 void GameSession::OnGet(const Command &command)
@@ -175,7 +211,13 @@ void GameSession::OnDrop(const Command &command)
 
 void GameSession::OnStore(const Command &command)
 {
-    Store(command.rest, command.verb == S("store") ? S("cangku") : S("beibao"));
+    // "store <uid>" moves the whole stack, "store <uid> <count>" part of it.
+    if (command.args.isEmpty() || command.args.size() > 2) {
+        Unknown(command);
+        return;
+    }
+    const int count = command.args.size() == 2 ? qMax(1, command.args[1].toInt()) : 0;
+    Store(command.args[0], command.verb == S("store") ? S("cangku") : S("beibao"), count);
 }
 
 void GameSession::OnWield(const Command &command)
@@ -201,7 +243,7 @@ void GameSession::OnEquipment(const Command &command)
 
 void GameSession::OnShop(const Command &command)
 {
-    Write(Screens::Shop(command.rest));
+    Write(Screens::Shop(_player, Screens::ReadShopPage(command.rest), _server.ShopStock()));
 }
 
 void GameSession::OnBuy(const Command &command)

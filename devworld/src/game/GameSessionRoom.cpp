@@ -105,12 +105,14 @@ void GameSession::ShowRoom()
         if (npc == nullptr || !IsPresent(id)) {
             continue;
         }
-        present.append(
-            QJsonObject{{QStringLiteral("name"),
-                         Esc::Color(npc->type == S("item") ? S("37") : S("1;36"), npc->name)},
-                        {QStringLiteral("cmd"), NpcCmd(id)},
-                        {QStringLiteral("other_info"), npc->gender},
-                        {QStringLiteral("type"), npc->type}});
+        present.append(QJsonObject{{QStringLiteral("name"),
+                                    Esc::Color(npc->type == S("item")     ? S("37")
+                                               : npc->type == S("animal") ? S("1;31")
+                                                                          : S("1;36"),
+                                               npc->name)},
+                                   {QStringLiteral("cmd"), NpcCmd(id)},
+                                   {QStringLiteral("other_info"), npc->gender},
+                                   {QStringLiteral("type"), npc->type}});
     }
     for (GameSession *other : _server.PlayersIn(_player.room, this)) {
         present.append(other->PeopleEntry());
@@ -165,8 +167,18 @@ void GameSession::LookAt(const QString &id)
             buttons.append(S("拾取:get ") + id);
         }
         buttons.append(S("查看:lookat ") + id);
+        if (npc->fightable) {
+            buttons.append(Esc::Color(S("1;33"), S("练招")) + S(":fight ") + id);
+        }
+    } else if (npc->type == S("animal")) {
+        // A beast has nothing to say and no details to show.
+        if (npc->fightable) {
+            buttons.append(Esc::Color(S("1;31"), S("战斗")) + S(":fight ") + id);
+        }
+        buttons.append(S("查看:lookat ") + id);
     } else {
         buttons.append(S("交谈:ask ") + id);
+        buttons.append(npc->actions);
         if (npc->fightable) {
             buttons.append(Esc::Color(S("1;31"), S("战斗")) + S(":fight ") + id);
         }
@@ -190,6 +202,10 @@ void GameSession::Ask(const QString &id)
         Notice(S("这里没有这个人。"));
         return;
     }
+    if (npc->type == S("animal")) {
+        Notice(S("%1只会冲你龇牙咧嘴。").arg(npc->name));
+        return;
+    }
     if (id == S("shuoshuren")) {
         Send(S("009"),
              S("$1,2#听书:ask shuoshuren about story$zj#打听:") + Esc::ESC + S("020")
@@ -200,7 +216,7 @@ void GameSession::Ask(const QString &id)
             Name(npc->name) + S("笑道：「客官是要住店，还是打听消息？」"),
             {{S("住店(十两)"), S("sleep")}, {S("打听"), S("ask xiaoer about news")}}));
     } else if (id == S("zhanggui")) {
-        Write(Screens::Shop(QString()));
+        Write(Screens::Shop(_player, Screens::ReadShopPage(QString()), _server.ShopStock()));
     } else if (id == S("shizhe")) {
         Write(Screens::SectList());
     } else {

@@ -31,6 +31,8 @@ PlayerState PlayerState::FromSheet(const CharacterSheet &sheet)
     // Something already in storage, so that both containers have content from the start.
     const QString stored = state.Give(QStringLiteral("langpi"), 1);
     state.FindCarried(stored)->inv = QStringLiteral("cangku");
+    // A second weapon, so that the equipment screen has a choice to make.
+    state.Give(QStringLiteral("zhujian"), 1);
     return state;
 }
 
@@ -148,6 +150,39 @@ QString PlayerState::Give(const QString &itemId, int amount)
     Carried carried{QStringLiteral("u%1").arg(nextUid++), itemId, amount, QStringLiteral("beibao")};
     items.append(carried);
     return carried.uid;
+}
+
+QString PlayerState::Move(const QString &uid, const QString &inv, int amount)
+{
+    Carried *from = FindCarried(uid);
+    if (from == nullptr || from->inv == inv) {
+        return QString();
+    }
+    const QString itemId = from->itemId;
+    const int moved = amount <= 0 ? from->amount : qMin(amount, from->amount);
+    const WorldContent::Item *item = WorldContent::FindItem(itemId);
+    Carried *into = nullptr;
+    if (item != nullptr && item->slot.isEmpty()) {
+        for (Carried &carried : items) {
+            if (carried.itemId == itemId && carried.inv == inv) {
+                into = &carried;
+            }
+        }
+    }
+    if (moved == from->amount && into == nullptr) {
+        from->inv = inv;
+        return uid;
+    }
+    QString target;
+    if (into != nullptr) {
+        into->amount += moved;
+        target = into->uid;
+    } else {
+        target = QStringLiteral("u%1").arg(nextUid++);
+        items.append(Carried{target, itemId, moved, inv}); // `from` may move: not used below
+    }
+    Take(uid, moved);
+    return target;
 }
 
 bool PlayerState::Take(const QString &uid, int amount)

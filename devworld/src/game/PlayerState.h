@@ -51,6 +51,10 @@ struct PlayerState final
     [[nodiscard]] Carried *FindCarried(const QString &uid);
     // Adds `amount` of an item, stacking with a carried stack of the same item; returns its uid.
     QString Give(const QString &itemId, int amount);
+    // Moves `amount` of a stack to container `inv` (all of it when `amount` is 0 or more than
+    // the stack holds), joining a stack of the same item there; returns the uid it lands under,
+    // or an empty string when there is no such stack outside `inv`.
+    QString Move(const QString &uid, const QString &inv, int amount);
     // Takes `amount` away; removes the stack at 0. False when there is not that much.
     bool Take(const QString &uid, int amount);
     [[nodiscard]] int Attack() const;

@@ -4,6 +4,7 @@
 #include "Esc.h"
 #include "WorldContent.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -31,7 +32,10 @@ QJsonObject ItemObject(const PlayerState &player, const PlayerState::Carried &ca
     const WorldContent::Item *item = WorldContent::FindItem(carried.itemId);
     QJsonArray cmds;
     if (item->heal > 0) {
-        cmds.append(TextCmd(S("使用"), QString()));
+        // Food goes one piece at a time by the item's own command; medicine has a use of its
+        // own, so that a stack of it is asked how many.
+        cmds.append(TextCmd(S("使用"),
+                            item->classify == S("药品") ? S("use 1 ") + carried.uid : QString()));
     } else if (!item->slot.isEmpty()) {
         const bool worn = carried.uid == player.weapon || carried.uid == player.armor;
         cmds.append(TextCmd(S("使用"), (worn ? S("unwield ") : S("wield ")) + carried.uid));
@@ -196,30 +200,73 @@ QByteArray Screens::SkillList(const PlayerState &player)
     return Envelope::Object(envelope);
 }
 
-QByteArray Screens::Shop(const QString &category)
+Screens::ShopPage Screens::ReadShopPage(const QString &words)
 {
+    const QStringList parts = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QStringList categories = WorldContent::ShopCategories();
-    const QString shown = categories.contains(category) ? category : categories.first();
-    QJsonArray toggles;
-    for (const QString &name : categories) {
-        toggles.append(TextCmd(name, S("game_shop ") + name));
+    ShopPage page;
+    QString category = parts.value(0);
+    if (category == QStringLiteral("sell")) {
+        page.selling = true;
+        return page;
     }
+    if (category == QStringLiteral("buy")) {
+        category = parts.value(1);
+    }
+    page.category = categories.contains(category) ? category : categories.first();
+    return page;
+}
+
+QString Screens::ShopCommand(const ShopPage &page)
+{
+    return page.selling ? S("game_shop sell") : S("game_shop buy ") + page.category;
+}
+
+QByteArray
+Screens::Shop(const PlayerState &player, const ShopPage &page, const QHash<QString, int> &stock)
+{
+    // Buying and selling are the two toggles; the categories to buy from are the second row.
+    const QJsonArray toggles{TextCmd(S("买入"), S("game_shop buy")),
+                             TextCmd(S("卖出"), S("game_shop sell"))};
+    QJsonArray classify;
     QJsonArray goods;
-    for (const QString &id : WorldContent::ShopItems(shown)) {
-        const WorldContent::Item *item = WorldContent::FindItem(id);
-        goods.append(
-            TextCmd(ItemLabel(id) + S("$br#") + Esc::Color(S("33"), S("%1两银子").arg(item->price)),
-                    S("buy ") + id));
+    if (page.selling) {
+        classify.append(TextCmd(S("全部"), S("game_shop sell")));
+        for (const PlayerState::Carried &carried : player.items) {
+            const WorldContent::Item *item = WorldContent::FindItem(carried.itemId);
+            const bool worn = carried.uid == player.weapon || carried.uid == player.armor;
+            if (item == nullptr || item->value <= 0 || carried.inv != S("beibao") || worn) {
+                continue;
+            }
+            goods.append(TextCmd(ItemLabel(carried.itemId) + S(" x%1").arg(carried.amount)
+                                     + S("$br#")
+                                     + Esc::Color(S("33"), S("卖%1两").arg(item->value)),
+                                 S("sell ") + carried.uid));
+        }
+    } else {
+        for (const QString &name : WorldContent::ShopCategories()) {
+            classify.append(TextCmd(name == page.category ? Esc::Color(S("1;33"), name) : name,
+                                    S("game_shop buy ") + name));
+        }
+        for (const QString &id : WorldContent::ShopItems(page.category)) {
+            const WorldContent::Item *item = WorldContent::FindItem(id);
+            const int left = stock.value(id, 0);
+            const QString price = Esc::Color(S("33"), S("%1两").arg(item->price));
+            goods.append(
+                TextCmd(ItemLabel(id) + S("$br#") + price + S(" ")
+                            + (left > 0 ? S("存%1").arg(left) : Esc::Color(S("31"), S("售罄"))),
+                        S("buy ") + id));
+        }
     }
     const QJsonObject data{
-        {QStringLiteral("is_cmd"), S("game_shop ") + shown},
+        {QStringLiteral("is_cmd"), page.selling ? S("game_shop sell") : S("game_shop buy")},
         {QStringLiteral("toggle"), toggles},
         {QStringLiteral("data"),
          QJsonObject{{QStringLiteral("title"),
-                      Esc::Color(S("1;33"), S("杂货铺")) + S("$br#") + S("童叟无欺，货真价实")},
-                     {QStringLiteral("second_classify"),
-                      QJsonArray{TextCmd(S("全部"), S("game_shop ") + shown),
-                                 TextCmd(S("出售狼皮"), S("sell langpi"))}},
+                      Esc::Color(S("1;33"), S("杂货铺")) + S("$br#") + S("童叟无欺，货真价实  ")
+                          + S("你有") + Esc::Color(S("1;33"), S("%1").arg(player.silver))
+                          + S("两银子")},
+                     {QStringLiteral("second_classify"), classify},
                      {QStringLiteral("context"), goods}}},
     };
     return Envelope::Data(QStringLiteral("game_shop"), data);
@@ -263,6 +310,70 @@ QByteArray Screens::SectResidence(const QString &name)
     return Envelope::Data(QStringLiteral("family_layout"), data);
 }
 
+namespace {
+
+// The eight extraordinary meridians: one opens for every hundred points of experience.
+QJsonObject Meridians(const PlayerState &p)
+{
+    static const QStringList names{S("任脉"),
+                                   S("督脉"),
+                                   S("冲脉"),
+                                   S("带脉"),
+                                   S("阴维脉"),
+                                   S("阳维脉"),
+                                   S("阴跷脉"),
+                                   S("阳跷脉")};
+    const int open = qBound(0, p.exp / 100, int(names.size()));
+    QJsonArray entries;
+    for (int i = 0; i < names.size(); ++i) {
+        entries.append(QJsonObject{
+            {QStringLiteral("title"), names[i]},
+            {QStringLiteral("msg"),
+             i < open
+                 ? Esc::Color(S("1;32"), S("已打通"))
+                 : Esc::Color(S("31"), S("未打通（还差%1点经验）").arg((i + 1) * 100 - p.exp))}});
+    }
+    return QJsonObject{{QStringLiteral("type"), S("奇经八脉")}, {QStringLiteral("msg"), entries}};
+}
+
+// What the character carries and the screens that show it.
+QJsonObject CarriedFunctions(const PlayerState &p)
+{
+    int carried = 0;
+    int stored = 0;
+    QString weapon = S("无");
+    QString armor = S("无");
+    for (const PlayerState::Carried &c : p.items) {
+        (c.inv == S("beibao") ? carried : stored) += c.amount;
+        if (c.uid == p.weapon) {
+            weapon = Screens::ItemLabel(c.itemId);
+        }
+        if (c.uid == p.armor) {
+            armor = Screens::ItemLabel(c.itemId);
+        }
+    }
+    const auto entry = [](const QString &title, const QString &msg) {
+        return QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("msg"), msg}};
+    };
+    const auto button = [](const QString &name, const QString &cmd) {
+        return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("cmd"), cmd}};
+    };
+    return QJsonObject{
+        {QStringLiteral("type"), S("随身功能")},
+        {QStringLiteral("msg"),
+         QJsonArray{entry(S("背包"), S("随身%1件，仓库%2件").arg(carried).arg(stored)),
+                    entry(S("银两"), S("%1两").arg(p.silver)),
+                    entry(S("兵器"), weapon),
+                    entry(S("防具"), armor)}},
+        {QStringLiteral("buttons"),
+         QJsonArray{button(S("背包"), S("new_inventory_beibao")),
+                    button(S("装备"), S("equip_ui")),
+                    button(S("商店"), S("game_shop")),
+                    button(S("地图"), S("big_map"))}}};
+}
+
+} // namespace
+
 QByteArray Screens::Score(const PlayerState &p)
 {
     auto entry = [](const QString &title, const QString &msg) {
@@ -298,6 +409,8 @@ QByteArray Screens::Score(const PlayerState &p)
                     {QStringLiteral("msg"),
                      QJsonArray{entry(S("气血"), S("%1/%2").arg(p.hp).arg(p.maxHp)),
                                 entry(S("内力"), S("%1/%2").arg(p.force).arg(p.maxForce))}}},
+        Meridians(p),
+        CarriedFunctions(p),
     };
     return Envelope::Data(QStringLiteral("myscore"), sections);
 }
@@ -357,7 +470,8 @@ QByteArray Screens::StoryPassage(int step)
     const bool last = index == story.size() - 1;
     QJsonObject envelope{
         {QStringLiteral("code"), S("new_player_quest")},
-        {QStringLiteral("msg"), story[index].text},
+        {QStringLiteral("msg"),
+         Esc::Color(S("1;33"), story[index].chapter) + S("$br#") + story[index].text},
         {QStringLiteral("option"), Esc::Color(S("1;33"), story[index].option)},
         {QStringLiteral("stage"), S("task-%1").arg(index)},
         {QStringLiteral("cmd"), last ? QString() : S("quest next")},

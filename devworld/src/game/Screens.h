@@ -3,6 +3,7 @@
 #include "PlayerState.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace MudWorld {
@@ -23,7 +24,20 @@ public:
     [[nodiscard]] static QByteArray SkillPage(const PlayerState &player, const QString &page);
     // Code "招式": the moves the player can cast.
     [[nodiscard]] static QByteArray SkillList(const PlayerState &player);
-    [[nodiscard]] static QByteArray Shop(const QString &category);
+    // A shop page: buying from one category, or selling what is carried.
+    struct ShopPage
+    {
+        bool selling = false;
+        QString category; // the category bought from
+    };
+    // The page the words after "game_shop" ask for: "sell", "buy CATEGORY", or a category; the
+    // first category when none is named.
+    [[nodiscard]] static ShopPage ReadShopPage(const QString &words);
+    // The command that asks for the page again.
+    [[nodiscard]] static QString ShopCommand(const ShopPage &page);
+    // Code "game_shop": the page with the shop's stock (item id to how many are left).
+    [[nodiscard]] static QByteArray
+    Shop(const PlayerState &player, const ShopPage &page, const QHash<QString, int> &stock);
     [[nodiscard]] static QByteArray SectList();
     [[nodiscard]] static QByteArray SectResidence(const QString &sect);
     [[nodiscard]] static QByteArray Score(const PlayerState &player);

@@ -200,21 +200,25 @@ const QList<WorldContent::Npc> &WorldContent::Npcs()
                "男性",
                "醉仙楼伙计",
                "一个手脚麻利的伙计，肩上搭着一条白毛巾。",
-               {QStringLiteral("客官里边请！住店还是打尖？")});
+               {QStringLiteral("客官里边请！住店还是打尖？")})
+            .actions
+            = QStringList{QStringLiteral("住店:sleep")};
         person("zhanggui",
                "杂货铺掌柜",
                "男性",
                "掌柜",
                "一个精明的中年人，算盘打得噼啪作响。",
-               {QStringLiteral("小店童叟无欺，客官随便看看。")});
+               {QStringLiteral("小店童叟无欺，客官随便看看。")})
+            .actions
+            = QStringList{QStringLiteral("买卖:game_shop")};
         person("shizhe",
                "门派使者",
                "女性",
                "天下门派",
                "一位英姿飒爽的女子，负责为各大门派引荐弟子。",
-               {QStringLiteral("少侠若有意拜入名门，尽管开口。")})
-            .vip
-            = 3;
+               {QStringLiteral("少侠若有意拜入名门，尽管开口。")});
+        list.last().vip = 3;
+        list.last().actions = QStringList{QStringLiteral("拜师:new_family")};
         Npc &qigai = person("qigai",
                             "老乞丐",
                             "男性",
@@ -241,7 +245,7 @@ const QList<WorldContent::Npc> &WorldContent::Npcs()
         lang.attack = 10;
         lang.exp = 20;
         lang.drop = QStringLiteral("langpi");
-        lang.type = QStringLiteral("npc");
+        lang.type = QStringLiteral("animal");
         Npc &zei = person("shanzei",
                           "山贼",
                           "男性",
@@ -254,7 +258,9 @@ const QList<WorldContent::Npc> &WorldContent::Npcs()
         zei.exp = 50;
         zei.silver = 20;
         zei.drop = QStringLiteral("changjian");
-        thing("muren", "木人", "一具练功用的木人，浑身布满了拳印掌痕。", "");
+        Npc &muren = thing("muren", "木人", "一具练功用的木人，浑身布满了拳印掌痕。", "");
+        muren.fightable = true;
+        muren.trainingMoves = 6;
         thing("tongqian", "一串铜钱", "一串用红绳穿起的铜钱。", "tongqian");
         thing("gaoshi", "告示", "告示上写着：北门外野狼伤人，有能除之者，官府赏银十两。", "");
         return list;
@@ -283,7 +289,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          {},
          0,
          0,
-         QStringLiteral("一个热腾腾的肉包子。")},
+         QStringLiteral("一个热腾腾的肉包子。"),
+         30,
+         1},
         {QStringLiteral("jinchuang"),
          QStringLiteral("金创药"),
          QStringLiteral("药品"),
@@ -292,7 +300,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          {},
          0,
          0,
-         QStringLiteral("江湖上常见的疗伤药，敷上便能止血。")},
+         QStringLiteral("江湖上常见的疗伤药，敷上便能止血。"),
+         10,
+         5},
         {QStringLiteral("mujian"),
          QStringLiteral("木剑"),
          QStringLiteral("兵器"),
@@ -301,7 +311,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          QStringLiteral("weapon"),
          5,
          0,
-         QStringLiteral("一把练功用的木剑。")},
+         QStringLiteral("一把练功用的木剑。"),
+         5,
+         2},
         {QStringLiteral("changjian"),
          QStringLiteral("青锋长剑"),
          QStringLiteral("兵器"),
@@ -310,7 +322,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          QStringLiteral("weapon"),
          15,
          0,
-         QStringLiteral("一把寒光闪闪的长剑。")},
+         QStringLiteral("一把寒光闪闪的长剑。"),
+         2,
+         25},
         {QStringLiteral("buyi"),
          QStringLiteral("粗布衣"),
          QStringLiteral("防具"),
@@ -319,7 +333,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          QStringLiteral("armor"),
          0,
          3,
-         QStringLiteral("一件寻常的粗布衣裳。")},
+         QStringLiteral("一件寻常的粗布衣裳。"),
+         5,
+         1},
         {QStringLiteral("tiejia"),
          QStringLiteral("铁甲"),
          QStringLiteral("防具"),
@@ -328,7 +344,18 @@ const QList<WorldContent::Item> &WorldContent::Items()
          QStringLiteral("armor"),
          0,
          10,
-         QStringLiteral("一副沉甸甸的铁甲。")},
+         QStringLiteral("一副沉甸甸的铁甲。"),
+         1,
+         40},
+        {QStringLiteral("zhujian"),
+         QStringLiteral("竹剑"),
+         QStringLiteral("兵器"),
+         0,
+         0,
+         QStringLiteral("weapon"),
+         3,
+         0,
+         QStringLiteral("一把青竹削成的剑，轻巧趁手。")},
         {QStringLiteral("langpi"),
          QStringLiteral("狼皮"),
          QStringLiteral("杂物"),
@@ -337,7 +364,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          {},
          0,
          0,
-         QStringLiteral("一张完整的狼皮，可以拿去换些银子。")},
+         QStringLiteral("一张完整的狼皮，可以拿去换些银子。"),
+         0,
+         8},
         {QStringLiteral("tongqian"),
          QStringLiteral("铜钱"),
          QStringLiteral("杂物"),
@@ -346,7 +375,9 @@ const QList<WorldContent::Item> &WorldContent::Items()
          {},
          0,
          0,
-         QStringLiteral("几枚铜钱。")},
+         QStringLiteral("几枚铜钱。"),
+         0,
+         1},
     };
     return items;
 }
@@ -370,14 +401,21 @@ QStringList WorldContent::ShopItems(const QString &category)
 {
     QStringList ids;
     for (const Item &item : Items()) {
-        if (item.price > 0
-            && (item.classify == category
-                || (category == QStringLiteral("药品")
-                    && item.classify == QStringLiteral("食物")))) {
+        if (item.price > 0 && ShopCategoryOf(item.id) == category) {
             ids.append(item.id);
         }
     }
     return ids;
+}
+
+QString WorldContent::ShopCategoryOf(const QString &itemId)
+{
+    const Item *item = FindItem(itemId);
+    if (item == nullptr) {
+        return {};
+    }
+    // Food is sold beside the medicines.
+    return item->classify == QStringLiteral("食物") ? QStringLiteral("药品") : item->classify;
 }
 
 const QList<WorldContent::Skill> &WorldContent::Skills()
@@ -388,13 +426,21 @@ const QList<WorldContent::Skill> &WorldContent::Skills()
          QStringLiteral("basic"),
          QStringLiteral("unarmed"),
          QStringLiteral("拳脚功夫的根基。"),
-         {}},
+         {{QStringLiteral("perform unarmed.chongquan"),
+           QStringLiteral("冲拳"),
+           12,
+           0,
+           QStringLiteral("$N沉腰坐马，一记冲拳直捣$n！")}}},
         {QStringLiteral("sword"),
          QStringLiteral("基本剑法"),
          QStringLiteral("basic"),
          QStringLiteral("sword"),
          QStringLiteral("剑法的根基，刺、劈、撩、挂。"),
-         {}},
+         {{QStringLiteral("perform sword.zhici"),
+           QStringLiteral("直刺"),
+           15,
+           5,
+           QStringLiteral("$N手腕一抖，长剑平平直刺$n心口！")}}},
         {QStringLiteral("dodge"),
          QStringLiteral("基本轻功"),
          QStringLiteral("basic"),
@@ -533,19 +579,27 @@ const WorldContent::Sect *WorldContent::FindSect(const QString &name)
 
 const QList<WorldContent::Passage> &WorldContent::Story()
 {
+    const QString first = QStringLiteral("第一章 · 烽烟");
+    const QString second = QStringLiteral("第二章 · 扬州");
+    const QString third = QStringLiteral("第三章 · 江湖");
     static const QList<Passage> story{
-        {QStringLiteral("大明嘉靖年间，倭寇犯境，江南烽烟四起。$br#"
+        {first,
+         QStringLiteral("大明嘉靖年间，倭寇犯境，江南烽烟四起。$br#"
                         "你自幼父母双亡，被扬州城外一位老樵夫收养。"),
          QStringLiteral("继续")},
-        {QStringLiteral("这一日，老樵夫临终前将一块") + Y(QStringLiteral("残破的玉佩"))
+        {first,
+         QStringLiteral("这一日，老樵夫临终前将一块") + Y(QStringLiteral("残破的玉佩"))
              + QStringLiteral("交到你手中：$br#「去扬州……找说书人……他知道你的身世……」"),
          QStringLiteral("收好玉佩")},
-        {QStringLiteral("你埋葬了老樵夫，独自来到扬州城。$br#城中人声鼎沸，你却不知该往何处去。"),
+        {second,
+         QStringLiteral("你埋葬了老樵夫，独自来到扬州城。$br#城中人声鼎沸，你却不知该往何处去。"),
          QStringLiteral("进城")},
-        {QStringLiteral("广场上，说书人正讲到") + C(QStringLiteral("「沧海一剑」"))
+        {second,
+         QStringLiteral("广场上，说书人正讲到") + C(QStringLiteral("「沧海一剑」"))
              + QStringLiteral("的故事，$br#他瞥见你腰间的玉佩，醒木一顿，面色大变。"),
          QStringLiteral("上前询问")},
-        {QStringLiteral("「少侠，此玉关系重大，且先去") + G(QStringLiteral("扬威武馆"))
+        {third,
+         QStringLiteral("「少侠，此玉关系重大，且先去") + G(QStringLiteral("扬威武馆"))
              + QStringLiteral("学些本事，再来寻我。」$br#你的江湖之路，从此开始。"),
          QStringLiteral("踏入江湖")},
     };

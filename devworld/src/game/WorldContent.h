@@ -60,13 +60,16 @@ public:
         int attack = 0;
         int defence = 0;
         QString description;
+        int stock = 0; // how many the shop has at the start; it sells only what it has
+        int value = 0; // what the shop pays for one; 0: it buys none
     };
 
     struct Npc
     {
         QString id;
         QString name;
-        QString type;   // "npc" (a person) or "item" (an object lying about)
+        // "npc" (a person), "animal" (a beast: no sex, no talk) or "item" (an object lying about)
+        QString type;
         QString gender; // "男性", "女性" or empty
         QString title;
         QString nickname;
@@ -80,7 +83,11 @@ public:
         int silver = 0;
         QString drop;     // item left to the winner
         QString takeItem; // objects that can be picked up give this item
-        QStringList talk; // lines they say when asked
+        QStringList talk;    // lines they say when asked
+        QStringList actions; // more buttons of their card, each "label:command"
+        // A training dummy: no rounds, nothing hurts either side but moves, and it gives way
+        // after this many of them (0: an ordinary opponent).
+        int trainingMoves = 0;
     };
 
     struct Sect
@@ -95,6 +102,7 @@ public:
 
     struct Passage
     {
+        QString chapter; // the heading of the chapter the passage opens or continues
         QString text;
         QString option;
     };
@@ -111,6 +119,8 @@ public:
     [[nodiscard]] static const Item *FindItem(const QString &id);
     [[nodiscard]] static QStringList ShopCategories();
     [[nodiscard]] static QStringList ShopItems(const QString &category);
+    // The shop page an item is listed on.
+    [[nodiscard]] static QString ShopCategoryOf(const QString &itemId);
 
     [[nodiscard]] static const QList<Skill> &Skills();
     [[nodiscard]] static const Skill *FindSkill(const QString &id);

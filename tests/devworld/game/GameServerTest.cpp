@@ -382,6 +382,10 @@ TEST_F(GameServerTest, CreatesACharacterAfterRefusingBadSheetsAndKeepsIt)
          QStringLiteral("萌新流派未选择")},
         {QStringLiteral("男") + kSep + QStringLiteral("令狐冲"),
          QStringLiteral("角色信息格式错误")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("30,30,30,30")),
+         QStringLiteral("四项属性合计不能超过80点")},
+        {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("30,30,10,11")),
+         QStringLiteral("四项属性合计不能超过80点")},
         {CharacterLine(QStringLiteral("令狐冲"), QStringLiteral("10,30,10,30")), QString()},
     };
     GameClient client;
@@ -529,6 +533,205 @@ TEST_F(GameServerTest, OneScriptedSessionReachesEveryCode)
                 qPrintable(seen.join(QStringLiteral(", "))));
     EXPECT_TRUE(missing.isEmpty())
         << "missing: " << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+// The last line of `code` received so far, as an envelope.
+QJsonObject Last(const GameClient &client, const QString &code)
+{
+    const QList<GameClient::Line> &lines = client.Lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->code == code) {
+            return it->envelope;
+        }
+    }
+    return {};
+}
+
+// The goods of a shop page: their texts and commands.
+QStringList Goods(const QJsonObject &page, const char *field = "text")
+{
+    QStringList goods;
+    for (const QJsonValue &entry : page.value(QStringLiteral("data"))
+                                       .toObject()
+                                       .value(QStringLiteral("data"))
+                                       .toObject()
+                                       .value(QStringLiteral("context"))
+                                       .toArray()) {
+        goods << entry.toObject().value(QLatin1String(field)).toString();
+    }
+    return goods;
+}
+
+// Waits for the next line of `code` after the lines seen so far.
+QJsonObject Next(GameClient &client, const QString &code)
+{
+    const qsizetype before = client.Lines().size();
+    EXPECT_TRUE(client.ReadUntil([&](const GameClient::Line &line) { return line.code == code; }))
+        << "no " << code.toStdString();
+    for (qsizetype i = before; i < client.Lines().size(); ++i) {
+        if (client.Lines()[i].code == code) {
+            return client.Lines()[i].envelope;
+        }
+    }
+    return Last(client, code);
+}
+
+// The shop sells from a stock all players share, refuses what is sold out or too dear, buys
+// back what it values (the stack on the shelf again), and answers each trade with the page.
+TEST_F(GameServerTest, TheShopSellsFromItsStockAndBuysBack)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("韦小宝"));
+    client.Command(QStringLiteral("game_shop"));
+    QJsonObject page = Next(client, QStringLiteral("game_shop"));
+    const QJsonObject data = page.value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("is_cmd")).toString(), QStringLiteral("game_shop buy"));
+    EXPECT_EQ(data.value(QStringLiteral("toggle")).toArray().size(), 2);
+    EXPECT_TRUE(Goods(page).join("|").contains(QStringLiteral("存30"))) << "the buns";
+
+    client.Command(QStringLiteral("game_shop buy 兵器"));
+    page = Next(client, QStringLiteral("game_shop"));
+    EXPECT_EQ(Goods(page, "cmd"), (QStringList{"buy mujian", "buy changjian"}));
+    // 50 taels: five wooden swords empty the shelf, the sixth is sold out.
+    for (int i = 0; i < 5; ++i) {
+        client.Command(QStringLiteral("buy mujian"));
+        page = Next(client, QStringLiteral("game_shop"));
+    }
+    EXPECT_TRUE(Goods(page).first().contains(QStringLiteral("售罄")))
+        << Goods(page).first().toStdString();
+    client.Command(QStringLiteral("buy mujian"));
+    EXPECT_TRUE(Next(client, QStringLiteral("405"))
+                    .value(QStringLiteral("msg"))
+                    .toString()
+                    .contains(QStringLiteral("卖完了")));
+    client.Command(QStringLiteral("buy tiejia"));
+    EXPECT_EQ(Next(client, QStringLiteral("405")).value(QStringLiteral("msg")).toString(),
+              QStringLiteral("你的银子不够。"));
+
+    // Selling: the carried swords are listed with what the shop pays; one sold goes back.
+    client.Command(QStringLiteral("game_shop sell"));
+    page = Next(client, QStringLiteral("game_shop"));
+    EXPECT_EQ(
+        page.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_cmd")).toString(),
+        QStringLiteral("game_shop sell"));
+    const QStringList sell = Goods(page, "cmd");
+    const auto sword = std::find_if(sell.begin(), sell.end(), [&](const QString &cmd) {
+        return Goods(page)[sell.indexOf(cmd)].contains(QStringLiteral("木剑"));
+    });
+    ASSERT_NE(sword, sell.end());
+    client.Command(*sword);
+    const QJsonObject change = Next(client, QStringLiteral("update_obj_data"));
+    // Equipment does not stack: the sword sold was a stack of its own, now gone.
+    EXPECT_EQ(
+        change.value(QStringLiteral("data")).toObject().value(QStringLiteral("amount")).toInt(),
+        0);
+    EXPECT_EQ(Goods(page).filter(QStringLiteral("木剑")).size(), 5) << "five were carried";
+    page = Next(client, QStringLiteral("game_shop"));
+    EXPECT_TRUE(page.value(QStringLiteral("data"))
+                    .toObject()
+                    .value(QStringLiteral("data"))
+                    .toObject()
+                    .value(QStringLiteral("title"))
+                    .toString()
+                    .contains(QStringLiteral("27")))
+        << "25 left and 2 for the sword";
+    client.Command(QStringLiteral("game_shop buy 兵器"));
+    EXPECT_TRUE(
+        Goods(Next(client, QStringLiteral("game_shop"))).first().contains(QStringLiteral("存1")));
+    client.Command(QStringLiteral("sell tongqian"));
+    EXPECT_EQ(Next(client, QStringLiteral("405")).value(QStringLiteral("msg")).toString(),
+              QStringLiteral("你身上没有这样东西。"));
+}
+
+// People and beasts: the wolf has no sex and no words, the shopkeeper and the envoy offer
+// their trades on their cards.
+TEST_F(GameServerTest, TheWolfIsABeastAndTheTradesmenOfferTheirTrades)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("胡斐"));
+    client.Command(QStringLiteral("goto shulin"));
+    const QJsonArray present = Next(client, QStringLiteral("world_object_button"))
+                                   .value(QStringLiteral("data"))
+                                   .toArray();
+    ASSERT_EQ(present.size(), 1);
+    EXPECT_EQ(present[0].toObject().value(QStringLiteral("type")).toString(),
+              QStringLiteral("animal"));
+    EXPECT_EQ(present[0].toObject().value(QStringLiteral("other_info")).toString(), QString());
+    client.Command(QStringLiteral("look_npc yelang"));
+    const QString buttons
+        = Next(client, QStringLiteral("008")).value(QStringLiteral("msg")).toString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("交谈"))) << buttons.toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral(":fight yelang")));
+    EXPECT_TRUE(Last(client, QStringLiteral("man_base_info")).isEmpty()) << "no details of a beast";
+    client.Command(QStringLiteral("ask yelang"));
+    EXPECT_TRUE(Next(client, QStringLiteral("405"))
+                    .value(QStringLiteral("msg"))
+                    .toString()
+                    .contains(QStringLiteral("龇牙咧嘴")));
+
+    const struct
+    {
+        const char *room;
+        const char *npc;
+        const char *button;
+    } tradesmen[]
+        = {{"zahuopu", "zhanggui", "买卖:game_shop"}, {"yizhan", "shizhe", "拜师:new_family"}};
+    for (const auto &t : tradesmen) {
+        client.Command(QStringLiteral("goto ") + QLatin1String(t.room));
+        (void)Next(client, QStringLiteral("world_object_button"));
+        client.Command(QStringLiteral("look_npc ") + QLatin1String(t.npc));
+        const QString card
+            = Next(client, QStringLiteral("008")).value(QStringLiteral("msg")).toString();
+        EXPECT_TRUE(card.contains(QStringLiteral("交谈:ask ")));
+        EXPECT_TRUE(card.contains(QString::fromUtf8(t.button))) << card.toStdString();
+    }
+}
+
+// Practice raises a level, and the skill page is sent again to show it.
+TEST_F(GameServerTest, PracticeSendsTheSkillPageWithTheNewLevel)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("令狐冲"));
+    const auto level = [](const QJsonObject &page, const QString &skill) {
+        for (const QJsonValue &entry : page.value(QStringLiteral("data"))
+                                           .toObject()
+                                           .value(QStringLiteral("data"))
+                                           .toObject()
+                                           .value(QStringLiteral("context"))
+                                           .toArray()) {
+            if (entry.toObject().value(QStringLiteral("text")).toString().contains(skill)) {
+                return entry.toObject().value(QStringLiteral("level_point")).toString();
+            }
+        }
+        return QString();
+    };
+    client.Command(QStringLiteral("new_skills special"));
+    const QString before
+        = level(Next(client, QStringLiteral("skills_popup")), QStringLiteral("沧海九剑"));
+    ASSERT_FALSE(before.isEmpty());
+    client.Command(QStringLiteral("practice jiujian"));
+    const QJsonObject after = Next(client, QStringLiteral("skills_popup"));
+    EXPECT_EQ(
+        after.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_cmd")).toString(),
+        QStringLiteral("new_skills special"));
+    EXPECT_EQ(level(after, QStringLiteral("沧海九剑")),
+              QStringLiteral("%1级").arg(before.chopped(1).toInt() + 1));
+}
+
+// The character panel's five pages each have their section.
+TEST_F(GameServerTest, TheScoreHasASectionForEveryPageOfTheCharacterPanel)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("段誉"));
+    client.Command(QStringLiteral("new_myscore"));
+    QStringList types;
+    for (const QJsonValue &section :
+         Next(client, QStringLiteral("myscore")).value(QStringLiteral("data")).toArray()) {
+        types << section.toObject().value(QStringLiteral("type")).toString();
+        EXPECT_FALSE(section.toObject().value(QStringLiteral("msg")).toArray().isEmpty())
+            << types.last().toStdString();
+    }
+    EXPECT_EQ(types, (QStringList{"人物属性", "江湖阅历", "健康状态", "奇经八脉", "随身功能"}));
 }
 
 TEST_F(GameServerTest, OtherPlayersAppearLeaveAndChat)
@@ -787,3 +990,148 @@ TEST(MudworldGame, RegisteredAccountLogsInAndWalks)
 }
 
 } // namespace
+
+namespace {
+
+// The item a line of the inventory or an item change carries, by uid.
+QJsonObject ItemOf(const QJsonArray &context, const QString &uid)
+{
+    for (const QJsonValue &v : context) {
+        if (v.toObject().value(QStringLiteral("unique_id")).toString() == uid) {
+            return v.toObject();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// A training dummy takes exactly its number of moves: no rounds in between, nothing else ends
+// the fight, and the end comes right after the last move.
+TEST_F(GameServerTest, TheTrainingDummyLastsItsMovesAndEndsRightAfterTheLast)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("木人桩"));
+    client.Command(QStringLiteral("goto wuguan"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("world_object_button")));
+    client.Command(QStringLiteral("look_npc muren"));
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("008") && line.msg.contains(QStringLiteral("fight muren"));
+    }));
+    client.Command(QStringLiteral("fight muren"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_start")));
+    // The fast world's rounds would have come many times over by now.
+    EXPECT_FALSE(client.WaitForCode(QStringLiteral("fight_end"), 600));
+    const QStringList moves{"perform sword.zhici", "perform unarmed.chongquan",
+                            "perform sword.canghai"};
+    for (int i = 0; i < 5; ++i) {
+        client.Command(moves[i % 3]);
+        ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+            return line.code == QStringLiteral("022");
+        }));
+    }
+    EXPECT_FALSE(client.WaitForCode(QStringLiteral("fight_end"), 300));
+    client.Command(moves[2]);
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_end")));
+    client.Command(moves[0]);
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("405") && line.msg.contains(QStringLiteral("不在战斗中"));
+    }));
+    // A second round of practice, ended early.
+    client.Command(QStringLiteral("fight muren"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_start")));
+    client.Command(QStringLiteral("halt"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_end")));
+}
+
+// The move list holds the moves of every skill that has some, grouped by skill.
+TEST_F(GameServerTest, TheMoveListGroupsTheMovesOfEverySkill)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("段誉"));
+    client.Command(QStringLiteral("zhaoshi"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("招式")));
+    const QJsonArray groups = Last(client, QStringLiteral("招式")).value("data").toArray();
+    QStringList commands;
+    for (const QJsonValue &group : groups) {
+        EXPECT_FALSE(group.toArray().isEmpty());
+        for (const QJsonValue &move : group.toArray()) {
+            commands << move.toObject().value("command").toString();
+            EXPECT_FALSE(move.toObject().value("name").toString().isEmpty());
+        }
+    }
+    EXPECT_EQ(groups.size(), 3);
+    EXPECT_EQ(commands,
+              (QStringList{"perform sword.jiujian", "perform sword.canghai", "perform sword.zhici",
+                           "perform unarmed.chongquan"}));
+}
+
+// Every action the inventory offers is answered: a use of food and of medicine by count, a drop
+// by count, part of a stack stored and fetched back, and a weapon chosen on the equipment screen.
+TEST_F(GameServerTest, EveryItemActionIsAnswered)
+{
+    GameClient client;
+    EnterAsNewCharacter(client, QStringLiteral("虚竹"));
+    client.Command(QStringLiteral("new_inventory_beibao"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("beibao_system")));
+    const QJsonArray items = Last(client, QStringLiteral("beibao_system"))
+                                 .value("data").toObject().value("data").toObject()
+                                 .value("context").toArray();
+    const QJsonObject baozi = ItemOf(items, QStringLiteral("u1"));
+    const QJsonObject medicine = ItemOf(items, QStringLiteral("u2"));
+    EXPECT_EQ(baozi.value("cmd").toString(), QStringLiteral("use 1 u1"));
+    EXPECT_EQ(baozi.value("cmds").toArray().at(0).toObject().value("cmd").toString(), QString());
+    EXPECT_EQ(medicine.value("cmds").toArray().at(0).toObject().value("cmd").toString(),
+              QStringLiteral("use 1 u2"));
+    EXPECT_EQ(ItemOf(items, QStringLiteral("u6")).value("classify").toString(), QStringLiteral("兵器"));
+
+    const auto amountAfter = [&client](const QString &command, const QString &uid) {
+        client.Command(command);
+        int amount = -1;
+        EXPECT_TRUE(client.ReadUntil([&](const GameClient::Line &line) {
+            const QJsonObject data = line.envelope.value("data").toObject();
+            if (line.code == QStringLiteral("update_obj_data")
+                && data.value("unique_id").toString() == uid) {
+                amount = data.value("amount").toInt();
+                return true;
+            }
+            return false;
+        })) << command.toStdString();
+        return amount;
+    };
+    EXPECT_EQ(amountAfter(QStringLiteral("use 2 u1"), QStringLiteral("u1")), 3);
+    EXPECT_EQ(amountAfter(QStringLiteral("drop 9 u1"), QStringLiteral("u1")), 0);
+    EXPECT_EQ(amountAfter(QStringLiteral("use 1 u2"), QStringLiteral("u2")), 1);
+    // Part of a stack goes to storage as a stack of its own, and comes back into the same one.
+    EXPECT_EQ(amountAfter(QStringLiteral("buy jinchuang"), QStringLiteral("u2")), 2);
+    EXPECT_EQ(amountAfter(QStringLiteral("buy jinchuang"), QStringLiteral("u2")), 3);
+    EXPECT_EQ(amountAfter(QStringLiteral("store u2 2"), QStringLiteral("u2")), 1);
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("update_obj_data")
+               && line.envelope.value("data").toObject().value("inv_type") == QStringLiteral("cangku");
+    }));
+    const QJsonObject stored = Last(client, QStringLiteral("update_obj_data")).value("data").toObject();
+    EXPECT_EQ(stored.value("inv_type").toString(), QStringLiteral("cangku"));
+    EXPECT_EQ(stored.value("amount").toInt(), 2);
+    const QString storedUid = stored.value("unique_id").toString();
+    EXPECT_EQ(amountAfter(QStringLiteral("fetch ") + storedUid + QStringLiteral(" 1"),
+                          QStringLiteral("u2")),
+              2);
+    EXPECT_EQ(amountAfter(QStringLiteral("fetch ") + storedUid, QStringLiteral("u2")), 3);
+
+    // The equipment screen lists both swords; choosing the other one wields it instead.
+    client.Command(QStringLiteral("equip_ui"));
+    ASSERT_TRUE(client.WaitForCode(QStringLiteral("equip_ui")));
+    QJsonArray buttons
+        = Last(client, QStringLiteral("equip_ui")).value("data").toObject().value("choose_equip_buttons").toArray();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[1].toObject().value("cmd").toString(), QStringLiteral("wield u6"));
+    client.Command(QStringLiteral("wield u6"));
+    ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
+        return line.code == QStringLiteral("equip_ui")
+               && line.envelope.value("data").toObject().value("choose_equip_buttons").toArray()
+                      .at(1).toObject().value("cmd").toString() == QStringLiteral("unwield u6");
+    }));
+    buttons = Last(client, QStringLiteral("equip_ui")).value("data").toObject().value("choose_equip_buttons").toArray();
+    EXPECT_EQ(buttons[0].toObject().value("cmd").toString(), QStringLiteral("wield u3"));
+}

@@ -57,6 +57,7 @@ public:
                   dataDir,
                   QStringLiteral("--connect"),
                   QStringLiteral("127.0.0.1:%1").arg(gamePort)},
+                 QString(),
                  AutomatedClient::FirstRun::Fresh)
     {
     }

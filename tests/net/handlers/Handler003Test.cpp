@@ -1,6 +1,8 @@
 #include "RoomCodesFixture.h"
 #include "platform/ui/RichTextLabel.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ExitsCase
@@ -87,6 +89,39 @@ TEST_F(RoomCodesLateWidgets, ExitsWaitFiveSecondsForTheNavigatorThenDropSilently
     for (int i = before; i < log.size(); ++i) {
         EXPECT_FALSE(log[i].contains(QStringLiteral("not found"))) << log[i].toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// An exits message of thousands of extra exits kept placing buttons further down without end.
+TEST_F(RoomCodes, ExtraExitsStopAtTheCapWithOneWarning)
+{
+    LoadHome();
+    MapNavigator *nav = MapNavigator::Live();
+    ASSERT_NE(nav, nullptr);
+    QStringList items;
+    for (int i = 0; i < MapNavigator::MAX_SPECIAL_EXITS + 300; ++i) {
+        items << QStringLiteral("path%1:小路%1").arg(i);
+    }
+    const QString warning = QStringLiteral("MapNavigator: more than");
+    const auto warnings = [&] {
+        return std::count_if(log.begin(), log.end(), [&](const QString &l) {
+            return l.startsWith(warning);
+        });
+    };
+    Dispatch(Message(QStringLiteral("003"), items.join(QStringLiteral("$zj#"))));
+    EXPECT_EQ(int(nav->activeSpecialExits.size()), MapNavigator::MAX_SPECIAL_EXITS);
+    EXPECT_EQ(nav->activeSpecialExits.back()->cachedCommand,
+              QStringLiteral("path%1").arg(MapNavigator::MAX_SPECIAL_EXITS - 1));
+    EXPECT_EQ(int(nav->specialExitPool.size()), MapNavigator::SPECIAL_EXIT_POOL_SIZE);
+    EXPECT_EQ(warnings(), 1);
+
+    // The next message clears first, so it may fill the column again and warn again.
+    Dispatch(Message(QStringLiteral("003"), items.join(QStringLiteral("$zj#"))));
+    EXPECT_EQ(int(nav->activeSpecialExits.size()), MapNavigator::MAX_SPECIAL_EXITS);
+    EXPECT_EQ(warnings(), 2);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "CardFixture.h"
+#include "platform/ui/LayoutRebuilder.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +92,47 @@ TEST_F(CardFixture, OptionButtonsWithoutAnOpenCardAreLost)
     Step(2);
     EXPECT_EQ(CardObject(), nullptr);
     EXPECT_TRUE(Logged(QStringLiteral("card 007 is not open")));
+}
+
+} // namespace
+
+namespace {
+
+// Hundreds of options made a button each, and each button laid the whole grid out again in
+// the next frame.
+TEST_F(CardFixture, OptionsStopAtTheCapAndTheGridIsLaidOutOnce)
+{
+    Send("007", QStringLiteral("说书人"));
+    QStringList items;
+    QStringList subMenu;
+    for (int i = 0; i < Dialog007Controller::MAX_BUTTONS + 50; ++i) {
+        items << QStringLiteral("选项%1:choose %1").arg(i);
+        subMenu << QStringLiteral("子项%1|pick %1").arg(i);
+    }
+    items.prepend(QStringLiteral("打听:") + kSubMenu + subMenu.join(QStringLiteral("$z2#")));
+    Send("009", items.join(QStringLiteral("$zj#")));
+    Dialog007Controller *card = Card();
+    ASSERT_NE(card, nullptr);
+    const auto before = Platform::LayoutRebuilder::Done();
+    Step();
+    const auto after = Platform::LayoutRebuilder::Done();
+    EXPECT_LE(after.rebuilds - before.rebuilds, 3u) << "the canvas and one grid refresh";
+    const QStringList labels = Labels(card->buttonContainer009);
+    ASSERT_EQ(labels.size(), Dialog007Controller::MAX_BUTTONS);
+    EXPECT_EQ(labels.front(), QStringLiteral("打听"));
+    const auto warnings = [this] {
+        return std::count_if(log.begin(), log.end(), [](const QString &l) {
+            return l.startsWith(QStringLiteral("009 Handler: ")) && l.contains("buttons sent");
+        });
+    };
+    EXPECT_EQ(warnings(), 1);
+
+    // The sub-menu is cut the same way and keeps its back button.
+    Tap(card->buttonContainer009->Child(0));
+    const QStringList secondary = Labels(card->buttonContainer020);
+    ASSERT_EQ(secondary.size(), Dialog007Controller::MAX_BUTTONS + 1);
+    EXPECT_EQ(secondary.back(), QStringLiteral("返回"));
+    EXPECT_EQ(warnings(), 2);
 }
 
 } // namespace

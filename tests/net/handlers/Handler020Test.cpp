@@ -1,6 +1,8 @@
 #include "CardFixture.h"
 #include "logview/MainPlay.h"
 
+#include <algorithm>
+
 namespace {
 
 struct MenuCase
@@ -61,6 +63,30 @@ TEST_F(CardFixture, MenuOpensInTheMainContainerAndItsButtonsSendOrClose)
     Tap(Card()->buttonContainer020->Child(1)); // close only
     EXPECT_EQ(Received(), QStringList());
     EXPECT_EQ(Card(), nullptr);
+}
+
+// Every menu used to open another card: a burst of them kept a card per line alive.
+TEST_F(CardFixture, MenusInABurstFillOneCard)
+{
+    const auto cards = [this] {
+        std::vector<Dialog007Controller *> found;
+        for (Platform::ScreenObject *root : engine->Roots()) {
+            root->GetComponentsInChildren<Dialog007Controller>(found,
+                                                               Platform::IncludeInactive::Yes);
+        }
+        return std::count_if(found.begin(), found.end(), [](Dialog007Controller *c) {
+            return !c->gameObject()->IsPendingDestroy();
+        });
+    };
+    for (int i = 0; i < 200; ++i) {
+        Send("020", QStringLiteral("状态%1|score").arg(i));
+    }
+    EXPECT_EQ(cards(), 1);
+    Settle();
+    EXPECT_EQ(cards(), 1);
+    ASSERT_NE(Card(), nullptr);
+    EXPECT_EQ(Card()->gameObject()->Parent(), MainPlay::Instance()->mainPlan.Get());
+    EXPECT_EQ(Labels(Card()->buttonContainer020), (QStringList{"状态199", "关闭"}));
 }
 
 } // namespace

@@ -33,6 +33,12 @@ void Receive(const QString &line)
 class GeneralText : public HandlerScene
 {
 protected:
+    void TearDown() override
+    {
+        Handler0::replayBudgetMs = Handler0::DEFAULT_REPLAY_BUDGET_MS;
+        HandlerScene::TearDown();
+    }
+
     std::vector<PopupManger::PopupPrefabItem> Catalogue() override
     {
         std::vector<PopupManger::PopupPrefabItem> items;
@@ -61,8 +67,10 @@ class CachedReplay : public GeneralText, public ::testing::WithParamInterface<Fi
 {
 };
 
-TEST_P(CachedReplay, TextsFromTheLoginScreenAreShownInOrderOnePerFrameAfterHomeSceneLoads)
+// With no time to spare in a frame the replay still shows one text a frame, in order.
+TEST_P(CachedReplay, TextsFromTheLoginScreenAreShownInOrderAtLeastOnePerFrameAfterHomeSceneLoads)
 {
+    Handler0::replayBudgetMs = 0;
     Platform::PreferenceStore::SetInt(QStringLiteral("IsInFight"), GetParam().isInFight);
     Receive(QStringLiteral("一"));
     Receive(QStringLiteral("二"));
@@ -203,15 +211,91 @@ TEST_F(GeneralText, OpenPanelsReceiveTheTextAndClosedOnesDoNot)
     EXPECT_EQ(LogTypeManager::Instance()->normalLogs.size(), 1u);
 }
 
-TEST_F(GeneralText, TextArrivingDuringTheReplayGoesStraightThrough)
+// Text that arrives while cached text is still being shown waits behind it.
+TEST_F(GeneralText, TextArrivingDuringTheReplayQueuesBehindTheCache)
 {
+    Handler0::replayBudgetMs = 0; // one text a frame, so that the replay spans frames
     Receive(QStringLiteral("旧一"));
     Receive(QStringLiteral("旧二"));
     engine->LoadScene(QStringLiteral("HomeScene"));
     Step(); // the first cached text is shown in the loading frame
+    EXPECT_TRUE(Handler0::IsReplaying());
     Receive(QStringLiteral("新"));
     Step(3);
-    EXPECT_EQ(Texts(LogTypeManager::Instance()->normalLogs), (QStringList{"旧一", "新", "旧二"}));
+    EXPECT_EQ(Texts(LogTypeManager::Instance()->normalLogs), (QStringList{"旧一", "旧二", "新"}));
+    EXPECT_FALSE(Handler0::IsReplaying());
+    Receive(QStringLiteral("后"));
+    EXPECT_EQ(Texts(LogTypeManager::Instance()->normalLogs).last(), QStringLiteral("后"))
+        << "after the replay text is shown at once again";
+}
+
+// A time budget a frame: a short cache is shown in the loading frame.
+TEST_F(GeneralText, ReplayShowsAsManyTextsAFrameAsItsBudgetAllows)
+{
+    Handler0::replayBudgetMs = 60000;
+    for (int i = 0; i < 50; ++i) {
+        Receive(QStringLiteral("第%1行").arg(i));
+    }
+    engine->LoadScene(QStringLiteral("HomeScene"));
+    Step();
+    QStringList expected;
+    for (int i = 0; i < 50; ++i) {
+        expected << QStringLiteral("第%1行").arg(i);
+    }
+    EXPECT_EQ(Texts(LogTypeManager::Instance()->normalLogs), expected);
+    EXPECT_TRUE(Handler0::cachedMessages.empty());
+    EXPECT_FALSE(Handler0::isProcessingCachedMessages);
+}
+
+// The cache keeps the newest texts only; overflowing says so once, and the kept texts replay
+// in order.
+TEST_F(GeneralText, CacheKeepsTheNewestThousandTextsAndSaysSoOnce)
+{
+    const int sent = int(Handler0::MAX_CACHED_MESSAGES) + 250;
+    for (int i = 0; i < sent; ++i) {
+        Receive(QStringLiteral("第%1行").arg(i));
+    }
+    ASSERT_EQ(Handler0::cachedMessages.size(), Handler0::MAX_CACHED_MESSAGES);
+    EXPECT_EQ(Handler0::cachedMessages.front(), QStringLiteral("第250行"));
+    EXPECT_EQ(Handler0::cachedMessages.back(), QStringLiteral("第%1行").arg(sent - 1));
+    int warnings = 0;
+    for (const QString &line : scene->lines) {
+        warnings += line.startsWith(QLatin1String("[Handler0] More than 1000 texts")) ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+
+    Handler0::replayBudgetMs = 60000;
+    engine->LoadScene(QStringLiteral("HomeScene"));
+    Step();
+    EXPECT_EQ(Handler0::cachedMessages.size(), 1000u - Handler0::FIRST_REPLAY_BATCH)
+        << "the first frame measures what a text costs";
+    Step();
+    EXPECT_TRUE(Handler0::cachedMessages.empty()) << "the budget takes the rest in one frame";
+    const QStringList shown = Texts(LogTypeManager::Instance()->normalLogs);
+    ASSERT_EQ(shown.size(), int(Handler0::MAX_CACHED_MESSAGES));
+    for (int i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i], QStringLiteral("第%1行").arg(250 + i)) << i;
+    }
+    EXPECT_FALSE(Handler0::isProcessingCachedMessages);
+}
+
+// A play scene that goes away in the middle of a replay keeps the rest for its next load.
+TEST_F(GeneralText, ReplayInterruptedBySceneChangeResumesOnTheNextLoad)
+{
+    Handler0::replayBudgetMs = 0;
+    for (const char *text : {"甲", "乙", "丙", "丁"}) {
+        Receive(QString::fromUtf8(text));
+    }
+    engine->LoadScene(QStringLiteral("HomeScene"));
+    Step(2); // 甲, 乙
+    engine->LoadScene(QStringLiteral("LoginScene"));
+    Step(3);
+    EXPECT_EQ(Handler0::cachedMessages.size(), 2u);
+    EXPECT_TRUE(Handler0::isProcessingCachedMessages);
+    engine->LoadScene(QStringLiteral("HomeScene"));
+    Step(3);
+    EXPECT_EQ(Texts(LogTypeManager::Instance()->normalLogs), (QStringList{"丙", "丁"}));
+    EXPECT_TRUE(Handler0::cachedMessages.empty());
 }
 
 } // namespace

@@ -49,7 +49,8 @@ class FightMarkers : public ChatFixture, public ::testing::WithParamInterface<Ma
 {
 };
 
-// The markers set the fight flag in the play scene only; a marker on the log-in scene is lost.
+// The markers set the fight flag in the play scene only; a marker on the log-in scene is lost,
+// and a flag left set (an end that was lost) lasts only until the next connection opens.
 TEST_P(FightMarkers, SetTheFlagInThePlaySceneOnly)
 {
     const MarkerCase &c = GetParam();
@@ -69,6 +70,33 @@ TEST_P(FightMarkers, SetTheFlagInThePlaySceneOnly)
         Step(5);
     }
     EXPECT_EQ(Platform::PreferenceStore::GetInt(key, 0), c.after);
+
+    // A fight belongs to its connection: whatever the mark says, the next one starts without.
+    peer->disconnectFromHost();
+    ASSERT_TRUE(TestSupport::StepUntil(
+        *engine,
+        [&] { return !socket->IsConnected(); },
+        200,
+        2));
+    Connect();
+    EXPECT_EQ(Platform::PreferenceStore::GetInt(key, -1), 0);
+}
+
+// A mark left set by an earlier run (a client ended in the middle of a fight) files the text as
+// fight text only until a connection opens: from then on it is system text again.
+TEST_F(ChatFixture, AMarkLeftByAnEarlierRunEndsWithTheNextConnection)
+{
+    const QString key = QStringLiteral("IsInFight");
+    Platform::PreferenceStore::SetInt(key, 1);
+    LoadChatHome();
+    Connect(); // the next session's connection
+    EXPECT_EQ(Platform::PreferenceStore::GetInt(key, -1), 0);
+    Dispatch(QStringLiteral("0"), QStringLiteral("你醒了过来"));
+    Step();
+    LogTypeManager *channels = LogTypeManager::Instance();
+    using Type = LogTypeManager::LogType;
+    EXPECT_EQ(Texts(channels->Logs(Type::System)), QStringList{QStringLiteral("你醒了过来")});
+    EXPECT_TRUE(channels->Logs(Type::Battle).empty());
 }
 
 const MarkerCase kMarkers[] = {

@@ -2,6 +2,8 @@
 #include "platform/ui/RichTextLabel.h"
 #include "widgets/NPCListItem.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 namespace {
@@ -22,6 +24,49 @@ QJsonObject Thing(const char *name, const char *cmd, const char *sex, const char
         o.insert("type", QString::fromUtf8(type));
     }
     return o;
+}
+
+// Each entry of a message showed every row again, and a room could list without end.
+TEST_F(RoomCodes, ACrowdIsShownOnceAndListedUpToTheCap)
+{
+    LoadHome();
+    const auto countStarting = [this](const QString &prefix) {
+        return int(std::count_if(log.begin(), log.end(), [&](const QString &line) {
+            return line.startsWith(prefix);
+        }));
+    };
+    const QString refresh = QStringLiteral("更新显示的NPC项");
+    const QString full = QStringLiteral("NPCManager: more than");
+    const auto crowd = [](int from, int count) {
+        QJsonArray data;
+        for (int i = from; i < from + count; ++i) {
+            const QByteArray name = QStringLiteral("路人%1").arg(i).toUtf8();
+            const QByteArray cmd = QStringLiteral("look_npc %1").arg(i).toUtf8();
+            data.append(Thing(name.constData(), cmd.constData(), "男性", "npc"));
+        }
+        return data;
+    };
+    NPCManager *people = NPCManager::Instance();
+    ASSERT_NE(people, nullptr);
+    const int before = countStarting(refresh);
+    Dispatch(Envelope(
+        {{"code", "world_object_button"}, {"data", crowd(0, NPCManager::MAX_ENTRIES + 200)}}));
+    EXPECT_EQ(countStarting(refresh) - before, 1);
+    EXPECT_EQ(people->totalItemCount, NPCManager::MAX_ENTRIES);
+    EXPECT_EQ(people->npcDataList.back().cmd,
+              QStringLiteral("look_npc %1").arg(NPCManager::MAX_ENTRIES - 1));
+    EXPECT_LE(people->RowObjectCount(), people->visibleItemCount);
+    EXPECT_EQ(countStarting(full), 1);
+
+    // A full list takes no more and says so only once; a room change starts it afresh.
+    Dispatch(Envelope({{"code", "world_object_button"}, {"data", crowd(1000, 5)}}));
+    EXPECT_EQ(people->totalItemCount, NPCManager::MAX_ENTRIES);
+    EXPECT_EQ(countStarting(full), 1);
+    people->ClearAllNPCItems();
+    Dispatch(Envelope(
+        {{"code", "world_object_button"}, {"data", crowd(2000, NPCManager::MAX_ENTRIES + 1)}}));
+    EXPECT_EQ(people->totalItemCount, NPCManager::MAX_ENTRIES);
+    EXPECT_EQ(countStarting(full), 2);
 }
 
 TEST_F(RoomCodes, AnInvalidMiddleElementIsSkippedWithoutAdvancingTheIndex)

@@ -82,6 +82,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginCase{"OtherText", false, {"登录失败", " 登录成功", ""}, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Each "建立角色" stacked another creation screen (hundreds of megabytes for a few hundred).
+TEST_F(ImmediateCodes, CreationIsNeverStackedOnItself)
+{
+    for (int i = 0; i < 200; ++i) {
+        Receive(Envelope("200", "建立角色"));
+    }
+    Step();
+    EXPECT_EQ(CreationPopups(), 1);
+    Receive(Envelope("200", "建立角色"));
+    Step(2);
+    ASSERT_EQ(CreationPopups(), 1);
+    const Platform::WeakRef<Platform::ScreenObject> first = scene->manager->activePopups.back();
+
+    // Once it is closed, the next one opens a fresh screen.
+    scene->manager->ClosePopupWithoutBackground(first.Get());
+    Receive(Envelope("200", "建立角色"));
+    Step();
+    EXPECT_EQ(CreationPopups(), 1);
+    EXPECT_NE(scene->manager->activePopups.back().Get(), first.Get());
+}
+
 TEST_F(ImmediateCodes, LoginSuccessKeepsTheCurrentSceneWhenThereIsNoPlayScene)
 {
     Platform::Engine other;

@@ -164,6 +164,12 @@ const PointerError kPointerErrors[] = {
     {"TypeIntoAButton", R"({"op":"type","path":"Canvas/Cover","text":"x"})", "not a text input"},
     {"TypeNoText", R"({"op":"type","path":"Canvas/Name"})", "missing text"},
     {"DragNoDelta", R"({"op":"drag","path":"Canvas/List","dx":3})", "bad dx, dy"},
+    {"DragNoFrames",
+     R"({"op":"drag","path":"Canvas/List","dx":0,"dy":0,"frames":0})",
+     "bad frames"},
+    {"DragFramesNotWhole",
+     R"({"op":"drag","path":"Canvas/List","dx":0,"dy":0,"frames":1.5})",
+     "bad frames"},
     {"ScreenshotWithoutPresenter", R"({"op":"screenshot","file":"/tmp/x.png"})", "no presenter"},
     {"ScreenshotNoFile", R"({"op":"screenshot"})", "missing file"},
 };
@@ -217,6 +223,20 @@ TEST_F(AutomationPointer, DragMovesThePointerByCanvasUnitsOverFrames)
     EXPECT_NEAR(drag->moved.y(), 200, 25) << "the drag threshold may take the first step";
     EXPECT_NEAR(drag->moved.x(), 0, 1e-9);
     EXPECT_EQ(engine.frameCount() - before, std::uint64_t(AutomationChannel::DRAG_FRAMES));
+}
+
+// A drag by nothing over many frames is a press held that long: no drag, and a click at the end
+// because the pointer never left the control.
+TEST_F(AutomationPointer, DragOfNothingHoldsThePressForItsFrames)
+{
+    const std::uint64_t before = engine.frameCount();
+    const QJsonObject reply
+        = Command(R"({"op":"drag","path":"Canvas/OK","dx":0,"dy":0,"frames":75})");
+    EXPECT_EQ(reply.value("ok"), QJsonValue(true));
+    EXPECT_EQ(reply.value("frames").toInt(), 75);
+    EXPECT_EQ(engine.frameCount() - before, 75u);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(drag->began);
 }
 
 } // namespace

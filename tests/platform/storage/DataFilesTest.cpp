@@ -63,6 +63,7 @@ TEST_P(DataFilesRefused, NeitherWritesNorReadsOutsideTheDataFolder)
     EXPECT_FALSE(DataFiles::EnsureFolder(path));
     EXPECT_FALSE(DataFiles::ReadAll(path).has_value());
     EXPECT_FALSE(DataFiles::Resolve(path).has_value());
+    EXPECT_TRUE(DataFiles::ListFiles(path).empty());
     EXPECT_EQ(ParentEntries(), QStringList({"data", "outside"}));
     EXPECT_TRUE(QDir(outside).isEmpty());
 }
@@ -105,4 +106,20 @@ TEST_F(DataFilesTest, WriteAllReplacesAndRemoveDeletes)
     EXPECT_TRUE(DataFiles::Remove("DownloadedImages/a.png"));
     EXPECT_TRUE(DataFiles::EnsureFolder("TypeLogs/Battle"));
     EXPECT_TRUE(QDir(QDir(root).filePath("TypeLogs/Battle")).exists());
+}
+
+TEST_F(DataFilesTest, ListFilesGivesRegularFilesWithTheirSizes)
+{
+    ASSERT_TRUE(DataFiles::WriteAll("TypeLogs/Normal/b.txt", QByteArray(300, 'x')));
+    ASSERT_TRUE(DataFiles::WriteAllText("TypeLogs/Normal/a.txt", "长"));
+    ASSERT_TRUE(DataFiles::EnsureFolder("TypeLogs/Normal/folder"));
+    QFile::link(QDir(root).filePath("TypeLogs/Normal/b.txt"),
+                QDir(root).filePath("TypeLogs/Normal/link.txt"));
+    const std::vector<DataFiles::FileEntry> files = DataFiles::ListFiles("TypeLogs/Normal");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "a.txt");
+    EXPECT_EQ(files[0].bytes, 3);
+    EXPECT_EQ(files[1].name, "b.txt");
+    EXPECT_EQ(files[1].bytes, 300);
+    EXPECT_TRUE(DataFiles::ListFiles("TypeLogs/Missing").empty());
 }

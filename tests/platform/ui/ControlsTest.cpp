@@ -338,3 +338,62 @@ TEST_F(Controls, SecondRootCanvasWithHigherOrderIsOnTop)
         EXPECT_EQ(highClicks, c.expectHigh) << c.overlayOrder;
     }
 }
+
+namespace {
+
+struct AutoSizeCase
+{
+    const char *name;
+    const char *text;
+    double width; // the label's box, canvas units
+    bool wrap;
+    double expectedAtMost; // the shown size is at most this
+    double expectedAtLeast;
+};
+
+const AutoSizeCase kAutoSize[] = {
+    {"fits_at_full_size", "小巷", 200, false, 32, 32},
+    {"shrinks_to_fit", "通往北方官道", 160, false, 26, 21},
+    {"stops_at_the_minimum", "通往北方官道的大路通往北方官道的大路", 160, false, 20, 20},
+    {"wrapped_shrinks_to_the_height", "一二三四五六七八九十一二三四五六七八九十", 300, true, 31, 20},
+};
+
+class AutoSizing : public UiFixture, public ::testing::WithParamInterface<AutoSizeCase>
+{
+};
+
+} // namespace
+
+// A label shrinks from its size to the least one given until its text fits its box; what does
+// not fit even then is left to the overflow mode. Its preferred sizes stay those of its size.
+TEST_P(AutoSizing, ShrinksUntilTheTextFitsAndNotBelowTheMinimum)
+{
+    const AutoSizeCase &c = GetParam();
+    ScreenObject *object = Box(QStringLiteral("Label"), canvasObject, QPointF(0, 0),
+                               QSizeF(c.width, 80));
+    auto *label = object->AddComponent<RichTextLabel>();
+    label->SetFontSize(32);
+    label->SetEnableWordWrapping(c.wrap);
+    label->SetOverflowMode(RichTextLabel::Overflow::Ellipsis);
+    label->SetText(QString::fromUtf8(c.text));
+    const double full = label->preferredWidth();
+    label->SetAutoSizing(20);
+    EXPECT_LE(label->shownFontSize(), c.expectedAtMost);
+    EXPECT_GE(label->shownFontSize(), c.expectedAtLeast);
+    EXPECT_DOUBLE_EQ(label->preferredWidth(), full) << "measured at its own size";
+    EXPECT_DOUBLE_EQ(label->fontSize(), 32);
+
+    // A wider box gives the full size back; auto-sizing off always shows the size.
+    object->rect.sizeDelta = QSizeF(2000, 400);
+    object->MarkDirty();
+    EXPECT_DOUBLE_EQ(label->shownFontSize(), 32);
+    object->rect.sizeDelta = QSizeF(c.width, 80);
+    object->MarkDirty();
+    label->SetAutoSizing(0);
+    EXPECT_DOUBLE_EQ(label->shownFontSize(), 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels,
+                         AutoSizing,
+                         ::testing::ValuesIn(kAutoSize),
+                         [](const auto &info) { return std::string(info.param.name); });

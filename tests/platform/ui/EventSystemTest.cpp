@@ -2,6 +2,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventTrigger.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
@@ -403,3 +404,53 @@ TEST_F(HitTesting, RepeatedTapsOnOneObjectCountUpUntilAPauseOrAnotherObject)
     EXPECT_EQ(aboveCounts->counts, (std::vector<int>{1, 2, 3, 1, 1}));
     EXPECT_EQ(belowCounts->counts, (std::vector<int>{1}));
 }
+
+namespace {
+
+struct BackCase
+{
+    const char *name;
+    int key;
+    bool focusedInput; // a focused input is the selected object
+    int backs;
+};
+
+const BackCase kBackKeys[] = {
+    {"escape", Qt::Key_Escape, false, 1},
+    {"android_back", Qt::Key_Back, false, 1},
+    {"other_key", Qt::Key_A, false, 0},
+    {"escape_in_a_focused_input", Qt::Key_Escape, true, 0},
+};
+
+class BackKey : public UiFixture, public ::testing::WithParamInterface<BackCase>
+{
+};
+
+} // namespace
+
+// Escape and the Android back key become the game's "back" unless the selected object takes
+// them for itself (a focused input ends its editing).
+TEST_P(BackKey, RaisedOnlyWhenNothingSelectedUsedTheKey)
+{
+    const BackCase &c = GetParam();
+    ScreenObject *field
+        = Box(QStringLiteral("Field"), canvasObject, QPointF(0, 0), QSizeF(400, 80));
+    auto *text = ScreenObject::Create(QStringLiteral("Text"), field)->AddComponent<RichTextLabel>();
+    auto *input = field->AddComponent<InputField>();
+    input->SetTextComponent(text);
+    Step();
+    int backs = 0;
+    events->onBack.AddListener([&backs] { ++backs; });
+    if (c.focusedInput) {
+        events->Tap(kCentre, EventSystem::Space::Canvas);
+        Step();
+        ASSERT_TRUE(input->isFocused());
+    }
+    events->SendKey(c.key);
+    EXPECT_EQ(backs, c.backs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys,
+                         BackKey,
+                         ::testing::ValuesIn(kBackKeys),
+                         [](const auto &info) { return std::string(info.param.name); });

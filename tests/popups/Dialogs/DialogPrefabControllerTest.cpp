@@ -200,3 +200,46 @@ TEST_F(DialogFixture, ASecondFillReplacesTheButtonsAndTheHeight)
 }
 
 } // namespace
+
+namespace {
+
+struct RoomCase
+{
+    const char *name;
+    double text; // the message's full height
+    int buttons;
+    double room; // what the parent leaves the panel
+    double message;
+    double buttonsShown;
+};
+
+// Default margins and spacing (20): a panel without input needs 60 beside its message and
+// buttons; two columns of buttons are 80 high per row with 20 between the rows.
+const RoomCase kRooms[] = {
+    {"both_fit", 300, 3, 1800, 300, 180},
+    {"tall_text_scrolls", 3000, 3, 1800, 1560, 180},
+    {"many_buttons_keep_half", 3000, 40, 1800, 870, 870},
+    {"short_text_leaves_buttons_the_rest", 100, 40, 1800, 100, 1640},
+};
+
+class QuickDialogRoom : public QuickDialog, public ::testing::WithParamInterface<RoomCase>
+{
+};
+
+} // namespace
+
+TEST_P(QuickDialogRoom, MessageAndButtonsShareTheRoomWhenTheyOutgrowIt)
+{
+    const RoomCase &c = GetParam();
+    DialogPrefabController *dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const DialogPrefabController::Views views = dialog->FitViews(c.text, c.buttons, false, c.room);
+    EXPECT_DOUBLE_EQ(views.message, c.message);
+    EXPECT_DOUBLE_EQ(views.buttons, c.buttonsShown);
+    EXPECT_LE(views.message + views.buttons + dialog->PanelHeight(0, 0, false), c.room + 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms,
+                         QuickDialogRoom,
+                         ::testing::ValuesIn(kRooms),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"TinyLabelsKeepTheLeastCell", 700, 20, 180, 3, 80},
                       GridCase{"WideContainerFiveColumns", 1000, 150, 180, 5, 25},
                       GridCase{"NarrowContainerStillOneColumn", 100, 150, 180, 1, 0},
-                      GridCase{"ExactFitTwoColumns", 370, 160, 180, 2, 10}),
+                      GridCase{"ExactFitTwoColumns", 370, 160, 180, 2, 10},
+                      GridCase{"LabelWiderThanTheGridKeepsItsWidth", 700, 1200, 700, 1, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 QString Payload(const QJsonObject &data)
@@ -190,6 +191,43 @@ TEST_F(NavigationBuild, ALaterPayloadBeforeTheFirstIsBuiltWins)
     EXPECT_EQ(Live(dialog->contentContainer.Get()).size(), 1u);
     EXPECT_TRUE(Live(dialog->toggleContainer.Get()).empty());
     EXPECT_EQ(Live(dialog->buttonContainer.Get()).size(), 1u);
+}
+
+// A payload of thousands of places made a button each, and measured each label.
+TEST_F(NavigationBuild, ListsAreCutAtTheirCapsWithOneWarningEach)
+{
+    QJsonArray places;
+    for (int i = 0; i < NavigationDialog::MAX_ENTRIES + 50; ++i) {
+        places.append(QJsonObject{{"text", QStringLiteral("驿站%1").arg(i)},
+                                  {"cmd", QStringLiteral("goto %1").arg(i)}});
+    }
+    QJsonArray tabs;
+    for (int i = 0; i < NavigationDialog::MAX_TABS + 1; ++i) {
+        tabs.append(QJsonObject{{"text", QStringLiteral("区%1").arg(i)},
+                                {"cmd", QStringLiteral("nav %1").arg(i)}});
+    }
+    QJsonArray closers;
+    for (int i = 0; i < NavigationDialog::MAX_CLOSE_BUTTONS + 3; ++i) {
+        closers.append(QStringLiteral("离开%1").arg(i));
+    }
+    NavigationDialog *dialog = OpenAndFeed(Payload(Dialog(places, tabs, {}, closers)));
+    ASSERT_NE(dialog, nullptr);
+    const auto items = Live(dialog->contentContainer.Get());
+    ASSERT_EQ(int(items.size()), NavigationDialog::MAX_ENTRIES);
+    EXPECT_EQ(LabelOf(items.back()),
+              QStringLiteral("驿站%1").arg(NavigationDialog::MAX_ENTRIES - 1));
+    EXPECT_EQ(int(Live(dialog->toggleContainer.Get()).size()), NavigationDialog::MAX_TABS);
+    EXPECT_EQ(int(Live(dialog->buttonContainer.Get()).size()), NavigationDialog::MAX_CLOSE_BUTTONS);
+    for (const char *what : {"entries", "tabs", "close buttons"}) {
+        int warnings = 0;
+        for (const QString &line : log) {
+            warnings += line.startsWith(QStringLiteral("[NavigationDialog] The server sent"))
+                                && line.contains(QLatin1String(what))
+                            ? 1
+                            : 0;
+        }
+        EXPECT_EQ(warnings, 1) << what;
+    }
 }
 
 struct BadCase

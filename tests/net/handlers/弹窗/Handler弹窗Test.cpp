@@ -122,6 +122,25 @@ TEST_F(DialogCodes, ASecondQuickDialogRefillsTheOpenOne)
     EXPECT_EQ(Quick()->contentText->plainText(), QStringLiteral("无事"));
 }
 
+TEST_F(DialogCodes, QuickDialogButtonsStopAtTheCapAndKeepTheCloseButton)
+{
+    QJsonArray many;
+    for (int i = 0; i < Handler弹窗1::MAX_BUTTONS + 30; ++i) {
+        many.append(QJsonObject{{"command", QStringLiteral("buy %1").arg(i)},
+                                {"name", QStringLiteral("买%1").arg(i)}});
+    }
+    Receive(QuickEnvelope(many));
+    Step(4);
+    ASSERT_NE(Quick(), nullptr);
+    const auto buttons = Live(Quick()->buttonContainer.Get());
+    ASSERT_EQ(int(buttons.size()), Handler弹窗1::MAX_BUTTONS + 1);
+    EXPECT_EQ(LabelOf(buttons.back()), QStringLiteral("关闭"));
+    EXPECT_EQ(Count(QStringLiteral("弹窗1 Handler: %1 buttons sent; only the first %2 are shown")
+                        .arg(Handler弹窗1::MAX_BUTTONS + 30)
+                        .arg(Handler弹窗1::MAX_BUTTONS)),
+              1);
+}
+
 struct BadCase
 {
     const char *name;

@@ -1,0 +1,1 @@
+#include "net/handlers/Handlerequip_ui.h"
