@@ -176,9 +176,12 @@ Platform::FrameTask Login::CheckVersion()
                   + QStringLiteral(", Current version: ") + current);
     // Any difference counts: a server that rolled back is also a version to follow.
     if (latest != current) {
-        if (IsPlatformBuild()) {
-            Platform::PlatformKit::Current().CheckForUpdate([] {});
-        } else {
+        // Without the kit's own dialog the player is still told.
+        QString error;
+        if (!IsPlatformBuild() || !Platform::PlatformKit::Current().CheckForUpdate([] {}, &error)) {
+            if (!error.isEmpty()) {
+                LogUtils::LogWarning(QStringLiteral("Update check not made: ") + error);
+            }
             AccountApi::ShowToast(QStringLiteral("发现新版本，请更新游戏"));
         }
     }
@@ -276,6 +279,7 @@ void Login::OnJoinQQGroupClick()
 {
     if (!Platform::UrlOpener::Open(QString::fromUtf8(QQ_GROUP_URL))) {
         LogUtils::LogWarning(QStringLiteral("The chat group address could not be opened."));
+        AccountApi::ShowToast(QStringLiteral("无法打开交流群链接，请稍后重试"));
     }
 }
 
@@ -315,7 +319,10 @@ Platform::FrameTask Login::TapPlatformLogin()
     case Platform::PlatformKit::LoginOutcome::Error:
         LogUtils::Log(
             LogUtils::Format(QStringLiteral("登录失败，出现异常：{0}"), {login->errorText}));
-        AccountApi::ShowToast(QStringLiteral("TapTap 登录失败"));
+        // A build without the kit says so: trying again would not help.
+        AccountApi::ShowToast(Platform::PlatformKit::Current().IsAvailable()
+                                  ? QStringLiteral("TapTap 登录失败")
+                                  : QStringLiteral("TapTap 登录失败：") + login->errorText);
         break;
     }
 }
@@ -323,7 +330,13 @@ Platform::FrameTask Login::TapPlatformLogin()
 void Login::OnTapDynamicLoginClick()
 {
     const Manager::MomentManager *moments = Manager::MomentManager::Instance();
-    Platform::PlatformKit::Current().OpenCommunity(moments ? moments->communitySceneId : QString());
+    QString error;
+    if (!Platform::PlatformKit::Current().OpenCommunity(moments ? moments->communitySceneId
+                                                                : QString(),
+                                                        &error)) {
+        LogUtils::LogWarning(QStringLiteral("Community feed not opened: ") + error);
+        AccountApi::ShowToast(QStringLiteral("无法打开 TapTap 社区：") + error);
+    }
 }
 
 void Login::OnUpdateAnnouncementClick()

@@ -5,6 +5,7 @@
 #include "platform/device/PlatformKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
+#include "popups/PopupManger.h"
 
 namespace Manager {
 
@@ -59,7 +60,13 @@ void MomentManager::OpenUpdateAnnouncement()
         return;
     }
     LogUtils::Log(QStringLiteral("Opening update announcement on Android device..."));
-    Platform::PlatformKit::Current().OpenCommunity(communitySceneId);
+    QString error;
+    if (!Platform::PlatformKit::Current().OpenCommunity(communitySceneId, &error)) {
+        LogUtils::LogError(QStringLiteral("Update announcement not opened: ") + error);
+        if (PopupManger *popups = PopupManger::Instance()) {
+            popups->ShowToast(QStringLiteral("无法打开更新公告：") + error);
+        }
+    }
 }
 
 } // namespace Manager
@@ -77,7 +84,10 @@ void MomentManager::InitKitAndOpenFeed(const GameConfig &config)
     Platform::PlatformKit &kit = Platform::PlatformKit::Current();
     kit.Initialize(options);
     const MomentManager *moments = Instance();
-    kit.OpenCommunity(moments ? moments->communitySceneId : QString());
+    QString error;
+    if (!kit.OpenCommunity(moments ? moments->communitySceneId : QString(), &error)) {
+        LogUtils::LogWarning(QStringLiteral("Community feed not opened: ") + error);
+    }
 }
 
 } // namespace Manager

@@ -133,8 +133,11 @@ void RatingManager::OpenTapRating()
     }
     LogUtils::LogError(
         LogUtils::Format(QStringLiteral("Failed to open TapTap rating: {0}"), {error}));
+    // The reminder stays pending. Without the kit "later" would not help: the toast says why.
     if (PopupManger *popups = PopupManger::Instance()) {
-        popups->ShowToast(QStringLiteral("打开评价页面失败，请稍后重试"));
+        popups->ShowToast(Platform::PlatformKit::Current().IsAvailable()
+                              ? QStringLiteral("打开评价页面失败，请稍后重试")
+                              : QStringLiteral("无法打开评价页面：") + error);
     }
 }
 

@@ -66,8 +66,12 @@ void UpdateManager::CheckForUpdate()
     if (!PlatformBuildConfig()) {
         return;
     }
-    Platform::PlatformKit::Current().CheckForUpdate(
-        [] { LogUtils::Log(QStringLiteral("User cancelled the update")); });
+    QString error;
+    if (!Platform::PlatformKit::Current().CheckForUpdate(
+            [] { LogUtils::Log(QStringLiteral("User cancelled the update")); },
+            &error)) {
+        LogUtils::LogWarning(QStringLiteral("Update check not made: ") + error);
+    }
 }
 
 } // namespace Manager

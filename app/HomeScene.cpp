@@ -23,6 +23,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "popups/AnnouncementTemplates.h"
 #include "popups/DialogTemplates.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
@@ -32,6 +33,8 @@
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
 #include "widgets/DisconnectNotice.h"
+#include "widgets/FirstTimeChecker.h"
+#include "widgets/GuideTemplates.h"
 #include "widgets/MapNavigator.h"
 #include "widgets/WidgetTemplates.h"
 
@@ -329,7 +332,8 @@ void Build()
             + DialogTemplates::PopupNames() + PanelTemplates_Settings::PopupNames()
             + InventoryTemplates::PopupNames() + CharacterInfoTemplates::PopupNames()
             + SkillTemplates::PopupNames() + EquipmentTemplates::PopupNames()
-            + SkillChoiceTemplates::PopupNames());
+            + SkillChoiceTemplates::PopupNames() + AnnouncementTemplates::PopupNames()
+            + GuideTemplates::PopupNames());
     }
     Platform::EventSystem::Ensure();
 
@@ -383,6 +387,8 @@ void Build()
 
     // The automatic caster; it outlives the scene, so a later visit keeps the first one.
     ScreenObject::Create(QStringLiteral("AutoSkillManager"))->AddComponent<AutoSkillManager>();
+    // The first-run guide, once per installation.
+    root->AddComponent<FirstTimeChecker>();
 }
 
 void Register(Platform::Engine &engine, std::shared_ptr<GameConfig> config)

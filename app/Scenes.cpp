@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "account/SingleLogin.h"
 #include "app/Gallery.h"
 #include "app/HomeScene.h"
 #include "app/StartScene.h"
@@ -19,6 +20,12 @@ void RegisterAll(Platform::Engine &engine, std::shared_ptr<GameConfig> config)
         launcher->_gameConfig = config;
         TemplateCatalogue::AssignLauncherTemplates(*launcher);
         StartScene::Build();
+    });
+    // The platform kit's test screen: mudclient --scene SingleLogin.
+    engine.RegisterScene(SingleLogin::SCENE_NAME, [config] {
+        Platform::ScreenObject *object = Platform::ScreenObject::Create("GameLauncher");
+        object->AddComponent<GameLauncher>()->_gameConfig = config;
+        Platform::ScreenObject::Create(SingleLogin::SCENE_NAME)->AddComponent<SingleLogin>();
     });
     Gallery::Register(engine);
     HomeScene::Register(engine, config);

@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
+#include "popups/OpenAnnouncement.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
@@ -47,6 +48,8 @@ void StartScene::Build()
     scaler->referenceResolution = QSizeF(1080, 1920);
     scaler->matchWidthOrHeight = 0; // a phone held upright: the width decides
     canvas->AddComponent<StartScene>();
+    // The announcements greet the player at start-up on Android.
+    canvas->AddComponent<OpenAnnouncement>();
     // First child, so that every popup and toast draws over it.
     Platform::Templates::Instantiate(QString::fromUtf8(AccountTemplates::kBackdrop), canvas);
 }

@@ -22,6 +22,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/storage/PreferenceStore.h"
+#include "popups/AnnouncementTemplates.h"
 #include "popups/DialogTemplates.h"
 #include "popups/ImageDownloadManager.h"
 #include "popups/PopupManger.h"
@@ -32,6 +33,7 @@
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
 #include "widgets/DisconnectNotice.h"
+#include "widgets/GuideTemplates.h"
 #include "widgets/WidgetTemplates.h"
 
 namespace TemplateCatalogue {
@@ -103,6 +105,7 @@ void RegisterAll()
     LogSearchPanel::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
+    AnnouncementTemplates::RegisterAll();
     // One catalogue for the whole run: the manager survives scene loads, so it names the popups
     // of every screen, each under its own template.
     Platform::Templates::Register(PopupTemplates::kPopupManager, [](Platform::ScreenObject &root) {
@@ -115,12 +118,14 @@ void RegisterAll()
             + EquipmentTemplates::PopupNames() + SkillChoiceTemplates::PopupNames()
             + ShopTemplates::PopupNames() + SectTemplates::PopupNames()
             + StoryTemplates::PopupNames()
+            + AnnouncementTemplates::PopupNames() + GuideTemplates::PopupNames()
             + QStringList{QString::fromUtf8(LogSearchPanel::POPUP_NAME)});
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();
     ChatTemplates::RegisterAll();
     CardTemplates::RegisterAll();
+    GuideTemplates::RegisterAll();
     CharacterInfoTemplates::RegisterAll();
     PanelTemplates_Settings::RegisterAll();
     SkillTemplates::RegisterAll();

@@ -15,6 +15,7 @@
 #include "platform/access/AccessibleCanvas.h"
 #include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/web/WebEngineBrowser.h"
 #include "popups/Palette.h"
 
 #include <cstdio>
@@ -128,6 +129,8 @@ Options ParseOptions(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    // The browser's switches are read when it starts: before the application exists.
+    Platform::WebEngineBrowser::PrepareProcess(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mudclient"));
     QApplication::setOrganizationName(QStringLiteral("mudclient"));
@@ -144,6 +147,11 @@ int main(int argc, char **argv)
     } else {
         config->EnableDebugOnRequest(options.debug);
     }
+
+    Platform::WebEngineBrowser::Install();
+    // Without a window the pages are drawn into the canvas, so that screenshots show them.
+    Platform::WebEngineBrowser::SetHeadlessPresentation(
+        Platform::WebEngineBrowser::Presentation::Pictures);
 
     Platform::Engine engine;
     TemplateCatalogue::RegisterAll();
@@ -188,6 +196,8 @@ int main(int argc, char **argv)
         Platform::AutomationSession session(engine, automation);
         std::unique_ptr<Platform::Presenter> window;
         if (options.window) {
+            // The announcement pages stay pictures in the canvas here (no native browser
+            // window), so that the window's screenshots show them.
             window = std::make_unique<Platform::Presenter>(engine);
             ShapeWindow(*window);
             window->show();
@@ -246,6 +256,7 @@ int main(int argc, char **argv)
     Platform::Presenter presenter(engine);
     ShapeWindow(presenter);
     Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);
+    Platform::WebEngineBrowser::SetPresenter(&presenter);
     presenter.show();
 
     // The frame loop: frames at the target rate on a fixed cadence while there is work, asleep

@@ -39,6 +39,13 @@ Platform::FrameTask EndApplicationAfter(double seconds)
     }
 }
 
+void Toast(const QString &text)
+{
+    if (PopupManger *popups = PopupManger::Instance()) {
+        (void)popups->ShowToast(text);
+    }
+}
+
 void OpenInCover(const QString &name)
 {
     if (MainPlay *play = MainPlay::Instance()) {
@@ -163,8 +170,13 @@ void SettingsPanel::OnLogFontSizeChanged(float fontSize)
 
 void SettingsPanel::OnJoinQQGroupClick()
 {
+    if (qqGroupUrl.isEmpty()) {
+        Toast(QStringLiteral("本服暂未开放玩家交流群"));
+        return;
+    }
     if (!Platform::UrlOpener::Open(qqGroupUrl)) {
         LogUtils::LogWarning(QStringLiteral("The chat group address could not be opened."));
+        Toast(QStringLiteral("无法打开交流群链接，请稍后重试"));
     }
 }
 
@@ -195,10 +207,18 @@ void SettingsPanel::OnHistoryChatClicked()
 
 void SettingsPanel::OnAnnouncementClicked()
 {
-    OpenInCover(QStringLiteral("游戏公告"));
+    OpenInCover(QString::fromUtf8(PopupKeys::kAnnouncement));
 }
 
 void SettingsPanel::OnTapForumClicked()
 {
-    Platform::PlatformKit::Current().OpenCommunity(tapCommunityId);
+    if (tapCommunityId.isEmpty()) {
+        Toast(QStringLiteral("本服暂未开放 TapTap 社区"));
+        return;
+    }
+    QString error;
+    if (!Platform::PlatformKit::Current().OpenCommunity(tapCommunityId, &error)) {
+        LogUtils::LogWarning(QStringLiteral("Community feed not opened: ") + error);
+        Toast(QStringLiteral("无法打开 TapTap 社区：") + error);
+    }
 }

@@ -39,7 +39,8 @@ public:
     Platform::WeakRef<Platform::Button> tapForumButton;
     Platform::WeakRef<Platform::Button> joinQQGroupButton;
     // The chat group's invitation page and the game's page on the distribution platform's
-    // community; the template supplies them, an empty one leaves its button without effect.
+    // community; the template supplies them. Where one is empty, or cannot be opened here, its
+    // button says so in a toast.
     QString qqGroupUrl;
     QString tapCommunityId;
 

@@ -20,5 +20,7 @@ inline constexpr const char *kQuickDialog = "快捷提示";
 inline constexpr const char *kSkillSelection = "装备招式";
 inline constexpr const char *kAutoSkills = "自动招式";
 inline constexpr const char *kStory = "主线";
+inline constexpr const char *kAnnouncement = "游戏公告";
+inline constexpr const char *kGuideFirstPage = "引导1";
 
 } // namespace PopupKeys

@@ -24,7 +24,8 @@ PlatformKit &PlatformKit::Current()
 {
     std::unique_ptr<PlatformKit> &kit = Installed();
     if (!kit) {
-        kit = std::make_unique<LocalPlatformKit>();
+        kit = std::make_unique<LocalPlatformKit>(QStringLiteral("local-player"),
+                                                 LocalPlatformKit::Availability::Absent);
     }
     return *kit;
 }

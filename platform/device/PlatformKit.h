@@ -58,25 +58,29 @@ public:
 
     virtual void Initialize(const Options &options) = 0;
     [[nodiscard]] virtual bool IsInitialized() const = 0;
+    // Whether this build carries the platform's kit at all; without it every action fails.
+    [[nodiscard]] virtual bool IsAvailable() const = 0;
     [[nodiscard]] virtual QString Version() const = 0;
     // Starts a log-in asking for `scopes` (e.g. "public_profile").
     [[nodiscard]] virtual std::shared_ptr<Login> LogIn(const QStringList &scopes) = 0;
     // The account logged in now, if any.
     [[nodiscard]] virtual std::optional<Account> CurrentAccount() const = 0;
     virtual void LogOut() = 0;
-    // Opens the community feed, at the page `sceneId` names when it is not empty.
-    virtual void OpenCommunity(const QString &sceneId = QString()) = 0;
+    // Opens the community feed, at the page `sceneId` names when it is not empty; false with
+    // `*error` set when it could not be opened.
+    virtual bool OpenCommunity(const QString &sceneId, QString *error) = 0;
     // Sets (or, with an empty function, clears) the community feed callback.
     virtual void SetCommunityCallback(FeedCallback callback) = 0;
     // Checks for a newer version; the kit shows its own dialog, `onCancel` runs if the player
-    // dismisses it.
-    virtual void CheckForUpdate(std::function<void()> onCancel) = 0;
+    // dismisses it. False with `*error` set when no check could be made.
+    virtual bool CheckForUpdate(std::function<void()> onCancel, QString *error) = 0;
     // Opens the review page; false with `*error` set when it could not be opened.
     virtual bool OpenReviewPage(QString *error) = 0;
 
-    // The installed kit: the local stand-in unless Install chose another.
+    // The installed kit: unless Install chose another, the local stand-in of a build without
+    // the platform's kit, which reports every action as failed.
     [[nodiscard]] static PlatformKit &Current();
-    // Replaces the kit; null restores the local stand-in.
+    // Replaces the kit; null restores that stand-in.
     static void Install(std::unique_ptr<PlatformKit> kit);
 };
 

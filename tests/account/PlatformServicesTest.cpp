@@ -1,5 +1,6 @@
 #include "EntryScene.h"
 #include "ScriptedHttpServer.h"
+#include "WorldProcess.h"
 #include "account/AccountTemplates.h"
 #include "account/Login.h"
 #include "account/MomentManager.h"
@@ -12,11 +13,16 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 using Manager::MomentManager;
@@ -37,6 +43,7 @@ public:
         options_ = options;
     }
     [[nodiscard]] bool IsInitialized() const override { return initialized; }
+    [[nodiscard]] bool IsAvailable() const override { return true; }
     [[nodiscard]] QString Version() const override { return QStringLiteral("recording"); }
     [[nodiscard]] std::shared_ptr<Login> LogIn(const QStringList &) override
     {
@@ -44,12 +51,17 @@ public:
     }
     [[nodiscard]] std::optional<Account> CurrentAccount() const override { return {}; }
     void LogOut() override {}
-    void OpenCommunity(const QString &sceneId) override { openedScenes << sceneId; }
+    bool OpenCommunity(const QString &sceneId, QString *) override
+    {
+        openedScenes << sceneId;
+        return true;
+    }
     void SetCommunityCallback(FeedCallback callback) override { feed = std::move(callback); }
-    void CheckForUpdate(std::function<void()> onCancel) override
+    bool CheckForUpdate(std::function<void()> onCancel, QString *) override
     {
         ++updateChecks;
         cancel = std::move(onCancel);
+        return true;
     }
     bool OpenReviewPage(QString *) override { return true; }
 
@@ -280,6 +292,205 @@ TEST_F(PlatformLogin, TheStandardBuildMakesNoPlatformManagers)
     EXPECT_EQ(scene.Toasts(), QStringList{QStringLiteral("发现新版本，请更新游戏")});
     login->OnUpdateAnnouncementClick();
     EXPECT_EQ(kit->CommunityOpenings(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// How the platform log-in ends, and what the account service answers to the platform account.
+enum class KitKind
+{
+    Simulated,
+    Absent
+};
+
+struct TapLoginCase
+{
+    const char *name;
+    KitKind kit;
+    Platform::PlatformKit::LoginOutcome outcome;
+    int tapStatus;       // the service's HTTP status for /api/users/tap-login, 0: not listening
+    const char *tapBody; // its reply
+    bool tapAsked;       // the platform account reached the service
+    bool loggedIn;       // the game account it returned logged in
+    const char *toast;   // the last toast the player reads
+};
+
+const TapLoginCase kTapLogins[] = {
+    {"Success",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Success,
+     200,
+     R"({"code":200,"message":"登录成功","data":{"username":"tapgamer","password":"Fresh12345"}})",
+     true,
+     true,
+     "登录成功！"},
+    {"Cancelled",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Cancelled,
+     200,
+     "{}",
+     false,
+     false,
+     "已取消 TapTap 登录"},
+    {"KitError",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Error,
+     200,
+     "{}",
+     false,
+     false,
+     "TapTap 登录失败"},
+    {"WithoutTheKit",
+     KitKind::Absent,
+     Platform::PlatformKit::LoginOutcome::Success,
+     200,
+     "{}",
+     false,
+     false,
+     "TapTap 登录失败：此版本未接入 TapTap 平台组件"},
+    {"ServiceRefuses",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Success,
+     200,
+     R"({"code":400,"message":"TapTap账号无效","data":null})",
+     true,
+     false,
+     "TapTap账号登录失败：TapTap账号无效"},
+    {"ServiceDown",
+     KitKind::Simulated,
+     Platform::PlatformKit::LoginOutcome::Success,
+     0,
+     "",
+     false,
+     false,
+     "网络连接失败，请检查网络设置"},
+};
+
+class TapLogins : public ::testing::TestWithParam<TapLoginCase>
+{
+protected:
+    void TearDown() override { Platform::PlatformKit::Install(nullptr); }
+
+    Engine engine;
+    ScriptedHttpServer server;
+};
+
+TEST_P(TapLogins, ThePlatformAccountBecomesAGameLogInOrThePlayerIsToldWhy)
+{
+    const TapLoginCase &c = GetParam();
+    server.Set(QStringLiteral("/api/users/latest-version"),
+               200,
+               R"({"code":200,"message":"ok","data":{"versionCode":"13"}})");
+    server.Set(
+        QStringLiteral("/api/users/login"),
+        200,
+        R"({"code":200,"message":"ok","data":{"id":5,"username":"tapgamer","isVerified":false}})");
+    if (c.tapStatus != 0) {
+        server.Set(QStringLiteral("/api/users/tap-login"), c.tapStatus, c.tapBody);
+    }
+    TestSupport::RefusedPort refused;
+    // A service that is down: the log-in screen's own calls are answered, the platform one not.
+    EntryScene scene(server.Port());
+    if (c.tapStatus == 0) {
+        scene.config->developmentServer.apiServerPort = refused.port();
+    }
+    scene.config->platform = GamePlatform::TapTap;
+    auto owned = std::make_unique<Platform::LocalPlatformKit>(
+        QStringLiteral("tap-union-7"),
+        c.kit == KitKind::Simulated ? Platform::LocalPlatformKit::Availability::Simulated
+                                    : Platform::LocalPlatformKit::Availability::Absent);
+    Platform::LocalPlatformKit *kit = owned.get();
+    kit->SetNextLoginOutcome(c.outcome);
+    Platform::PlatformKit::Install(std::move(owned));
+
+    auto *login = scene.Open(engine, AccountTemplates::kLogin)->GetComponent<UI::Example::Login>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
+    EXPECT_TRUE(kit->IsInitialized()) << "the platform build's log-in screen starts the kit";
+    ASSERT_NE(login->tapLoginButton, nullptr);
+    ASSERT_TRUE(login->tapLoginButton->gameObject()->ActiveInHierarchy());
+    login->tapLoginButton->onClick.Invoke();
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] { return !scene.Toasts().isEmpty() && login->lastRequestTask().IsDone(); },
+        1200,
+        2))
+        << scene.lines.join('\n').toStdString();
+    EXPECT_EQ(kit->LogIns(), 1);
+    EXPECT_EQ(scene.Toasts().last(), QString::fromUtf8(c.toast))
+        << scene.Toasts().join('|').toStdString();
+
+    EXPECT_EQ(server.CountFor(QStringLiteral("/api/users/tap-login")), c.tapAsked ? 1 : 0);
+    if (c.tapAsked) {
+        const auto &sent
+            = *std::find_if(server.Requests().begin(), server.Requests().end(), [](const auto &r) {
+                  return r.path == "/api/users/tap-login";
+              });
+        EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(),
+                  (QJsonObject{{QStringLiteral("tapAccount"), QStringLiteral("tap-union-7")}}));
+        EXPECT_TRUE(scene.Logged(QStringLiteral("TapTap登录成功，当前用户 ID：tap-union-7")));
+    }
+    EXPECT_EQ(server.CountFor(QStringLiteral("/api/users/login")), c.loggedIn ? 1 : 0);
+    if (c.loggedIn) {
+        EXPECT_EQ(login->usernameInput->text(), QStringLiteral("tapgamer"));
+        EXPECT_EQ(Platform::PreferenceStore::GetString(QStringLiteral("LoginName")),
+                  QStringLiteral("tapgamer"));
+    }
+    // The game account's password the service hands back never reaches the log in clear.
+    for (const QString &line : scene.lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("Fresh12345"))) << line.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes,
+                         TapLogins,
+                         ::testing::ValuesIn(kTapLogins),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The platform log-in against the real world: the platform account gets a game account on
+// first use, which logs in and, not yet verified, is sent to the real-name form.
+TEST(TapLoginWithTheWorld, AFirstPlatformLogInMakesAGameAccountAndAsksForVerification)
+{
+    WorldProcess world;
+    ASSERT_TRUE(world.Start()) << world.Output().toStdString();
+    Engine engine;
+    EntryScene scene(world.AccountPort());
+    scene.config->platform = GamePlatform::TapTap;
+    Platform::PlatformKit::Install(
+        std::make_unique<Platform::LocalPlatformKit>(QStringLiteral("tap-union-world-1")));
+    auto *login = scene.Open(engine, AccountTemplates::kLogin)->GetComponent<UI::Example::Login>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
+    login->OnTapLoginClick();
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] { return scene.IsOpen(AccountTemplates::kVerify); },
+        1200,
+        2))
+        << scene.lines.join('\n').toStdString();
+    EXPECT_TRUE(login->usernameInput->text().startsWith(QStringLiteral("tap")));
+    EXPECT_EQ(scene.Toasts().last(), QStringLiteral("请完成实名认证"));
+    EXPECT_TRUE(scene.LoggedContaining(QStringLiteral("\"password\":\"******\"")));
+    Platform::PlatformKit::Install(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlatformLogin, WithoutTheKitANewerVersionIsStillToldInAToast)
+{
+    Platform::PlatformKit::Install(nullptr); // the build's own: no platform kit
+    EntryScene scene(server.Port());
+    scene.config->platform = GamePlatform::TapTap;
+    auto *login = scene.Open(engine, AccountTemplates::kLogin)->GetComponent<UI::Example::Login>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(WaitForTask(engine, login->versionCheckTask()));
+    EXPECT_EQ(scene.Toasts(), QStringList{QStringLiteral("发现新版本，请更新游戏")});
+    EXPECT_TRUE(
+        scene.Logged(QStringLiteral("Update check not made: 此版本未接入 TapTap 平台组件")));
 }
 
 } // namespace

@@ -32,6 +32,7 @@ class ClosedReviewKit final : public Platform::PlatformKit
 public:
     void Initialize(const Options &) override {}
     [[nodiscard]] bool IsInitialized() const override { return true; }
+    [[nodiscard]] bool IsAvailable() const override { return true; }
     [[nodiscard]] QString Version() const override { return QStringLiteral("closed"); }
     [[nodiscard]] std::shared_ptr<Login> LogIn(const QStringList &) override
     {
@@ -41,9 +42,9 @@ public:
     }
     [[nodiscard]] std::optional<Account> CurrentAccount() const override { return {}; }
     void LogOut() override {}
-    void OpenCommunity(const QString &) override {}
+    bool OpenCommunity(const QString &, QString *) override { return false; }
     void SetCommunityCallback(FeedCallback) override {}
-    void CheckForUpdate(std::function<void()>) override {}
+    bool CheckForUpdate(std::function<void()>, QString *) override { return false; }
     bool OpenReviewPage(QString *error) override
     {
         *error = QStringLiteral("store unreachable");
@@ -139,14 +140,23 @@ TEST_F(RatingReminder, AsksAfterFiveMinutesOnTheStandardBuildWithTheTextAndTwoBu
     EXPECT_EQ(Count(QStringLiteral("Showing rating dialog...")), 1);
 }
 
+// Which kit answers "现在评价".
+enum class Kit
+{
+    Simulated,   // the local simulation: the review page opens
+    StoreClosed, // a kit whose review page cannot open now
+    Absent       // a build without the platform's kit (what is installed by default)
+};
+
 struct AnswerCase
 {
     const char *name;
     const char *button;
-    bool reviewOpens;
+    Kit kit;
     bool answered;      // "HasRatingReminded" exists afterwards
-    int reviewOpenings; // on the local kit
-    bool failureToast;
+    int reviewOpenings; // on the simulated kit
+    const char *toast;  // what the player reads, if anything
+    const char *logged; // the debug error, if any
 };
 
 class RatingAnswers : public RatingReminder, public ::testing::WithParamInterface<AnswerCase>
@@ -156,13 +166,21 @@ class RatingAnswers : public RatingReminder, public ::testing::WithParamInterfac
 TEST_P(RatingAnswers, AnAnswerClosesTheDialogAndDecidesTheNextRun)
 {
     const AnswerCase &c = GetParam();
-    auto *local = new Platform::LocalPlatformKit();
-    if (c.reviewOpens) {
-        Platform::PlatformKit::Install(std::unique_ptr<Platform::PlatformKit>(local));
-    } else {
-        delete local;
-        local = nullptr;
+    Platform::LocalPlatformKit *local = nullptr;
+    switch (c.kit) {
+    case Kit::Simulated: {
+        auto owned = std::make_unique<Platform::LocalPlatformKit>();
+        local = owned.get();
+        Platform::PlatformKit::Install(std::move(owned));
+        break;
+    }
+    case Kit::StoreClosed:
         Platform::PlatformKit::Install(std::make_unique<ClosedReviewKit>());
+        break;
+    case Kit::Absent:
+        Platform::PlatformKit::Install(nullptr);
+        ASSERT_FALSE(Platform::PlatformKit::Current().IsAvailable());
+        break;
     }
     StartRun();
     PassSeconds(301);
@@ -174,11 +192,13 @@ TEST_P(RatingAnswers, AnAnswerClosesTheDialogAndDecidesTheNextRun)
         EXPECT_EQ(local->ReviewOpenings(), c.reviewOpenings);
     }
     const Toast *toast = engine->FindComponent<Toast>();
-    EXPECT_EQ(toast && toast->messageText
-                  && toast->messageText->text() == QStringLiteral("打开评价页面失败，请稍后重试"),
-              c.failureToast);
-    EXPECT_EQ(Logged(QStringLiteral("Failed to open TapTap rating: store unreachable")),
-              c.failureToast);
+    const QString shown = toast && toast->messageText ? toast->messageText->text() : QString();
+    EXPECT_EQ(shown, c.toast ? QString::fromUtf8(c.toast) : QString());
+    if (c.logged) {
+        EXPECT_TRUE(Logged(QString::fromUtf8(c.logged)));
+    } else {
+        EXPECT_FALSE(Logged(QStringLiteral("Failed to open TapTap rating")));
+    }
 
     // The answer is in the preference file: a new run reads it from there.
     Platform::PreferenceStore::Reopen();
@@ -191,9 +211,25 @@ TEST_P(RatingAnswers, AnAnswerClosesTheDialogAndDecidesTheNextRun)
 INSTANTIATE_TEST_SUITE_P(
     Buttons,
     RatingAnswers,
-    ::testing::Values(AnswerCase{"Later", "以后再说", true, true, 0, false},
-                      AnswerCase{"RateNow", "现在评价", true, true, 1, false},
-                      AnswerCase{"RateNowStoreClosed", "现在评价", false, false, 0, true}),
+    ::testing::Values(
+        AnswerCase{"Later", "以后再说", Kit::Simulated, true, 0, nullptr, nullptr},
+        AnswerCase{"RateNow", "现在评价", Kit::Simulated, true, 1, nullptr, nullptr},
+        AnswerCase{"RateNowStoreClosed",
+                   "现在评价",
+                   Kit::StoreClosed,
+                   false,
+                   0,
+                   "打开评价页面失败，请稍后重试",
+                   "Failed to open TapTap rating: store unreachable"},
+        // Nothing opened, so nothing is answered; "later" would not help, the toast says why.
+        AnswerCase{"RateNowWithoutTheKit",
+                   "现在评价",
+                   Kit::Absent,
+                   false,
+                   0,
+                   "无法打开评价页面：此版本未接入 TapTap 平台组件",
+                   "Failed to open TapTap rating: 此版本未接入 TapTap 平台组件"},
+        AnswerCase{"LaterWithoutTheKit", "以后再说", Kit::Absent, true, 0, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<AnswerCase> &info) { return info.param.name; });
 
 TEST_F(RatingReminder, WithoutAPlaySceneTheReminderStaysPending)

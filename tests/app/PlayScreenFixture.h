@@ -45,6 +45,8 @@ protected:
         Platform::Screen::Reset();
         Platform::Screen::SetSafeArea(safeArea);
         Platform::PreferenceStore::DeleteKey(QStringLiteral("Show_Player_Toggle"));
+        // A returning player: the first-run guide, read before, leaves the screen to the test.
+        Platform::PreferenceStore::SetInt(QStringLiteral("HasOpenedBefore"), 1);
         Platform::Log::SetStderrEnabled(false);
         _logHandle = Platform::Log::AddListener(
             [this](const Platform::LogEntry &e) { log << e.message; });

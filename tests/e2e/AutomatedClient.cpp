@@ -4,12 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QSettings>
 
-AutomatedClient::AutomatedClient(const QStringList &arguments, const QString &display)
+AutomatedClient::AutomatedClient(const QStringList &arguments,
+                                 const QString &display,
+                                 FirstRun firstRun)
 {
+    if (firstRun == FirstRun::GuideRead) {
+        // The data folder the client will use: the last --data-dir given, else its own.
+        QString folder = dataDir.path();
+        for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == QStringLiteral("--data-dir")) {
+                folder = arguments[i + 1];
+            }
+        }
+        // The preference store's file: integers under "int/".
+        QSettings preferences(QDir(folder).filePath(QStringLiteral("preferences.ini")),
+                              QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("int/HasOpenedBefore"), QStringLiteral("1"));
+        preferences.sync();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));

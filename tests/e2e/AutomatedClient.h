@@ -13,8 +13,18 @@ class AutomatedClient final
 public:
     static constexpr int REPLY_MS = 30000;
 
+    // Whether the client's fresh data folder starts as a first installation (the first-run
+    // guide shows in the play scene) or as a returning player's (the guide counts as read).
+    enum class FirstRun
+    {
+        GuideRead,
+        Fresh
+    };
+
     // With `display` (":N") the client runs on that X display with its real window.
-    explicit AutomatedClient(const QStringList &arguments = {}, const QString &display = {});
+    explicit AutomatedClient(const QStringList &arguments = {},
+                             const QString &display = {},
+                             FirstRun firstRun = FirstRun::GuideRead);
     ~AutomatedClient();
     AutomatedClient(const AutomatedClient &) = delete;
     AutomatedClient &operator=(const AutomatedClient &) = delete;

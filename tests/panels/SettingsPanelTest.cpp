@@ -1,13 +1,16 @@
 #include "panels/SettingsPanel.h"
 
+#include "logview/LogManager.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "platform/device/LocalPlatformKit.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
-#include "logview/LogManager.h"
 #include "popups/SafeAreaPanelManager.h"
+#include "popups/Toast.h"
 #include "widgets/MainScreenFixture.h"
 
 #include <optional>
@@ -316,5 +319,89 @@ TEST_F(SettingsPanelTest, ThePictureShowsTheCheckMarkOnlyWhilePlayersAreShown)
     Tap(panel->showPlayerToggle->gameObject());
     EXPECT_EQ(goldInToggle("settings_players_hidden.png"), 0);
 }
+
+} // namespace
+
+namespace {
+
+// Refuses every address, as a machine without a browser does.
+class RefusingOpener final : public Platform::UrlOpener
+{
+public:
+    bool OpenUrl(const QUrl &) override { return false; }
+};
+
+struct LinkCase
+{
+    const char *name;
+    const char *button; // "group" or "community"
+    bool opens;         // the system opens addresses / the kit is the simulated one
+    bool configured;    // the template gave the link
+    const char *toast;  // what the player reads; nullptr when the link opened
+};
+
+const LinkCase kLinks[] = {
+    {"GroupOpens", "group", true, true, nullptr},
+    {"GroupCannotOpen", "group", false, true, "无法打开交流群链接，请稍后重试"},
+    {"NoGroup", "group", true, false, "本服暂未开放玩家交流群"},
+    {"CommunityOpens", "community", true, true, nullptr},
+    {"CommunityWithoutTheKit",
+     "community",
+     false,
+     true,
+     "无法打开 TapTap 社区：此版本未接入 TapTap 平台组件"},
+    {"NoCommunity", "community", true, false, "本服暂未开放 TapTap 社区"},
+};
+
+class SettingsLinks : public SettingsPanelTest, public ::testing::WithParamInterface<LinkCase>
+{
+protected:
+    void TearDown() override
+    {
+        Platform::PlatformKit::Install(nullptr);
+        SettingsPanelTest::TearDown();
+    }
+};
+
+TEST_P(SettingsLinks, ALinkThatCannotOpenSaysSoInAToast)
+{
+    const LinkCase &c = GetParam();
+    const bool group = QByteArray(c.button) == "group";
+    QStringList opened;
+    if (c.opens) {
+        Platform::UrlOpener::Install(std::make_unique<RecordingOpener>(&opened));
+    } else {
+        Platform::UrlOpener::Install(std::make_unique<RefusingOpener>());
+    }
+    Platform::LocalPlatformKit *kit = nullptr;
+    if (c.opens) {
+        auto owned = std::make_unique<Platform::LocalPlatformKit>();
+        kit = owned.get();
+        Platform::PlatformKit::Install(std::move(owned));
+    } // else the build's own stand-in: no platform kit
+    SettingsPanel *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    if (!c.configured) {
+        (group ? panel->qqGroupUrl : panel->tapCommunityId).clear();
+    }
+    Tap(group ? panel->joinQQGroupButton->gameObject() : panel->tapForumButton->gameObject());
+    Step(2);
+    const Toast *toast = engine->FindComponent<Toast>();
+    const QString shown = toast && toast->messageText ? toast->messageText->text() : QString();
+    EXPECT_EQ(shown, c.toast ? QString::fromUtf8(c.toast) : QString());
+    if (!c.toast && group) {
+        EXPECT_EQ(opened, QStringList{QString::fromUtf8(PanelTemplates_Settings::kQQGroupUrl)});
+    }
+    if (!c.toast && !group) {
+        ASSERT_NE(kit, nullptr);
+        EXPECT_EQ(kit->CommunityOpenings(), 1);
+        EXPECT_EQ(kit->LastCommunityScene(),
+                  QString::fromUtf8(PanelTemplates_Settings::kTapCommunityId));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinks, ::testing::ValuesIn(kLinks), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRectF>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -30,6 +31,9 @@ class AutomatedClient
 public:
     explicit AutomatedClient(quint16 port)
     {
+        // A returning player: the first-run guide, read before, leaves the screen to the test.
+        QSettings(QDir(TestSupport::DataDir()).filePath("preferences.ini"), QSettings::IniFormat)
+            .setValue("int/HasOpenedBefore", "1");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         _process.setProcessEnvironment(env);

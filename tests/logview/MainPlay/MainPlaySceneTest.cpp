@@ -302,6 +302,8 @@ int Distance(QColor a, QColor b)
 // that dims everything around its window.
 TEST(PlaySceneAsDrawn, ToastAndFullScreenPopup)
 {
+    // A returning player: the first-run guide would cover the screen being compared.
+    PreferenceStore::SetInt(QStringLiteral("HasOpenedBefore"), 1);
     Engine engine;
     TemplateCatalogue::RegisterAll();
     HomeScene::Register(engine, nullptr);

@@ -88,18 +88,22 @@ TEST(LocalPlatformKit, FeedReviewAndUpdateAreCountedAndTheTokenNeverLogged)
     kit.Initialize(Options());
     std::vector<std::pair<int, QString>> feed;
     kit.SetCommunityCallback([&](int code, const QString &msg) { feed.emplace_back(code, msg); });
-    kit.OpenCommunity();
-    kit.OpenCommunity("game-page");
+    QString error;
+    EXPECT_TRUE(kit.OpenCommunity(QString(), &error));
+    EXPECT_TRUE(kit.OpenCommunity("game-page", &error));
     kit.SetCommunityCallback(nullptr);
-    kit.OpenCommunity();
+    EXPECT_TRUE(kit.OpenCommunity(QString(), &error));
     EXPECT_EQ(kit.CommunityOpenings(), 3);
     EXPECT_EQ(feed.size(), 2u);
     EXPECT_EQ(kit.LastCommunityScene(), "");
     bool cancelled = false;
-    kit.CheckForUpdate([&] { cancelled = true; });
+    EXPECT_TRUE(kit.CheckForUpdate([&] { cancelled = true; }, &error));
     EXPECT_FALSE(cancelled);
-    QString error;
     EXPECT_TRUE(kit.OpenReviewPage(&error));
+    EXPECT_EQ(kit.ReviewOpenings(), 1);
+    kit.SetReviewPageOpens(false);
+    EXPECT_FALSE(kit.OpenReviewPage(&error));
+    EXPECT_EQ(error, "store unreachable");
     EXPECT_EQ(kit.ReviewOpenings(), 1);
     Log::RemoveListener(listener);
     EXPECT_FALSE(lines.isEmpty());
@@ -113,4 +117,43 @@ TEST(PlatformKit, LocalStandInIsInstalledByDefault)
     EXPECT_FALSE(kit.IsInitialized());
     EXPECT_FALSE(kit.Version().isEmpty());
     EXPECT_NE(dynamic_cast<LocalPlatformKit *>(&kit), nullptr);
+    // A build without the platform's kit: nothing pretends to work.
+    EXPECT_FALSE(kit.IsAvailable());
+}
+
+TEST(PlatformKit, WithoutTheKitEveryActionFailsAndSaysWhy)
+{
+    LocalPlatformKit kit("nobody", LocalPlatformKit::Availability::Absent);
+    kit.Initialize(Options());
+    EXPECT_TRUE(kit.IsInitialized());
+    const QString reason = QString::fromUtf8(LocalPlatformKit::ABSENT_REASON);
+    const auto login = kit.LogIn({"public_profile"});
+    EXPECT_FALSE(login->IsDone()) << "it fails the way a real log-in would: later";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return login->IsDone(); }));
+    EXPECT_EQ(login->outcome, Outcome::Error);
+    EXPECT_EQ(login->errorText, reason);
+    EXPECT_FALSE(kit.CurrentAccount());
+
+    bool fed = false;
+    kit.SetCommunityCallback([&](int, const QString &) { fed = true; });
+    bool cancelled = false;
+    struct Action
+    {
+        const char *name;
+        std::function<bool(QString *)> run;
+    };
+    const Action actions[] = {
+        {"community", [&](QString *e) { return kit.OpenCommunity(QString(), e); }},
+        {"community page", [&](QString *e) { return kit.OpenCommunity("game-page", e); }},
+        {"update", [&](QString *e) { return kit.CheckForUpdate([&] { cancelled = true; }, e); }},
+        {"review", [&](QString *e) { return kit.OpenReviewPage(e); }},
+    };
+    for (const Action &a : actions) {
+        QString error;
+        EXPECT_FALSE(a.run(&error)) << a.name;
+        EXPECT_EQ(error, reason) << a.name;
+    }
+    EXPECT_FALSE(fed);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(kit.CommunityOpenings() + kit.ReviewOpenings(), 0);
 }
