@@ -4,6 +4,7 @@
 #include "account/AccountInput.h"
 #include "account/AccountPreferences.h"
 #include "account/BusyButton.h"
+#include "account/FormKeys.h"
 #include "account/MomentManager.h"
 #include "account/UpdateManager.h"
 #include "launcher/GameLauncher.h"
@@ -73,18 +74,6 @@ void Login::Bind(const Platform::WeakRef<Platform::Button> &button, void (Login:
     }
 }
 
-void Login::BindSubmit(const Platform::WeakRef<Platform::InputField> &input)
-{
-    if (Platform::InputField *field = input.Get()) {
-        Platform::WeakRef<Login> self = RefAs<Login>();
-        field->onSubmit.AddListener([self](const QString &) {
-            if (Login *login = self.Get()) {
-                login->OnLoginClick();
-            }
-        });
-    }
-}
-
 void Login::Start()
 {
     _versionTask = StartTask(CheckVersion());
@@ -92,8 +81,14 @@ void Login::Start()
     Bind(loginButton, &Login::OnLoginClick);
     Bind(registerButton, &Login::OnRegisterClick);
     Bind(joinQQGroupButton, &Login::OnJoinQQGroupClick);
-    BindSubmit(usernameInput);
-    BindSubmit(passwordInput);
+    {
+        Platform::WeakRef<Login> self = RefAs<Login>();
+        FormKeys::Bind(*this, {usernameInput, passwordInput}, [self] {
+            if (Login *login = self.Get()) {
+                login->OnLoginClick();
+            }
+        });
+    }
     GameLauncher *launcher = GameLauncher::Instance();
     const int versionCode
         = launcher && launcher->gameConfig() ? launcher->gameConfig()->bundleVersionCode() : 0;
@@ -134,6 +129,7 @@ void Login::Start()
         }
         // The keyring may first ask for its own password: the form stays usable meanwhile.
         _credentialTask = StartTask(FillStoredPassword(loginName));
+        _fillTask = _credentialTask;
     }
 
     if (updateAnnouncementButton) {
@@ -256,6 +252,13 @@ std::shared_ptr<Platform::CredentialJob> Login::SaveUserInfo(int userId,
 
 void Login::OnLoginClick()
 {
+    // A tap before the keyring gave the stored password back waits for it, then logs in.
+    if (_fillTask.IsRunning() && passwordInput && passwordInput->text().isEmpty()) {
+        if (!_requestTask.IsRunning()) {
+            _requestTask = StartTask(LoginOncePasswordKnown());
+        }
+        return;
+    }
     const QString username = usernameInput ? usernameInput->text() : QString();
     const QString password = passwordInput ? passwordInput->text() : QString();
     if (!ValidateInput(username, password)) {
@@ -267,6 +270,21 @@ void Login::OnLoginClick()
         return;
     }
     _requestTask = StartTask(LoginRequest(username, password));
+}
+
+Platform::FrameTask Login::LoginOncePasswordKnown()
+{
+    {
+        const BusyButton busy(loginButton, QStringLiteral("登录中…"));
+        co_await _fillTask;
+    }
+    const QString username = usernameInput ? usernameInput->text() : QString();
+    const QString password = passwordInput ? passwordInput->text() : QString();
+    if (!ValidateInput(username, password)) {
+        LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
+        co_return;
+    }
+    co_await LoginRequest(username, password);
 }
 
 Platform::FrameTask Login::LoginRequest(QString username, QString password)

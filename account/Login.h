@@ -74,17 +74,18 @@ protected:
 private:
     Platform::FrameTask CheckVersion();
     Platform::FrameTask FillStoredPassword(QString loginName);
+    Platform::FrameTask LoginOncePasswordKnown();
     Platform::FrameTask KeepPassword(std::shared_ptr<Platform::CredentialJob> write);
     Platform::FrameTask LoginRequest(QString username, QString password);
     Platform::FrameTask TapLoginRequest(QString tapAccount);
     Platform::FrameTask TapPlatformLogin();
     void Bind(const Platform::WeakRef<Platform::Button> &button, void (Login::*action)());
-    void BindSubmit(const Platform::WeakRef<Platform::InputField> &input);
     [[nodiscard]] bool IsPlatformBuild() const;
 
     Platform::TaskHandle _versionTask;
     Platform::TaskHandle _requestTask;
     Platform::TaskHandle _credentialTask;
+    Platform::TaskHandle _fillTask; // the stored password on its way into the form
 };
 
 } // namespace UI::Example

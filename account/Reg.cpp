@@ -2,6 +2,7 @@
 
 #include "account/AccountApi.h"
 #include "account/BusyButton.h"
+#include "account/FormKeys.h"
 #include "account/Login.h"
 #include "launcher/LogUtils.h"
 #include "platform/engine/ScreenObject.h"
@@ -31,15 +32,11 @@ void Reg::Start()
             }
         });
     }
-    for (const auto &input : {usernameInput, passwordInput, confirmPasswordInput}) {
-        if (Platform::InputField *field = input.Get()) {
-            field->onSubmit.AddListener([self](const QString &) {
-                if (Reg *reg = self.Get()) {
-                    reg->OnRegisterClick();
-                }
-            });
+    FormKeys::Bind(*this, {usernameInput, passwordInput, confirmPasswordInput}, [self] {
+        if (Reg *reg = self.Get()) {
+            reg->OnRegisterClick();
         }
-    }
+    });
 }
 
 void Reg::OnDestroy()

@@ -4,6 +4,7 @@
 #include "account/AccountInput.h"
 #include "account/AccountPreferences.h"
 #include "account/BusyButton.h"
+#include "account/FormKeys.h"
 #include "launcher/LogUtils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
@@ -97,15 +98,11 @@ void Verify::Start()
         });
     }
     Platform::WeakRef<Verify> self = RefAs<Verify>();
-    for (const auto &input : {realNameInput, idCardInput}) {
-        if (Platform::InputField *field = input.Get()) {
-            field->onSubmit.AddListener([self](const QString &) {
-                if (Verify *verify = self.Get()) {
-                    verify->OnVerifyClick();
-                }
-            });
+    FormKeys::Bind(*this, {realNameInput, idCardInput}, [self] {
+        if (Verify *verify = self.Get()) {
+            verify->OnVerifyClick();
         }
-    }
+    });
     LogUtils::Log(QStringLiteral("Current Verify API URL: ")
                   + AccountApi::Url(QString::fromLatin1(API_ENDPOINT)));
     LogUtils::Log(QStringLiteral("Current username for verification: ") + StoredLoginName());
