@@ -27,6 +27,7 @@
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
 #include "logview/LogManager.h"
+#include "logview/LogSearchPanel.h"
 #include "widgets/CardTemplates.h"
 #include "widgets/CharacterInfoTemplates.h"
 #include "widgets/ChatTemplates.h"
@@ -99,6 +100,7 @@ void RegisterAll()
         root.AddComponent<Manager::MomentManager>();
     });
     LogManager::RegisterTemplates();
+    LogSearchPanel::RegisterTemplates();
     PopupTemplates::RegisterAll();
     DialogTemplates::RegisterAll();
     // One catalogue for the whole run: the manager survives scene loads, so it names the popups
@@ -112,7 +114,8 @@ void RegisterAll()
             + CharacterInfoTemplates::PopupNames() + SkillTemplates::PopupNames()
             + EquipmentTemplates::PopupNames() + SkillChoiceTemplates::PopupNames()
             + ShopTemplates::PopupNames() + SectTemplates::PopupNames()
-            + StoryTemplates::PopupNames());
+            + StoryTemplates::PopupNames()
+            + QStringList{QString::fromUtf8(LogSearchPanel::POPUP_NAME)});
     });
     AccountTemplates::RegisterAll();
     WidgetTemplates::RegisterAll();

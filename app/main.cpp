@@ -6,11 +6,13 @@
 #include "launcher/GameConfig.h"
 #include "platform/automation/AutomationSession.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameLoop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/overlay/Overlay.h"
 #include "platform/overlay/OverlayWidget.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/access/AccessibleCanvas.h"
 #include "platform/render/Presenter.h"
 #include "platform/storage/DataFolder.h"
 #include "popups/Palette.h"
@@ -239,25 +241,17 @@ int main(int argc, char **argv)
     }
 
     // The window: a phone-shaped view of the 1080 x 1920 canvas, letterboxed to fit the screen.
+    // Screen readers see every control of the canvas, keys move focus through them.
+    Platform::AccessibleCanvas::Install();
     Platform::Presenter presenter(engine);
     ShapeWindow(presenter);
     Platform::OverlayWidget overlayWidget(overlay, engine, &presenter);
     presenter.show();
 
-    // The frame loop: one Step per timer tick with the measured frame time.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const double dt = double(clock.nsecsElapsed()) / 1e9;
-        clock.restart();
-        engine.Step(dt);
-        const int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 60;
-        timer.setInterval(1000 / fps);
-        if (engine.QuitRequested()) {
-            QCoreApplication::exit(engine.ExitCode());
-        }
-    });
-    timer.start(1000 / 60);
+    // The frame loop: frames at the target rate on a fixed cadence while there is work, asleep
+    // while there is none.
+    Platform::FrameLoop loop(engine);
+    loop.onQuit = [](int code) { QCoreApplication::exit(code); };
+    loop.Start();
     return QApplication::exec();
 }

@@ -11,7 +11,19 @@
 #include <QFile>
 #include <QSysInfo>
 
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+#define MUD_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MUD_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(MUD_SANITIZER_HEAP)
+#include <cstddef>
+// The sanitizer runtime's heap figures (GCC ships no header for them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_heap_size();
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #if defined(__linux__)
@@ -25,7 +37,11 @@ constexpr double BYTES_PER_MB = 1024.0 * 1024.0;
 // Heap figures of the C library's allocator: what it took from the system and what is in use.
 void ReadHeap(PerformanceMonitor::Readings &readings)
 {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#if defined(MUD_SANITIZER_HEAP)
+    // AddressSanitizer's allocator serves the heap; the C library's figures would stay empty.
+    readings.reservedMB = double(__sanitizer_get_heap_size()) / BYTES_PER_MB;
+    readings.allocatedMB = double(__sanitizer_get_current_allocated_bytes()) / BYTES_PER_MB;
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     const struct mallinfo2 info = mallinfo2();
     readings.reservedMB = double(info.arena + info.hblkhd) / BYTES_PER_MB;
     readings.allocatedMB = double(info.uordblks + info.hblkhd) / BYTES_PER_MB;

@@ -5,6 +5,7 @@
 #include "text/CustomTagProcessor.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,6 +13,9 @@
 #include <QString>
 
 namespace {
+
+constexpr qsizetype REFERENCE_MAX_SIZE = 8192; // UTF-16 characters
+constexpr std::size_t SHORTHAND_MAX_SIZE = 64 * 1024; // input bytes
 
 void Check(bool ok)
 {
@@ -118,13 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     // Short bytes stand for the escape language's pieces, so that the fuzzer meets them often.
-    text.replace(QChar(u'\x01'), QStringLiteral("\x1b[u:cmds:"));
-    text.replace(QChar(u'\x02'), QStringLiteral("\x1b[2;37;0m"));
+    // Only in short inputs: a long one stays about as long as it is, so that the time limit
+    // measures the converters on that much text, not on ten times as much.
+    if (size <= SHORTHAND_MAX_SIZE) {
+        text.replace(QChar(u'\x01'), QStringLiteral("\x1b[u:cmds:"));
+        text.replace(QChar(u'\x02'), QStringLiteral("\x1b[2;37;0m"));
+    }
     text.remove(QLatin1Char('<'));
 
     const QString rich = CustomTagProcessor::PreprocessCustomTags(text);
     Check(TagsBalanced(rich));
-    Check(rich == ByPatterns(text));
+    // The patterns' lazy quantifiers are quadratic on a line of unclosed links, so they are the
+    // reference for short texts only; long ones check the tags and the time limit.
+    if (text.size() <= REFERENCE_MAX_SIZE) {
+        Check(rich == ByPatterns(text));
+    }
     qsizetype visited = 0;
     (void)CustomTagProcessor::ConvertCommandLinks(text, &visited);
     Check(visited <= text.size());

@@ -1,5 +1,7 @@
 #include "logview/LogManager.h"
 
+#include "logview/LogSearchPanel.h"
+
 #include "launcher/LogUtils.h"
 #include "logview/ClickableTextHandler.h"
 #include "logview/LogTypeManager.h"
@@ -606,6 +608,19 @@ void BuildChannelControls(Platform::ScreenObject &root)
     map->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
     auto *button = map->AddComponent<Platform::Button>();
     AddCaption(*map, QString::fromUtf8(LogTypeManager::MAP_DESCRIPTION_SHOWN));
+
+    // The whole history, every channel and day, is searched from beside the channel chooser.
+    Platform::ScreenObject *search
+        = Platform::ScreenObject::Create(QStringLiteral("SearchLogs"), &root);
+    search->rect.anchorMin = QPointF(0, 0);
+    search->rect.anchorMax = QPointF(0, 1);
+    search->rect.pivot = QPointF(0, 0.5);
+    search->rect.anchoredPosition = QPointF(252, 0);
+    search->rect.sizeDelta = QSizeF(140, -12);
+    search->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
+    search->AddComponent<Platform::Button>()->onClick.AddListener(
+        [] { (void)LogSearchPanel::Open(); });
+    AddCaption(*search, QStringLiteral("搜索"));
 
     auto *channels = root.AddComponent<LogTypeManager>();
     channels->logTypeDropdown = dropdown->RefAs<Platform::Dropdown>();

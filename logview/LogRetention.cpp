@@ -1,5 +1,7 @@
 #include "logview/LogRetention.h"
 
+#include "logview/LogDayIndex.h"
+
 #include "platform/engine/Log.h"
 #include "platform/storage/DataFiles.h"
 #include "platform/storage/PreferenceStore.h"
@@ -88,6 +90,7 @@ int LogRetention::Prune(const QString &logDirectory,
     for (const QString &path : Expired(List(logDirectory, channels), today, limits)) {
         if (Platform::DataFiles::Remove(path)) {
             ++removed;
+            Platform::DataFiles::Remove(LogDayIndex::IndexPathFor(path)); // its search index
         }
     }
     if (removed > 0) {

@@ -1,6 +1,8 @@
 #include "logview/LogTypeManager.h"
 
 #include "logview/LogRetention.h"
+#include "logview/LogSearch.h"
+#include "platform/access/Announcer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
@@ -60,6 +62,7 @@ void LogTypeManager::OnDestroy()
         return;
     }
     WritePendingFiles(); // what was received reaches the files even when the scene goes
+    LogSearch::SaveIndexes();
     if (_flushHook != 0 && Platform::Engine::Exists()) {
         Platform::Engine::Current().RemovePhaseHook(_flushHook);
     }
@@ -143,6 +146,12 @@ void LogTypeManager::AddTypeLog(const QString &message, LogType type)
     LogManager::LogData entry;
     // Memory and view hold the shown form; the file keeps the whole text. Measured at the flush.
     entry.message = LogManager::ShownText(full);
+    // Every entry reaches 全部 and one more channel: it is read out once, from the second.
+    if (type != LogType::Normal) {
+        Platform::Announcer::Announce(message,
+                                      type == LogType::Battle ? Platform::Announcer::Kind::Fight
+                                                              : Platform::Announcer::Kind::Game);
+    }
 
     std::deque<LogManager::LogData> &logs = Logs(type);
     logs.push_back(std::move(entry));
@@ -216,7 +225,10 @@ void LogTypeManager::WritePendingFiles()
             Platform::Log::Error(
                 QStringLiteral("Failed to save %1 log to file: ").arg(TypeName(file.type))
                 + QStringLiteral("cannot append to ") + file.path);
+            continue;
         }
+        // The search index follows the file, so a search need not read the day again.
+        LogSearch::NoteAppended(file.path, file.text, file.text.toUtf8().size() + 1);
     }
     if (newDay || _writtenSincePrune >= PRUNE_EVERY_BYTES) {
         PruneDayFiles();

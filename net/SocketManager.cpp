@@ -4,10 +4,12 @@
 #include "net/LineFramer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ExceptionText.h"
+#include "platform/engine/IntakeBudget.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/net/TcpClient.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -199,26 +201,37 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
 {
     LineFramer framer;
     QStringList lines;
+    Platform::IntakeBudget budget(READ_BUFFER_SIZE);
     double quiet = 0; // frame time since the last byte arrived
     for (;;) {
         try {
             if (client->BytesAvailable() > 0) {
                 quiet = 0;
-                const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
-                lines.clear();
-                if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
-                    LogUtils::LogError(LogUtils::Format(
-                        QStringLiteral("[SocketManager] Dropped {0} received line(s) "
-                                       "longer than {1} characters."),
-                        {QString::number(dropped), QString::number(LineFramer::MAX_PENDING_LINE)}));
-                }
-                const bool debug = LogUtils::IsDebugMode();
-                for (QString &line : lines) {
-                    if (debug) {
-                        LogUtils::Log(QStringLiteral("Received message from server: ") + line);
+                // One read every frame; more while the frame's intake budget lasts, so that a
+                // burst drains in seconds instead of minutes.
+                budget.BeginFrame();
+                qint64 taken = 0;
+                while (budget.Allows(taken) && (taken == 0 || client->ReceiveWaiting() > 0)) {
+                    const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
+                    taken += bytes.size();
+                    lines.clear();
+                    if (const int dropped = framer.Feed(bytes, lines); dropped > 0) {
+                        LogUtils::LogError(LogUtils::Format(
+                            QStringLiteral("[SocketManager] Dropped {0} received line(s) "
+                                           "longer than {1} characters."),
+                            {QString::number(dropped),
+                             QString::number(LineFramer::MAX_PENDING_LINE)}));
                     }
-                    messageQueue.push_back(std::move(line));
+                    const bool debug = LogUtils::IsDebugMode();
+                    for (QString &line : lines) {
+                        if (debug) {
+                            LogUtils::Log(QStringLiteral("Received message from server: ")
+                                          + line);
+                        }
+                        messageQueue.push_back(std::move(line));
+                    }
                 }
+                budget.EndFrame(taken);
             } else if (client->GetState() != Platform::TcpClient::State::Connected) {
                 // Everything the peer sent has been read; it has closed the connection.
                 LogUtils::LogWarning(LogUtils::Format(
@@ -242,8 +255,19 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
             EndConnection(CloseReason::ReadError, why);
             co_return;
         }
-        co_await Platform::NextFrame{};
-        quiet += Platform::Engine::Current().deltaTime();
+        if (client->BytesAvailable() > 0
+            || client->GetState() != Platform::TcpClient::State::Connected) {
+            co_await Platform::NextFrame{};
+            quiet += Platform::Engine::Current().deltaTime();
+        } else {
+            // Nothing to read: no frames are spent on the connection until it has news, or
+            // until the silence limit is up.
+            const double from = Platform::Engine::Current().time();
+            co_await Platform::WaitForSignal{
+                &client->ActivitySignal(),
+                silenceLimitSeconds > 0 ? std::max(silenceLimitSeconds - quiet, 1e-6) : 0.0};
+            quiet += Platform::Engine::Current().time() - from;
+        }
     }
 }
 

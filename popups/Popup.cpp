@@ -1,10 +1,13 @@
 #include "popups/Popup.h"
 
+#include "platform/access/Announcer.h"
+#include "platform/access/KeyboardFocus.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectUtility.h"
+#include "platform/ui/RichTextLabel.h"
 
 #include <QJsonObject>
 
@@ -19,11 +22,23 @@ void Popup::Open()
 {
     AddBackground();
     PlayOpenAnimation();
+    TellAssistiveTechnology();
 }
 
 void Popup::OpenWithoutBackground()
 {
     PlayOpenAnimation();
+    TellAssistiveTechnology();
+}
+
+void Popup::TellAssistiveTechnology()
+{
+    // The reader says which window opened, and the keyboard works inside it until it closes.
+    Platform::ScreenObject *title = gameObject()->Find(QStringLiteral("TitleBar/Title"));
+    auto *label = title ? title->GetComponent<Platform::RichTextLabel>() : nullptr;
+    Platform::Announcer::Announce(label ? label->text() : gameObject()->Name(),
+                                  Platform::Announcer::Kind::Screen);
+    Platform::KeyboardFocus::EnterScope(gameObject());
 }
 
 void Popup::PlayOpenAnimation()
@@ -121,6 +136,7 @@ void Popup::RemoveBackground()
 
 void Popup::OnDestroy()
 {
+    Platform::KeyboardFocus::LeaveScope(gameObject());
     // A popup destroyed by anything else (its container going away) must not leave the screen
     // dimmed.
     if (Platform::ScreenObject *background = m_background.Get()) {

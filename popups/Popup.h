@@ -44,6 +44,8 @@ protected:
 private:
     // Plays "Close" when the animator shows "Open".
     void PlayCloseAnimation();
+    // Announces the popup and moves keyboard focus into it.
+    void TellAssistiveTechnology();
     // Makes the popup grow to its size: the animator's "Open", or full scale without one.
     void PlayOpenAnimation();
     Platform::FrameTask RunPopupDestroy(float delay);

@@ -1,5 +1,6 @@
 #include "popups/Toast.h"
 
+#include "platform/access/Announcer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/ui/CanvasGroup.h"
@@ -35,6 +36,7 @@ void Toast::SetMessage(const QString &message)
         return;
     }
     label->SetText(message);
+    Platform::Announcer::Announce(message, Platform::Announcer::Kind::Screen);
     // Taller for a message of several lines, so that every line can be read.
     Platform::ScreenObject *root = gameObject();
     Platform::ScreenObject *box = label->gameObject();

@@ -1,6 +1,7 @@
 #include "widgets/ChatTemplates.h"
 
 #include "logview/ClickableTextHandler.h"
+#include "logview/LogSearchPanel.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Builders.h"
@@ -182,8 +183,32 @@ void BuildChatHistory(ScreenObject &root)
     Platform::WeakRef<Platform::Button> close;
     ScreenObject *content
         = PopupWithList(root, QStringLiteral("历史聊天记录"), QSizeF(1000, 1600), close);
-    AddImage(content, kListInk);
-    const ScrollList list = AddScrollList(content);
+    constexpr double kSearchRow = 96;
+    ScreenObject *lines
+        = AddRect(content, QStringLiteral("Lines"), {.offsetMin = QPointF(0, kSearchRow + 20)});
+    AddImage(lines, kListInk);
+    const ScrollList list = AddScrollList(lines);
+    // Beyond this snapshot: the query goes to the search over every day file.
+    ScreenObject *queryObject
+        = AddRect(content,
+                  QStringLiteral("SearchInput"),
+                  {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(-190, kSearchRow)});
+    Platform::InputField *query = AddChatInput(queryObject, QStringLiteral("搜索全部记录"));
+    Platform::Button *search = AddCaptionButton(content,
+                                                QStringLiteral("SearchButton"),
+                                                QPointF(1, 0),
+                                                QPointF(1, 0),
+                                                QPointF(-172, 0),
+                                                QPointF(0, kSearchRow),
+                                                QStringLiteral("搜索"));
+    const Platform::WeakRef<Platform::InputField> queryRef = query->RefAs<Platform::InputField>();
+    const auto run = [queryRef] {
+        if (Platform::InputField *field = queryRef.Get()) {
+            (void)LogSearchPanel::Open(field->text());
+        }
+    };
+    search->onClick.AddListener(run);
+    query->onSubmit.AddListener([run](const QString &) { run(); });
     auto *history = root.AddComponent<HistoryChatManager>();
     history->messageContent = list.content->Ref();
     history->messageItemPrefab = QString::fromLatin1(kChatMessageItem);

@@ -4,7 +4,9 @@
 #include "platform/engine/ScreenObject.h"
 
 #include <cxxabi.h>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace Platform {
 
@@ -39,6 +41,15 @@ bool Component::IsActiveAndEnabled() const
 TaskHandle Component::StartTask(FrameTask task)
 {
     return _object->StartTask(std::move(task));
+}
+
+int Component::AssignTypeIndex() const
+{
+    static std::unordered_map<std::type_index, int> indexes;
+    const auto [it, inserted] = indexes.try_emplace(std::type_index(typeid(*this)),
+                                                    int(indexes.size()));
+    _typeIndex = it->second;
+    return _typeIndex;
 }
 
 QString Component::KindName() const

@@ -3,12 +3,20 @@
 #include "platform/engine/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace Platform {
 namespace {
 
 Engine *s_current = nullptr;
+
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Lifecycle calls are a boundary: a throwing component is logged and the frame goes on.
 template <class F> void Guarded(const char *what, Component *c, F &&call)
@@ -65,11 +73,15 @@ void Engine::Quit(int exitCode)
 {
     _quitRequested = true;
     _exitCode = exitCode;
+    RequestFrame();
 }
 
 void Engine::Step(double dt)
 {
+    _frameStartNs = SteadyNs();
     _inStep = true;
+    _frameRequested = false;
+    _activityAtStart = _activity + _tasks.resumes();
     ++_frameCount;
     _unscaledDeltaTime = dt;
     _deltaTime = dt * _timeScale;
@@ -111,6 +123,49 @@ void Engine::Step(double dt)
     _tasks.RunEndOfFrame(_frameCount);
 
     _inStep = false;
+    _tasks.SetClock(_frameCount, _time, false);
+    _lastFrameActive = _activity + _tasks.resumes() != _activityAtStart;
+    _lastFrameWork = double(SteadyNs() - _frameStartNs) / 1e9;
+    _frameStartNs = 0;
+}
+
+double Engine::FrameWorkSecondsSoFar() const
+{
+    return _frameStartNs != 0 ? double(SteadyNs() - _frameStartNs) / 1e9 : 0.0;
+}
+
+void Engine::RequestFrame()
+{
+    _frameRequested = true;
+    ++_activity;
+    if (!_inStep && _wakeHandler) {
+        _wakeHandler();
+    }
+}
+
+bool Engine::WantsNextFrame() const
+{
+    return _lastFrameActive || _frameRequested || _dirty || !_pendingScene.isEmpty()
+           || !_destroyQueue.empty() || !_componentDestroyQueue.empty() || _quitRequested
+           || _tasks.HasFrameWaits();
+}
+
+double Engine::SecondsUntilNextTimedTask() const
+{
+    const std::optional<double> deadline = _tasks.NextDeadline();
+    if (!deadline) {
+        return -1;
+    }
+    return std::max(0.0, *deadline - _time);
+}
+
+void Engine::AdvanceClock(double unscaledSeconds)
+{
+    if (unscaledSeconds <= 0 || _inStep) {
+        return;
+    }
+    _time += unscaledSeconds * _timeScale;
+    _unscaledTime += unscaledSeconds;
     _tasks.SetClock(_frameCount, _time, false);
 }
 
@@ -219,6 +274,7 @@ std::unique_ptr<ScreenObject> Engine::DetachRoot(ScreenObject *object)
 
 void Engine::RegisterComponent(Component *component)
 {
+    ++_activity; // it starts in the next frame
     _components.push_back(component);
     _pendingStart.push_back(component);
     if (_constructionDepth > 0) {
@@ -311,6 +367,7 @@ void Engine::Destroy(ScreenObject *object)
     }
     object->_pendingDestroy = true;
     _destroyQueue.push_back(object);
+    RequestFrame();
 }
 
 void Engine::Destroy(Component *component)
@@ -319,6 +376,7 @@ void Engine::Destroy(Component *component)
         return;
     }
     _componentDestroyQueue.push_back(component);
+    RequestFrame();
 }
 
 void Engine::TearDown(ScreenObject *object)
@@ -437,6 +495,7 @@ bool Engine::LoadScene(const QString &name)
         return false;
     }
     _pendingScene = name;
+    RequestFrame();
     return true;
 }
 

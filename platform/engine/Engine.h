@@ -117,10 +117,45 @@ public:
         ConstructionScope &operator=(const ConstructionScope &) = delete;
     };
 
-    // Something visible changed; the presenter repaints when set, then clears it.
-    void MarkDirty() { _dirty = true; }
+    // Something visible changed; the presenter repaints when set, then clears it. Between
+    // frames it also wakes a sleeping frame loop.
+    void MarkDirty()
+    {
+        _dirty = true;
+        ++_activity;
+        if (!_inStep && _wakeHandler) {
+            _wakeHandler();
+        }
+    }
     [[nodiscard]] bool IsDirty() const { return _dirty; }
     void ClearDirty() { _dirty = false; }
+
+    // Sleeping between frames. The application loop runs frames only while there is something
+    // to do and otherwise waits for input, the network, a timer or a due frame task.
+    //
+    // Asks for a frame soon: input arrived, a socket has data. Wakes a sleeping loop.
+    void RequestFrame();
+    // Who wakes the loop (the loop itself); called on the main thread.
+    void SetWakeHandler(Hook handler) { _wakeHandler = std::move(handler); }
+    // Whether the next frame has work: the last frame changed something (a later frame sees
+    // the effects), a frame was asked for, or frame tasks wait for frames or conditions.
+    [[nodiscard]] bool WantsNextFrame() const;
+    // Seconds of frame time until the earliest frame task waiting for time is due; a negative
+    // value when none waits.
+    [[nodiscard]] double SecondsUntilNextTimedTask() const;
+    // Time passes without a frame, while the loop sleeps: frame time and the clock move on and
+    // timed tasks fall due, but no frame runs, so the frame after a sleep has an ordinary
+    // deltaTime and animations started by the input that woke the loop do not jump.
+    void AdvanceClock(double unscaledSeconds);
+
+    // Wall time of the last frame's work in seconds, painting included; and of the current one
+    // so far (0 outside a frame).
+    [[nodiscard]] double lastFrameWorkSeconds() const { return _lastFrameWork; }
+    [[nodiscard]] double FrameWorkSecondsSoFar() const;
+    // Wall time a frame may spend taking in received data beyond its one guaranteed read; 0
+    // (the default, and what stepped tests get) keeps that one read. The frame loop sets it.
+    [[nodiscard]] double intakeBudgetSeconds() const { return _intakeBudget; }
+    void SetIntakeBudgetSeconds(double seconds) { _intakeBudget = seconds > 0 ? seconds : 0; }
 
 private:
     friend class ScreenObject;
@@ -150,6 +185,14 @@ private:
     int _exitCode = 0;
     bool _inStep = false;
     bool _dirty = true;
+    std::uint64_t _activity = 1;      // counts changes: dirty marks, resumed tasks, requests
+    std::uint64_t _activityAtStart = 0;
+    bool _lastFrameActive = true;
+    bool _frameRequested = false;
+    Hook _wakeHandler;
+    double _lastFrameWork = 0;
+    std::int64_t _frameStartNs = 0; // steady clock
+    double _intakeBudget = 0;
 
     std::vector<std::unique_ptr<ScreenObject>> _roots;
     std::vector<Component *> _components; // creation order; nulls compacted after destruction

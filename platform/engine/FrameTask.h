@@ -138,6 +138,37 @@ struct EndOfFrame
     void await_resume() const noexcept {}
 };
 
+// A wake-up from outside the frame loop (a socket that received data): tasks waiting on it
+// sleep, costing no frames, until it is raised. Raising it between waits is remembered.
+class FrameSignal final
+{
+public:
+    FrameSignal() = default;
+    FrameSignal(const FrameSignal &) = delete;
+    FrameSignal &operator=(const FrameSignal &) = delete;
+    // Tasks still waiting on it wait until their host goes.
+    ~FrameSignal();
+
+    // Resumes the tasks waiting on it in the next frame and asks for that frame.
+    void Raise();
+
+private:
+    friend class TaskScheduler;
+    bool _raised = false; // raised with no task waiting: the next wait ends at the next frame
+};
+
+// Resumes in the first frame after `signal` was raised (at the earliest the next frame), or
+// once `timeoutSeconds` of frame time have passed when it is above 0. The signal must outlive
+// the wait or end it by going (see ~FrameSignal).
+struct WaitForSignal
+{
+    FrameSignal *signal = nullptr;
+    double timeoutSeconds = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(FrameTask::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
 inline WaitUntil operator co_await(TaskHandle handle)
 {
     return WaitUntil{[handle] { return handle.IsDone(); }};

@@ -82,7 +82,7 @@ public:
     template <class T> [[nodiscard]] T *GetComponent() const
     {
         for (const auto &c : _components) {
-            if (auto *t = dynamic_cast<T *>(c.get()); t && !c->IsDestroyed()) {
+            if (auto *t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) {
                 return t;
             }
         }
@@ -112,7 +112,7 @@ public:
             return;
         }
         for (const auto &c : _components) {
-            if (auto *t = dynamic_cast<T *>(c.get()); t && !c->IsDestroyed()) {
+            if (auto *t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) {
                 out.push_back(t);
             }
         }

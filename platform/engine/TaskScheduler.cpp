@@ -1,5 +1,6 @@
 #include "platform/engine/TaskScheduler.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/ExceptionText.h"
 #include "platform/engine/Log.h"
 
@@ -62,6 +63,78 @@ void WaitUntil::await_suspend(FrameTask::Handle h) const
 void EndOfFrame::await_suspend(FrameTask::Handle h) const
 {
     CurrentScheduler().WaitEndOfFrame(h);
+}
+
+void WaitForSignal::await_suspend(FrameTask::Handle h) const
+{
+    CurrentScheduler().WaitSignal(h, signal, timeoutSeconds);
+}
+
+FrameSignal::~FrameSignal()
+{
+    if (Engine::Exists()) {
+        Engine::Current().Tasks().Forget(this);
+    }
+}
+
+void FrameSignal::Raise()
+{
+    if (!Engine::Exists()) {
+        _raised = true;
+        return;
+    }
+    Engine &engine = Engine::Current();
+    if (!engine.Tasks().Raise(this)) {
+        _raised = true;
+    }
+    engine.RequestFrame();
+}
+
+void TaskScheduler::WaitSignal(FrameTask::Handle leaf, FrameSignal *signal, double timeoutSeconds)
+{
+    if (!signal || signal->_raised) {
+        if (signal) {
+            signal->_raised = false;
+        }
+        WaitNextFrame(leaf);
+        return;
+    }
+    _signalled.push_back(
+        Signalled{signal, MakeEntry(leaf), timeoutSeconds > 0 ? _now + timeoutSeconds : -1});
+}
+
+bool TaskScheduler::Raise(const FrameSignal *signal)
+{
+    bool any = false;
+    std::erase_if(_signalled, [&](const Signalled &waiting) {
+        if (waiting.signal != signal) {
+            return false;
+        }
+        // Waiting since an earlier frame or this one: resumes in the next.
+        _nextFrame.push_back(waiting.entry);
+        any = true;
+        return true;
+    });
+    return any;
+}
+
+void TaskScheduler::Forget(const FrameSignal *signal)
+{
+    std::erase_if(_signalled, [signal](const Signalled &waiting) { return waiting.signal == signal; });
+}
+
+std::optional<double> TaskScheduler::NextDeadline() const
+{
+    std::optional<double> earliest;
+    if (!_timed.empty()) {
+        earliest = _timed.top().deadline;
+    }
+    for (const Signalled &waiting : _signalled) {
+        if (waiting.deadline >= 0 && (!earliest || waiting.deadline < *earliest)) {
+            earliest = waiting.deadline;
+        }
+    }
+    return earliest;
 }
 
 TaskScheduler::~TaskScheduler()
@@ -132,6 +205,7 @@ void TaskScheduler::Resume(const Entry &entry)
         return;
     }
     state->running = true;
+    ++_resumes;
     entry.leaf.resume();
     state->running = false;
     auto root = FrameTask::Handle::from_address(state->root.address());
@@ -194,6 +268,20 @@ void TaskScheduler::RunDue(std::uint64_t frame, double now)
     }
     for (auto &t : later) {
         _timed.push(std::move(t));
+    }
+
+    // Signal waits whose time ran out.
+    std::vector<Entry> expired;
+    std::erase_if(_signalled, [&](const Signalled &waiting) {
+        if (waiting.deadline < 0 || waiting.deadline > now + kTimeEpsilon
+            || waiting.entry.frame >= frame) {
+            return false;
+        }
+        expired.push_back(waiting.entry);
+        return true;
+    });
+    for (const Entry &e : expired) {
+        Resume(e);
     }
 
     // Only conditions that were waiting before this phase; new ones are checked next frame.

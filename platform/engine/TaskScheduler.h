@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     void WaitSeconds(FrameTask::Handle leaf, double seconds);
     void WaitUntil(FrameTask::Handle leaf, std::function<bool()> condition);
     void WaitEndOfFrame(FrameTask::Handle leaf);
+    void WaitSignal(FrameTask::Handle leaf, FrameSignal *signal, double timeoutSeconds = 0);
+    // Moves the tasks waiting on `signal` to the next frame; false when none waits.
+    bool Raise(const FrameSignal *signal);
+    // The signal goes: its waits are dropped.
+    void Forget(const FrameSignal *signal);
 
     void SetClock(std::uint64_t frame, double now, bool inStep)
     {
@@ -43,6 +49,15 @@ public:
     }
 
     [[nodiscard]] std::size_t LiveCount() const { return _live.size(); }
+    // Tasks waiting for the next frame, a condition or the end of a frame: a frame is needed.
+    [[nodiscard]] bool HasFrameWaits() const
+    {
+        return !_nextFrame.empty() || !_conditions.empty() || !_endOfFrame.empty();
+    }
+    // The earliest frame time a task waits for, if any does.
+    [[nodiscard]] std::optional<double> NextDeadline() const;
+    // How many times a task was resumed so far.
+    [[nodiscard]] std::uint64_t resumes() const { return _resumes; }
 
 private:
     struct Entry
@@ -76,8 +91,16 @@ private:
     std::priority_queue<Timed, std::vector<Timed>, std::greater<>> _timed;
     std::vector<Conditional> _conditions;
     std::vector<Entry> _endOfFrame;
+    struct Signalled
+    {
+        const FrameSignal *signal = nullptr;
+        Entry entry;
+        double deadline = -1; // frame time it gives up waiting at; -1: never
+    };
+    std::vector<Signalled> _signalled; // asleep until raised (or their deadline)
     std::vector<std::shared_ptr<TaskState>> _live;
     std::uint64_t _seq = 0;
+    std::uint64_t _resumes = 0;
     std::uint64_t _frame = 0;
     double _now = 0;
     bool _inStep = false;

@@ -1,15 +1,21 @@
 #include "platform/net/TcpClient.h"
 
+#include "platform/engine/Engine.h"
+
 #include <QTcpSocket>
 
 namespace Platform {
 
 struct TcpClient::Impl
 {
+    FrameSignal activity; // outlives the socket, whose last signals raise it
     QTcpSocket socket;
     State state = State::Idle;
     QString errorText;
     qint64 readBufferSize = 65536;
+
+    // Something arrived or changed: a task asleep on the signal (and the frame loop) wakes.
+    void WakeFrames() { activity.Raise(); }
 
     Impl()
     {
@@ -17,7 +23,9 @@ struct TcpClient::Impl
         QObject::connect(&socket, &QTcpSocket::connected, &socket, [this] {
             state = State::Connected;
             errorText.clear();
+            WakeFrames();
         });
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { WakeFrames(); });
         QObject::connect(&socket,
                          &QTcpSocket::errorOccurred,
                          &socket,
@@ -26,15 +34,19 @@ struct TcpClient::Impl
             if (state == State::Connected) {
                 state = State::Disconnected;
             }
+            WakeFrames();
         });
     }
 
     void OnError(QAbstractSocket::SocketError error)
     {
-        // A full write buffer or a temporary failure leaves the connection usable.
-        if (error == QAbstractSocket::TemporaryError) {
+        // A full write buffer or a temporary failure leaves the connection usable, and so does
+        // the zero wait of ReceiveWaiting finding nothing.
+        if (error == QAbstractSocket::TemporaryError
+            || error == QAbstractSocket::SocketTimeoutError) {
             return;
         }
+        WakeFrames();
         if (state == State::Connecting) {
             state = State::Failed;
             errorText = socket.errorString();
@@ -91,6 +103,20 @@ QByteArray TcpClient::Read(qint64 maxBytes)
         return QByteArray();
     }
     return _impl->socket.read(maxBytes);
+}
+
+qint64 TcpClient::ReceiveWaiting()
+{
+    if (_impl->state == State::Connected && _impl->socket.bytesAvailable() == 0) {
+        // A zero wait only looks: the system's buffer is copied if it holds anything.
+        _impl->socket.waitForReadyRead(0);
+    }
+    return _impl->socket.bytesAvailable();
+}
+
+FrameSignal &TcpClient::ActivitySignal() const
+{
+    return _impl->activity;
 }
 
 bool TcpClient::Write(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/FrameTask.h"
+
 #include <memory>
 
 #include <QByteArray>
@@ -38,6 +40,12 @@ public:
     [[nodiscard]] qint64 BytesAvailable() const;
     // Reads at most `maxBytes` of what is available; empty when nothing is.
     [[nodiscard]] QByteArray Read(qint64 maxBytes);
+    // Moves what the system has already received into the read buffer now, without waiting
+    // (the event loop does it otherwise, between frames); returns BytesAvailable().
+    qint64 ReceiveWaiting();
+    // Raised when data arrives or the connection changes state: a frame task can sleep on it
+    // (WaitForSignal) instead of looking every frame.
+    [[nodiscard]] FrameSignal &ActivitySignal() const;
     // Queues bytes for sending; false when not connected.
     bool Write(const QByteArray &bytes);
     // Closes the connection (pending writes are flushed first when possible).

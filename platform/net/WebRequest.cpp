@@ -1,5 +1,7 @@
 #include "platform/net/WebRequest.h"
 
+#include "platform/engine/Engine.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +17,9 @@ QNetworkAccessManager *Manager()
     static QPointer<QNetworkAccessManager> manager;
     if (!manager && QCoreApplication::instance()) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Deleted first thing in the application's destructor: deleted later with the other
+        // children, it loses the HTTP thread's objects of a request that had only just started.
+        qAddPostRoutine([] { delete manager.data(); });
     }
     return manager;
 }
@@ -98,6 +103,9 @@ std::shared_ptr<WebRequest> WebRequest::Start(Method method,
     });
     QObject::connect(request->_reply, &QNetworkReply::finished, receiver, [self] {
         self->OnFinished();
+        if (Engine::Exists()) {
+            Engine::Current().RequestFrame(); // a task waits for it
+        }
     });
     QObject::connect(&request->_deadline, &QTimer::timeout, &request->_deadline, [self] {
         self->Fail(QStringLiteral("No complete reply within %1 s")

@@ -22,7 +22,7 @@ bool CoversTarget(const DrawList &list, QSize pixels)
         return false;
     }
     const DrawList::Item &first = list.items().front();
-    auto *image = dynamic_cast<const Image *>(first.graphic);
+    auto *image = ComponentCast<const Image>(first.graphic);
     if (!image || image->hasPicture() || image->type != Image::Type::Simple || first.clip
         || first.alpha < 1 || image->EffectiveColor().alpha() != 255) {
         return false;
@@ -34,53 +34,83 @@ bool CoversTarget(const DrawList &list, QSize pixels)
 
 } // namespace
 
-void CanvasRenderer::Render(QPainter &painter,
+namespace {
+
+// Canvas space (y up, units) to the target's pixels (y down).
+QTransform CanvasToPixel(const DrawList::Item &item, QSize pixels)
+{
+    return QTransform(item.scaleFactor, 0, 0, -item.scaleFactor, 0, pixels.height());
+}
+
+// Graphics paint from their top-left corner with y down.
+QTransform PaintToLocal(const DrawList::Item &item)
+{
+    const QRectF &r = item.localRect;
+    return QTransform(1, 0, 0, -1, r.left(), r.bottom());
+}
+
+} // namespace
+
+QRectF CanvasRenderer::PixelBounds(const DrawList::Item &item, QSize pixels)
+{
+    if (item.alpha <= 0) {
+        return QRectF();
+    }
+    const QTransform canvasToPixel = CanvasToPixel(item, pixels);
+    const QRectF reach = item.graphic->PaintBounds(item.localRect.size());
+    QRectF visible = (PaintToLocal(item) * item.localToCanvas * canvasToPixel)
+                         .mapRect(reach)
+                         .intersected(QRectF(QPointF(0, 0), QSizeF(pixels)));
+    if (item.clip) {
+        visible = visible.intersected(canvasToPixel.mapRect(*item.clip));
+    }
+    return visible.isEmpty() ? QRectF() : visible;
+}
+
+int CanvasRenderer::Render(QPainter &painter,
                             const DrawList &list,
                             QSize pixels,
-                            const QColor &background)
+                            const QColor &background,
+                            const QRegion *region)
 {
     painter.save();
     painter.resetTransform();
+    const QRect whole(QPoint(0, 0), pixels);
+    const QRect area = region ? region->boundingRect().intersected(whole) : whole;
+    if (area.isEmpty()) {
+        painter.restore();
+        return 0;
+    }
+    if (region) {
+        painter.setClipRegion(*region);
+    }
     if (!CoversTarget(list, pixels)) {
-        painter.fillRect(QRect(QPoint(0, 0), pixels), background);
+        painter.fillRect(area, background);
     }
     // Rectangles are axis-aligned: edge antialiasing would only cost; text keeps its own.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF target(QPointF(0, 0), QSizeF(pixels));
+    int painted = 0;
     for (const DrawList::Item &item : list.items()) {
-        // Canvas space (y up, units) to the target's pixels (y down).
-        const QTransform canvasToPixel(item.scaleFactor,
-                                       0,
-                                       0,
-                                       -item.scaleFactor,
-                                       0,
-                                       pixels.height());
-        const QRectF &r = item.localRect;
-        // Graphics paint from their top-left corner with y down.
-        const QTransform paintToLocal(1, 0, 0, -1, r.left(), r.bottom());
-        // What lies outside the target or its mask is not painted at all.
-        const QRectF reach = item.graphic->PaintBounds(r.size());
-        QRectF visible = (paintToLocal * item.localToCanvas * canvasToPixel)
-                             .mapRect(reach)
-                             .intersected(target);
-        if (item.clip) {
-            visible = visible.intersected(canvasToPixel.mapRect(*item.clip));
-        }
-        if (visible.isEmpty() || item.alpha <= 0) {
+        // What lies outside the target, its mask or the repainted region is not painted at all.
+        const QRectF visible = PixelBounds(item, pixels);
+        if (visible.isEmpty() || (region && !region->intersects(visible.toAlignedRect()))) {
             continue;
         }
+        const QTransform canvasToPixel = CanvasToPixel(item, pixels);
         painter.save();
         painter.resetTransform();
         if (item.clip) {
-            painter.setClipRect(canvasToPixel.mapRect(*item.clip));
+            painter.setClipRect(canvasToPixel.mapRect(*item.clip), Qt::IntersectClip);
         }
-        painter.setTransform(paintToLocal * item.localToCanvas * canvasToPixel);
+        painter.setTransform(PaintToLocal(item) * item.localToCanvas * canvasToPixel);
         painter.setOpacity(1.0);
-        item.graphic->Paint(painter, r.size(), item.alpha);
+        item.graphic->Paint(painter, item.localRect.size(), item.alpha);
         painter.restore();
+        ++painted;
     }
     painter.restore();
+    return painted;
 }
 
 QImage CanvasRenderer::RenderToImage(QSize pixels)

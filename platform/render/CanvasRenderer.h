@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/ui/DrawList.h"
+
 #include <QColor>
 #include <QImage>
+#include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
 class QPainter;
 
 namespace Platform {
-
-class DrawList;
 
 // Paints the canvases of the current engine with QPainter: each graphic in drawing order, with
 // its object's scale, the groups' alpha and the clipping of masks above it.
@@ -18,11 +20,17 @@ class CanvasRenderer final
 public:
     CanvasRenderer() = delete;
 
-    // Paints `list` on a target of `pixels` (the screen's size), over `background`.
-    static void Render(QPainter &painter,
+    // Paints `list` on a target of `pixels` (the screen's size), over `background`. With a
+    // `region` (target pixels) only what lies in it is painted, the rest of the target is kept.
+    // Returns how many graphics were painted.
+    static int Render(QPainter &painter,
                        const DrawList &list,
                        QSize pixels,
-                       const QColor &background = QColor(0, 0, 0));
+                       const QColor &background = QColor(0, 0, 0),
+                       const QRegion *region = nullptr);
+    // The target pixels an item may touch (its paint bounds, cut to the target and its mask);
+    // empty when nothing of it shows.
+    [[nodiscard]] static QRectF PixelBounds(const DrawList::Item &item, QSize pixels);
     // Lays out and paints the current frame at `pixels` (default: the screen's size). A size
     // other than the screen's lays the canvases out for it, then restores them.
     [[nodiscard]] static QImage RenderToImage(QSize pixels = QSize());

@@ -10,6 +10,8 @@
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/Screen.h"
 
+#include <unordered_map>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -35,6 +38,12 @@ InputField *FocusedInput()
     return input && input->isFocused() ? input : nullptr;
 }
 
+std::function<void(Presenter &)> &CreatedHook()
+{
+    static std::function<void(Presenter &)> hook;
+    return hook;
+}
+
 } // namespace
 
 Presenter::Presenter(Engine &engine, QWidget *parent) : QWidget(parent), _engine(&engine)
@@ -49,6 +58,14 @@ Presenter::Presenter(Engine &engine, QWidget *parent) : QWidget(parent), _engine
     Screen::SetSize(QSizeF(CanvasRect().size()));
     _presentHook = engine.AddPhaseHook(FramePhase::Presentation, [this] { Present(); });
     _inputHook = engine.AddPhaseHook(FramePhase::Input, [this] { DeliverInput(); });
+    if (CreatedHook()) {
+        CreatedHook()(*this);
+    }
+}
+
+void Presenter::SetCreatedHook(std::function<void(Presenter &)> hook)
+{
+    CreatedHook() = std::move(hook);
 }
 
 Presenter::~Presenter()
@@ -75,9 +92,9 @@ QRect Presenter::CanvasRect() const
     // Whole pixels, rounded down, so that the canvas never spills past the widget.
     QSize fitted = _aspect.scaled(QSizeF(whole), Qt::KeepAspectRatio).toSize();
     fitted = fitted.boundedTo(whole);
-    return QRect(QPoint((whole.width() - fitted.width()) / 2,
-                        (whole.height() - fitted.height()) / 2),
-                 fitted);
+    return QRect(
+        QPoint((whole.width() - fitted.width()) / 2, (whole.height() - fitted.height()) / 2),
+        fitted);
 }
 
 void Presenter::FollowSize()
@@ -201,14 +218,105 @@ void Presenter::Present()
             }
         }
     }
-    _drawList.Build();
-    const std::uint64_t signature = _drawList.Signature();
-    if (_engine->IsDirty() || signature != _paintedSignature || !_overlays.empty()) {
-        _paintedSignature = signature;
+    BuildDrawList();
+    QRegion damage = Damage();
+    if (!_overlays.empty()) {
+        damage = QRegion(rect()); // immediate-mode painting: every frame, everywhere
+    }
+    _lastRepaintPixels = 0;
+    if (!damage.isEmpty()) {
         ++_repaintRequests;
-        update();
+        for (const QRect &r : damage) {
+            _lastRepaintPixels += qint64(r.width()) * r.height();
+        }
+        // Painted now, inside the frame, from the list just built: the frame's cost is known
+        // when it ends and no second list is built for the paint.
+        repaint(damage);
     }
     _engine->ClearDirty();
+    _drawListCurrent = false; // end-of-frame tasks may still change the tree
+}
+
+void Presenter::BuildDrawList()
+{
+    _drawList.Build();
+    ++_drawListsBuilt;
+    _drawListCurrent = _engine->InStep();
+}
+
+QRegion Presenter::Damage()
+{
+    // Graphics are placed in the canvas's pixels; the widget repaints them where the canvas sits.
+    const QRect canvas = CanvasRect();
+    const QSize pixels = canvas.size();
+    std::vector<Drawn> now;
+    now.reserve(_drawList.items().size());
+    for (const DrawList::Item &item : _drawList.items()) {
+        // A pixel more on each side: text and scaled pictures may bleed into the next pixel.
+        QRect bounds = CanvasRenderer::PixelBounds(item, pixels).toAlignedRect();
+        if (!bounds.isEmpty()) {
+            bounds.adjust(-1, -1, 1, 1);
+        }
+        now.push_back(Drawn{item.serial, item.state, bounds});
+    }
+    QRegion damage;
+    if (size() != _presentedSize) {
+        _presented = std::move(now);
+        _presentedSize = size();
+        return QRegion(rect()); // the bands around the canvas too
+    }
+    {
+        // Same graphic and state and in the same order relative to the others: unchanged.
+        // Everything else repaints where it was and where it is.
+        std::unordered_map<std::uint64_t, std::size_t> before;
+        before.reserve(_presented.size());
+        for (std::size_t i = 0; i < _presented.size(); ++i) {
+            before.emplace(_presented[i].serial, i);
+        }
+        std::vector<bool> matched(_presented.size(), false);
+        std::size_t lastIndex = 0;
+        bool any = false;
+        std::vector<QRect> rects;
+        for (const Drawn &d : now) {
+            const auto it = before.find(d.serial);
+            if (it == before.end()) {
+                rects.push_back(d.pixels);
+                continue;
+            }
+            const Drawn &old = _presented[it->second];
+            matched[it->second] = true;
+            const bool inOrder = !any || it->second > lastIndex;
+            if (inOrder) {
+                lastIndex = it->second;
+                any = true;
+            }
+            if (!inOrder || old.state != d.state || old.pixels != d.pixels) {
+                rects.push_back(old.pixels);
+                rects.push_back(d.pixels);
+            }
+        }
+        for (std::size_t i = 0; i < _presented.size(); ++i) {
+            if (!matched[i]) {
+                rects.push_back(_presented[i].pixels);
+            }
+        }
+        std::erase_if(rects, [](const QRect &r) { return r.isEmpty(); });
+        // Many small rectangles cost more to clip to than their union does to paint.
+        constexpr int MAX_RECTS = 48;
+        if (rects.size() > std::size_t(MAX_RECTS)) {
+            QRect united;
+            for (const QRect &r : rects) {
+                united |= r;
+            }
+            damage = QRegion(united);
+        } else {
+            for (const QRect &r : rects) {
+                damage += r;
+            }
+        }
+    }
+    _presented = std::move(now);
+    return damage.intersected(QRect(QPoint(0, 0), pixels)).translated(canvas.topLeft());
 }
 
 void Presenter::PlaceNativeWidgets()
@@ -234,18 +342,26 @@ void Presenter::PlaceNativeWidgets()
 
 void Presenter::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event);
     QPainter painter(this);
     const QRect canvas = CanvasRect();
-    if (canvas.size() != size()) {
-        painter.fillRect(rect(), _ground);
+    // Inside the frame the list was just built; outside it (an expose, a grab) the tree may
+    // have changed since.
+    if (!_engine->InStep() || !_drawListCurrent) {
+        BuildDrawList();
     }
-    _drawList.Build();
+    const QRegion region = event->region();
+    // The letterbox bands around the canvas are the game's ground.
+    for (const QRect &band : region.subtracted(QRegion(canvas))) {
+        painter.fillRect(band, _ground);
+    }
     // Painted at the window's own pixels, so text is laid out at that size, never scaled.
+    const QRegion inCanvas
+        = region.translated(-canvas.topLeft()).intersected(QRect(QPoint(0, 0), canvas.size()));
     painter.save();
     painter.translate(canvas.topLeft());
     painter.setClipRect(QRect(QPoint(0, 0), canvas.size()));
-    CanvasRenderer::Render(painter, _drawList, canvas.size());
+    _lastPaintedItems
+        = CanvasRenderer::Render(painter, _drawList, canvas.size(), QColor(0, 0, 0), &inCanvas);
     painter.restore();
     PaintOverlays(painter);
 }
@@ -276,6 +392,7 @@ QRectF Presenter::ToWidget(const QRectF &screen) const
 void Presenter::Queue(std::function<void()> input)
 {
     _pendingInput.push_back(std::move(input));
+    _engine->RequestFrame();
 }
 
 void Presenter::DeliverInput()

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ class Presenter final : public QWidget
 public:
     explicit Presenter(Engine &engine, QWidget *parent = nullptr);
     ~Presenter() override;
+
+    // Runs at the end of every later construction (accessibility attaches itself this way).
+    static void SetCreatedHook(std::function<void(Presenter &)> hook);
 
     // Keeps the canvas at `ratio` (width to height), as large as fits and centred, with
     // `ground` around it; an empty ratio fills the whole widget. The screen is that canvas.
@@ -60,6 +64,12 @@ public:
 
     // How often a repaint was asked for: only frames with visible changes ask.
     [[nodiscard]] std::uint64_t repaintRequests() const { return _repaintRequests; }
+    // Widget pixels the last repaint asked for covered (0 when none was asked).
+    [[nodiscard]] qint64 lastRepaintPixels() const { return _lastRepaintPixels; }
+    // Graphics painted by the last paint; those outside the repainted region are skipped.
+    [[nodiscard]] int lastPaintedItems() const { return _lastPaintedItems; }
+    // Draw lists built so far: one per frame, shared by the damage check and the paint.
+    [[nodiscard]] std::uint64_t drawListsBuilt() const { return _drawListsBuilt; }
     // What the platform's input method asks about the focused input (caret, text, limit).
     [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Input events waiting for the next frame.
@@ -82,8 +92,18 @@ private:
         QPointer<QWidget> widget;
         WeakRef<ScreenObject> over;
     };
+    // What one item looked like when last presented.
+    struct Drawn
+    {
+        std::uint64_t serial = 0;
+        std::uint64_t state = 0;
+        QRect pixels;
+    };
 
     void Present();
+    void BuildDrawList();
+    // The pixels that differ between the last presented frame and the draw list just built.
+    [[nodiscard]] QRegion Damage();
     void DeliverInput();
     void PlaceNativeWidgets();
     [[nodiscard]] QPointF ToScreen(QPointF widgetPoint) const;
@@ -98,8 +118,13 @@ private:
     int _presentHook = 0;
     int _inputHook = 0;
     DrawList _drawList;
-    std::uint64_t _paintedSignature = 0;
+    bool _drawListCurrent = false; // built this frame and nothing changed since
+    std::vector<Drawn> _presented; // in drawing order
+    QSize _presentedSize;
     std::uint64_t _repaintRequests = 0;
+    qint64 _lastRepaintPixels = 0;
+    int _lastPaintedItems = 0;
+    std::uint64_t _drawListsBuilt = 0;
     std::vector<std::function<void()>> _pendingInput;
     std::vector<Hosted> _hosted;
     WeakRef<InputField> _imeInput; // the input the input method was last told about

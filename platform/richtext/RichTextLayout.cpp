@@ -26,8 +26,11 @@ constexpr QChar ELLIPSIS = u'\u2026';
 constexpr qreal UNLIMITED_WIDTH = 1e6;
 // Tolerance for comparing pixel extents computed in Qt's 1/64-pixel fixed point.
 constexpr qreal EPSILON = 1.0 / 128;
-// Laid-out texts kept for reuse: the log view's pool and its neighbours several times over.
+// Laid-out texts kept for reuse: the log view's pool and its neighbours several times over, and
+// never more than CACHE_BYTES of them, as estimated by BlockBytes: a few long lines weigh as
+// much as thousands of short ones.
 constexpr std::size_t CACHE_CAPACITY = 512;
+constexpr std::size_t CACHE_BYTES = std::size_t(24) << 20;
 // Larger labels are drawn directly rather than kept as a picture (4 bytes a pixel).
 constexpr qint64 LAYER_MAX_PIXELS = qint64(1) << 21;
 
@@ -125,7 +128,20 @@ struct RichTextLayout::Block
     std::vector<Line> lines;
     qreal maxNaturalWidth = 0; // widest paragraph on one line
     qreal contentHeight = 0;   // from the first line's top to the last line's bottom
+    std::size_t bytes = 0;     // estimated memory, for the cache's bound
 };
+
+namespace {
+
+// What a laid-out text costs in memory: Qt keeps about a dozen bytes of glyph data for every
+// character (glyph, advance, offset, attributes, clusters) besides the text itself, plus the
+// lines and the per-paragraph layout objects. Measured on CJK text it is 19 bytes a character.
+std::size_t BlockBytes(std::size_t characters, std::size_t lines, std::size_t paragraphs)
+{
+    return characters * 24 + lines * 64 + paragraphs * 512 + 256;
+}
+
+} // namespace
 
 // Blocks by everything that shapes them, least recently used dropped first.
 class RichTextLayout::BlockCache final
@@ -160,6 +176,7 @@ public:
     {
         _index.clear();
         _entries.clear();
+        _bytes = 0;
     }
 
     std::shared_ptr<const Block> Find(const Key &key)
@@ -175,7 +192,9 @@ public:
         std::shared_ptr<const Block> block = Build(key);
         _entries.emplace_front(key, block);
         _index.emplace(hash, _entries.begin());
-        if (_entries.size() > CACHE_CAPACITY) {
+        _bytes += block->bytes;
+        // The newest entry always stays, however large: its label holds it anyway.
+        while (_entries.size() > 1 && (_entries.size() > CACHE_CAPACITY || _bytes > CACHE_BYTES)) {
             const auto oldest = std::prev(_entries.end());
             const auto [from, to] = _index.equal_range(Hash(oldest->first));
             for (auto it = from; it != to; ++it) {
@@ -184,10 +203,15 @@ public:
                     break;
                 }
             }
+            _bytes -= oldest->second->bytes;
             _entries.pop_back();
         }
         return block;
     }
+
+    // Estimated bytes of the laid-out texts kept.
+    [[nodiscard]] std::size_t bytes() const { return _bytes; }
+    [[nodiscard]] std::size_t size() const { return _entries.size(); }
 
 private:
     using Entry = std::pair<Key, std::shared_ptr<const Block>>;
@@ -216,6 +240,7 @@ private:
 
     std::list<Entry> _entries; // most recently used first
     std::unordered_multimap<std::size_t, std::list<Entry>::iterator> _index;
+    std::size_t _bytes = 0;
 };
 
 std::shared_ptr<const RichTextLayout::Block> RichTextLayout::BlockCache::Build(const Key &key)
@@ -223,6 +248,7 @@ std::shared_ptr<const RichTextLayout::Block> RichTextLayout::BlockCache::Build(c
     auto block = std::make_shared<Block>();
     const QString &text = key.text.text;
     if (text.isEmpty()) {
+        block->bytes = BlockBytes(0, 0, 0);
         return block;
     }
     const std::vector<RichText::Run> &runs = key.text.runs;
@@ -326,10 +352,26 @@ std::shared_ptr<const RichTextLayout::Block> RichTextLayout::BlockCache::Build(c
             layOut(block->maxNaturalWidth);
         }
     }
+    block->bytes = BlockBytes(std::size_t(text.size()), block->lines.size(), block->paragraphs.size());
     return block;
 }
 
 RichTextLayout::RichTextLayout() : _font(DefaultFont(32)) {}
+
+std::size_t RichTextLayout::CachedTexts()
+{
+    return BlockCache::Instance().size();
+}
+
+std::size_t RichTextLayout::CachedBytes()
+{
+    return BlockCache::Instance().bytes();
+}
+
+std::size_t RichTextLayout::CacheByteBound()
+{
+    return CACHE_BYTES;
+}
 
 RichTextLayout::~RichTextLayout() = default;
 
@@ -782,9 +824,27 @@ bool RichTextLayout::PaintLayer(QPainter &painter, const QTransform &device, qre
 void RichTextLayout::PaintLines(QPainter &painter, QPointF origin)
 {
     painter.setPen(_color);
+    // Lines wholly outside the painter's clip (a long entry under a scrolled view, a repaint
+    // of part of the screen) cost their shaping and are not seen: they are skipped.
+    int first = 0;
+    int last = _visibleLines - 1;
+    if (painter.hasClipping() && _visibleLines > 8) {
+        const QRectF clip = painter.clipBoundingRect();
+        const qreal slack = PixelSizeOf(_font);
+        const qreal top = clip.top() - origin.y() - _offsetY - slack;
+        const qreal bottom = clip.bottom() - origin.y() - _offsetY + slack;
+        const std::vector<Line> &lines = _block->lines;
+        while (first <= last && lines[std::size_t(first)].top + lines[std::size_t(first)].height < top) {
+            ++first;
+        }
+        while (last >= first && lines[std::size_t(last)].top > bottom) {
+            --last;
+        }
+    }
+    _lastPaintedLines = std::max(0, last - first + 1);
     if (!Clips()) {
         const QPointF shifted = origin - QPointF(ScrollX(), 0);
-        for (int i = 0; i < _visibleLines; ++i) {
+        for (int i = first; i <= last; ++i) {
             PaintLine(painter, shifted, i);
         }
         return;
@@ -795,7 +855,7 @@ void RichTextLayout::PaintLines(QPainter &painter, QPointF origin)
         QRectF(origin.x() + _margins.left, origin.y() + ink.top(), AvailableWidth(), ink.height()),
         Qt::IntersectClip);
     const QPointF shifted = origin - QPointF(ScrollX(), 0);
-    for (int i = 0; i < _visibleLines; ++i) {
+    for (int i = first; i <= last; ++i) {
         PaintLine(painter, shifted, i);
     }
     painter.restore();

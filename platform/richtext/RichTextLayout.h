@@ -68,6 +68,11 @@ public:
 
     // The font with the CJK family first and fallbacks, at `pixelSize`.
     [[nodiscard]] static QFont DefaultFont(int pixelSize);
+    // The shared cache of laid-out texts: how many it keeps and their estimated bytes, which
+    // stay under CacheByteBound() whatever the texts' lengths.
+    [[nodiscard]] static std::size_t CachedTexts();
+    [[nodiscard]] static std::size_t CachedBytes();
+    [[nodiscard]] static std::size_t CacheByteBound();
 
     void SetText(RichText text);
     // Parses the markup with RichTextParser.
@@ -142,6 +147,8 @@ public:
     // label is drawn once into a picture that later paints blend (placed on whole device pixels),
     // which keeps still frames, scrolling and fades cheap and the overlaps of glyphs even.
     void Paint(QPainter &painter, QPointF origin, qreal alpha = 1.0);
+    // Lines the last paint drew (those outside the painter's clip are skipped).
+    [[nodiscard]] int LastPaintedLines() const { return _lastPaintedLines; }
 
 private:
     struct Paragraph;
@@ -202,6 +209,7 @@ private:
     QTransform _layerScale;         // device scale it was drawn at
     QPoint _layerOffset;            // its top-left relative to the label's device position
     bool _paintedUnchanged = false; // painted since the last change: the next paint keeps a picture
+    int _lastPaintedLines = 0;
 };
 
 } // namespace Platform

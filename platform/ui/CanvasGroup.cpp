@@ -23,7 +23,7 @@ double CanvasGroup::GroupAlpha(const ScreenObject *object)
     double alpha = 1;
     for (const ScreenObject *o = object; o; o = o->Parent()) {
         for (const auto &c : o->Components()) {
-            if (auto *g = dynamic_cast<const CanvasGroup *>(c.get()); g && g->enabled()) {
+            if (auto *g = ComponentCast<const CanvasGroup>(c.get()); g && g->enabled()) {
                 alpha *= g->_alpha;
                 if (g->ignoreParentGroups) {
                     return alpha;
@@ -38,7 +38,7 @@ bool CanvasGroup::AllowsInteraction(const ScreenObject *object)
 {
     for (const ScreenObject *o = object; o; o = o->Parent()) {
         for (const auto &c : o->Components()) {
-            if (auto *g = dynamic_cast<const CanvasGroup *>(c.get()); g && g->enabled()) {
+            if (auto *g = ComponentCast<const CanvasGroup>(c.get()); g && g->enabled()) {
                 if (!g->interactable) {
                     return false;
                 }
@@ -55,7 +55,7 @@ bool CanvasGroup::AllowsRaycasts(const ScreenObject *object)
 {
     for (const ScreenObject *o = object; o; o = o->Parent()) {
         for (const auto &c : o->Components()) {
-            if (auto *g = dynamic_cast<const CanvasGroup *>(c.get()); g && g->enabled()) {
+            if (auto *g = ComponentCast<const CanvasGroup>(c.get()); g && g->enabled()) {
                 if (!g->blocksRaycasts) {
                     return false;
                 }

@@ -45,6 +45,7 @@ void DrawList::Build()
     _buckets.clear();
     _items.clear();
     _signature = 0;
+    _visited = 0;
     if (!Engine::Exists()) {
         return;
     }
@@ -73,9 +74,10 @@ void DrawList::Build()
             _items.push_back(std::move(item));
         }
     }
-    for (const Item &item : _items) {
-        Mix(_signature, reinterpret_cast<std::uintptr_t>(item.graphic));
-        Mix(_signature, item.graphic->Revision());
+    for (Item &item : _items) {
+        std::uint64_t h = 0;
+        Mix(h, item.serial);
+        Mix(h, item.graphic->Revision());
         const QTransform &t = item.localToCanvas;
         for (double d : {t.m11(),
                          t.m12(),
@@ -89,13 +91,15 @@ void DrawList::Build()
                          item.localRect.height(),
                          item.alpha,
                          item.scaleFactor}) {
-            MixDouble(_signature, d);
+            MixDouble(h, d);
         }
         if (item.clip) {
-            MixDouble(_signature,
-                      item.clip->x() + 3 * item.clip->y() + 7 * item.clip->width()
-                          + 11 * item.clip->height());
+            for (double d : {item.clip->x(), item.clip->y(), item.clip->width(), item.clip->height()}) {
+                MixDouble(h, d);
+            }
         }
+        item.state = h;
+        Mix(_signature, h);
     }
 }
 
@@ -111,6 +115,7 @@ void DrawList::Visit(ScreenObject *object,
     if (!object->ActiveInHierarchy() || object->IsPendingDestroy()) {
         return;
     }
+    ++_visited;
     const RectTransform &r = object->rect;
     const QSizeF parentSize = parentRect.size();
     QTransform toCanvas;
@@ -138,7 +143,7 @@ void DrawList::Visit(ScreenObject *object,
         if (c->IsDestroyed() || !c->enabled()) {
             continue;
         }
-        if (auto *group = dynamic_cast<CanvasGroup *>(c.get())) {
+        if (auto *group = ComponentCast<CanvasGroup>(c.get())) {
             alpha = group->ignoreParentGroups ? group->alpha() : alpha * group->alpha();
         }
     }
@@ -146,7 +151,7 @@ void DrawList::Visit(ScreenObject *object,
         if (c->IsDestroyed() || !c->enabled()) {
             continue;
         }
-        if (auto *graphic = dynamic_cast<Graphic *>(c.get())) {
+        if (auto *graphic = ComponentCast<Graphic>(c.get())) {
             _buckets[bucket].items.push_back(Item{object,
                                                   graphic,
                                                   toCanvas,
@@ -154,7 +159,8 @@ void DrawList::Visit(ScreenObject *object,
                                                   clip,
                                                   alpha,
                                                   scaleFactor,
-                                                  _buckets[bucket].order});
+                                                  _buckets[bucket].order,
+                                                  graphic->Serial()});
         }
     }
     if (auto *mask = object->GetComponent<RectMask2D>(); mask && mask->enabled()) {

@@ -29,6 +29,8 @@ public:
         double alpha = 1;           // the groups' alpha
         double scaleFactor = 1;     // pixels per canvas unit
         int sortingOrder = 0;
+        std::uint64_t serial = 0;   // the graphic's Serial
+        std::uint64_t state = 0;    // changes when anything drawn of this item would change
     };
 
     // Collects the active, enabled graphics of the current engine's tree.
@@ -40,6 +42,8 @@ public:
     [[nodiscard]] static bool Hits(const Item &item, QPointF screenPoint);
     // Changes when anything drawn would change (geometry, alpha, graphics' revisions).
     [[nodiscard]] std::uint64_t Signature() const { return _signature; }
+    // Objects visited by the last Build, drawn or not.
+    [[nodiscard]] int visited() const { return _visited; }
 
 private:
     struct Bucket
@@ -59,6 +63,7 @@ private:
     std::vector<Bucket> _buckets;
     std::vector<Item> _items;
     std::uint64_t _signature = 0;
+    int _visited = 0;
 };
 
 } // namespace Platform

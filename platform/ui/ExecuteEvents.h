@@ -20,7 +20,7 @@ public:
             return false;
         }
         for (const auto &c : object->Components()) {
-            if (!c->IsDestroyed() && c->enabled() && dynamic_cast<Handler *>(c.get())) {
+            if (!c->IsDestroyed() && c->enabled() && ComponentCast<Handler>(c.get())) {
                 return true;
             }
         }
@@ -49,13 +49,13 @@ public:
         // Collect first: a handler may add or remove components.
         std::vector<WeakRef<Component>> targets;
         for (const auto &c : object->Components()) {
-            if (!c->IsDestroyed() && c->enabled() && dynamic_cast<Handler *>(c.get())) {
+            if (!c->IsDestroyed() && c->enabled() && ComponentCast<Handler>(c.get())) {
                 targets.push_back(c->RefAs<Component>());
             }
         }
         for (const auto &ref : targets) {
             if (Component *c = ref.Get(); c && c->enabled()) {
-                call(*dynamic_cast<Handler *>(c));
+                call(*ComponentCast<Handler>(c));
             }
         }
         return true;

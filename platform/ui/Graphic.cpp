@@ -18,6 +18,12 @@ QColor Lerp(const QColor &a, const QColor &b, double t)
 
 } // namespace
 
+std::uint64_t Graphic::NextSerial()
+{
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 void Graphic::SetColor(const QColor &color)
 {
     if (color == _color) {

@@ -49,6 +49,8 @@ public:
     }
     // Changes whenever the drawing would change; the presenter compares it to skip repaints.
     [[nodiscard]] std::uint64_t Revision() const { return _revision; }
+    // Unique for the process's life, unlike an address: tells a new graphic from a freed one.
+    [[nodiscard]] std::uint64_t Serial() const { return _serial; }
 
 protected:
     void Update() override;
@@ -66,6 +68,8 @@ private:
     bool _fadeUnscaled = false;
     bool _fading = false;
     std::uint64_t _revision = 1;
+    std::uint64_t _serial = NextSerial();
+    static std::uint64_t NextSerial();
 };
 
 } // namespace Platform

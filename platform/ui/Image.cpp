@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QPaintDevice>
 #include <QPainter>
 
 namespace Platform {
@@ -12,7 +13,18 @@ namespace Platform {
 void Image::SetPicture(const QImage &picture)
 {
     _picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    _opaque = !_picture.isNull();
+    for (int y = 0; _opaque && y < _picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(_picture.constScanLine(y));
+        for (int x = 0; x < _picture.width(); ++x) {
+            if (qAlpha(line[x]) != 255) {
+                _opaque = false;
+                break;
+            }
+        }
+    }
     _tinted = QImage();
+    _scaled = QImage();
     SetVisualDirty();
 }
 
@@ -43,7 +55,9 @@ bool Image::LoadFromData(const QByteArray &data)
 void Image::ClearPicture()
 {
     _picture = QImage();
+    _opaque = false;
     _tinted = QImage();
+    _scaled = QImage();
     SetVisualDirty();
 }
 
@@ -119,8 +133,43 @@ void Image::Paint(QPainter &painter, QSizeF size, double alpha)
         painter.fillRect(target, solid);
         return;
     }
+    // Untransformed but for scale and shift (every canvas graphic): the picture is scaled to its
+    // device pixels once and then copied, which costs a fraction of scaling it on each paint.
+    const QTransform device = painter.deviceTransform();
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0) {
+        const QRect pixels = device.mapRect(target).toAlignedRect();
+        if (!pixels.isEmpty() && qint64(pixels.width()) * pixels.height() <= (qint64(1) << 23)) {
+            const QImage &scaled = Scaled(source, pixels.size());
+            painter.save();
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.drawImage(pixels.topLeft(), scaled);
+            painter.restore();
+            return;
+        }
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, Tinted(), source);
+}
+
+const QImage &Image::Scaled(const QRectF &source, QSize pixels)
+{
+    QColor tint = EffectiveColor();
+    tint.setAlpha(255);
+    if (_scaled.isNull() || _scaled.size() != pixels || _scaledSource != source
+        || _scaledTint != tint) {
+        const QImage &tinted = Tinted();
+        const QRect part = source.toAlignedRect();
+        const QImage cut = part == tinted.rect() ? tinted : tinted.copy(part);
+        _scaled = cut.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (_opaque) {
+            // Opaque pixels copy without blending.
+            _scaled = _scaled.convertToFormat(QImage::Format_RGB32);
+        }
+        _scaledSource = source;
+        _scaledTint = tint;
+    }
+    return _scaled;
 }
 
 double Image::preferredWidth() const

@@ -52,10 +52,16 @@ public:
 
 private:
     const QImage &Tinted();
+    // The tinted picture's `source` part scaled to `pixels`, kept while they stay the same.
+    const QImage &Scaled(const QRectF &source, QSize pixels);
 
     QImage _picture;
+    bool _opaque = false; // every pixel of the picture is opaque
     QImage _tinted;
     QColor _tintedFor;
+    QImage _scaled;
+    QRectF _scaledSource;
+    QColor _scaledTint;
     double _fillAmount = 1;
 };
 

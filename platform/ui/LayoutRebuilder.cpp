@@ -13,7 +13,7 @@ template <class T> void EnabledComponents(ScreenObject *object, std::vector<T *>
     out.clear();
     for (const auto &c : object->Components()) {
         if (!c->IsDestroyed() && c->enabled()) {
-            if (auto *t = dynamic_cast<T *>(c.get())) {
+            if (auto *t = ComponentCast<T>(c.get())) {
                 out.push_back(t);
             }
         }

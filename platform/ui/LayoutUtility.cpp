@@ -21,7 +21,7 @@ double Property(const ScreenObject *object,
         if (c->IsDestroyed() || !c->enabled()) {
             continue;
         }
-        auto *element = dynamic_cast<const ILayoutElement *>(c.get());
+        auto *element = ComponentCast<const ILayoutElement>(c.get());
         if (!element) {
             continue;
         }

@@ -4,6 +4,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
 
+#include <QVarLengthArray>
+
 namespace Platform {
 
 Canvas *RectUtility::RootCanvasOf(const ScreenObject *object)
@@ -36,52 +38,92 @@ double RectUtility::ScaleFactor(const ScreenObject *object)
     return root ? root->ScaleFactor() : 1.0;
 }
 
+namespace {
+
+// Where an object sits, computed once from the top of its tree down: the rectangles of a tree
+// depend only on the objects above, so one walk up and one walk down answer every question
+// (a walk per level, each looking for canvases up to the root, made rectangles quadratic).
+struct Placement
+{
+    QSizeF parentSize;  // what the anchors refer to
+    QRectF local;       // own rectangle in local space
+    QTransform toCanvas; // local space to canvas space; only when asked for
+};
+
+Placement Place(const ScreenObject *object, bool withTransform)
+{
+    // The chain from `object` up to the root; the topmost canvas on it is the root canvas,
+    // where sizes and transforms start. Without one the root starts from the screen.
+    QVarLengthArray<const ScreenObject *, 32> chain;
+    qsizetype top = -1;
+    for (const ScreenObject *o = object; o; o = o->Parent()) {
+        if (o->GetComponent<Canvas>()) {
+            top = chain.size();
+        }
+        chain.append(o);
+    }
+    Placement p;
+    qsizetype i = top >= 0 ? top : chain.size() - 1;
+    if (top >= 0) {
+        p.parentSize = chain[i]->GetComponent<Canvas>()->CanvasSize();
+    } else {
+        p.parentSize = Screen::size();
+    }
+    p.local = chain[i]->rect.LocalRect(p.parentSize);
+    if (withTransform) {
+        const RectTransform &r = chain[i]->rect;
+        if (top >= 0) {
+            // A root canvas fills the canvas space and is never scaled.
+            p.toCanvas = QTransform::fromTranslate(-p.local.left(), -p.local.top());
+        } else {
+            const QPointF at = r.PivotInParent(p.parentSize);
+            p.toCanvas = QTransform::fromScale(r.localScale.x(), r.localScale.y())
+                         * QTransform::fromTranslate(at.x(), at.y());
+        }
+    }
+    while (i > 0) {
+        --i;
+        const RectTransform &r = chain[i]->rect;
+        const QSizeF parentSize = p.local.size();
+        if (withTransform) {
+            // The pivot in the parent's local space: from its bottom-left corner (y up).
+            const QPointF at = p.local.topLeft() + r.PivotInParent(parentSize);
+            p.toCanvas = QTransform::fromScale(r.localScale.x(), r.localScale.y())
+                         * QTransform::fromTranslate(at.x(), at.y()) * p.toCanvas;
+        }
+        p.parentSize = parentSize;
+        p.local = r.LocalRect(parentSize);
+    }
+    return p;
+}
+
+} // namespace
+
 QSizeF RectUtility::ParentSize(const ScreenObject *object)
 {
-    if (IsRootCanvasObject(object)) {
-        return object->GetComponent<Canvas>()->CanvasSize();
-    }
-    if (const ScreenObject *parent = object->Parent()) {
-        return Size(parent);
-    }
-    return Screen::size();
+    return Place(object, false).parentSize;
 }
 
 QSizeF RectUtility::Size(const ScreenObject *object)
 {
-    return object->rect.SizeIn(ParentSize(object));
+    return Place(object, false).local.size();
 }
 
 QRectF RectUtility::Rect(const ScreenObject *object)
 {
-    return object->rect.LocalRect(ParentSize(object));
+    return Place(object, false).local;
 }
 
 QTransform RectUtility::LocalToCanvas(const ScreenObject *object)
 {
-    const QSizeF parentSize = ParentSize(object);
-    const RectTransform &r = object->rect;
-    const ScreenObject *parent = object->Parent();
-    const bool stopsHere = IsRootCanvasObject(object) || !parent;
-    // Where the pivot sits in the parent's local space (root: in canvas space).
-    QPointF at = r.PivotInParent(parentSize);
-    if (!stopsHere) {
-        at += Rect(parent).topLeft(); // the parent's bottom-left corner (y up: top() is min y)
-    }
-    QTransform own = QTransform::fromScale(r.localScale.x(), r.localScale.y())
-                     * QTransform::fromTranslate(at.x(), at.y());
-    if (IsRootCanvasObject(object)) {
-        // A root canvas fills the canvas space and is never scaled.
-        const QRectF local = Rect(object);
-        return QTransform::fromTranslate(-local.left(), -local.top());
-    }
-    return stopsHere ? own : own * LocalToCanvas(parent);
+    return Place(object, true).toCanvas;
 }
 
 std::array<QPointF, 4> RectUtility::CanvasCorners(const ScreenObject *object)
 {
-    const QRectF r = Rect(object);
-    const QTransform t = LocalToCanvas(object);
+    const Placement p = Place(object, true);
+    const QRectF &r = p.local;
+    const QTransform &t = p.toCanvas;
     return {t.map(QPointF(r.left(), r.top())),
             t.map(QPointF(r.left(), r.bottom())),
             t.map(QPointF(r.right(), r.bottom())),
@@ -90,7 +132,8 @@ std::array<QPointF, 4> RectUtility::CanvasCorners(const ScreenObject *object)
 
 QRectF RectUtility::CanvasRect(const ScreenObject *object)
 {
-    return LocalToCanvas(object).mapRect(Rect(object));
+    const Placement p = Place(object, true);
+    return p.toCanvas.mapRect(p.local);
 }
 
 QRectF RectUtility::ScreenRect(const ScreenObject *object)

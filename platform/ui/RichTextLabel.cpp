@@ -318,7 +318,6 @@ QStringList RichTextLabel::LinkIds() const
 
 void RichTextLabel::Paint(QPainter &painter, QSizeF size, double alpha)
 {
-    Q_UNUSED(size);
     const QColor effective = EffectiveColor();
     const double opacity = alpha * effective.alphaF();
     if (opacity <= 0 || _layout.Text().text.isEmpty()) {
@@ -327,7 +326,10 @@ void RichTextLabel::Paint(QPainter &painter, QSizeF size, double alpha)
     QColor base = effective;
     base.setAlpha(255);
     _layout.SetColor(base);
-    Layout().Paint(painter, QPointF(0, 0), opacity);
+    // The box is the painted rectangle: no walk up the tree to find its size again.
+    _layout.SetWidth(std::max(0.0, size.width()));
+    _layout.SetHeight(std::max(0.0, size.height()));
+    _layout.Paint(painter, QPointF(0, 0), opacity);
 }
 
 QRectF RichTextLabel::PaintBounds(QSizeF size) const
@@ -337,7 +339,9 @@ QRectF RichTextLabel::PaintBounds(QSizeF size) const
         return bounds;
     }
     // Either side, whatever the alignment: cheap and never too small.
-    const double excessHeight = std::max(0.0, preferredHeight() - size.height());
+    _layout.SetWidth(std::max(0.0, size.width()));
+    _layout.SetHeight(std::max(0.0, size.height()));
+    const double excessHeight = std::max(0.0, _layout.PreferredHeight() - size.height());
     const double excessWidth = _wrap ? 0.0 : std::max(0.0, preferredWidth() - size.width());
     return bounds.adjusted(-excessWidth, -excessHeight, excessWidth, excessHeight);
 }

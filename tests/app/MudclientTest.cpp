@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,6 +56,45 @@ TEST(Mudclient, RunsFramesHeadlessAndKeepsItsDataInTheGivenFolder)
         << run.err.toStdString();
     // The engine log lands under the chosen folder, not in the user's own.
     EXPECT_TRUE(QFile::exists(dataDir.filePath(QStringLiteral("logs/mudclient.log"))));
+}
+
+// Quitting while the start-up web requests (version check, pictures) are still under way cuts
+// them cleanly: nothing crashes at exit, and under the sanitizers nothing of them leaks.
+TEST(Mudclient, QuitsCleanlyWhileItsFirstRequestsAreUnderWay)
+{
+    // Listening but never accepting: the connections are made and then wait for a reply.
+    QTcpServer host;
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    QFile shipped(QStringLiteral(MUD_SOURCE_DIR "/config/game.json"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
+    QJsonObject development = config.value(QStringLiteral("developmentServer")).toObject();
+    for (const char *key : {"apiServerIP", "jeecgBootIP"}) {
+        development.insert(QLatin1String(key), QStringLiteral("127.0.0.1"));
+    }
+    for (const char *key : {"apiServerPort", "jeecgBootPort"}) {
+        development.insert(QLatin1String(key), int(host.serverPort()));
+    }
+    config.insert(QStringLiteral("developmentServer"), development);
+    QTemporaryDir dataDir;
+    ASSERT_TRUE(dataDir.isValid());
+    const QString configPath = dataDir.filePath(QStringLiteral("game.json"));
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+
+    for (const char *frames : {"1", "3"}) {
+        const ClientRun run = RunClient({QStringLiteral("--config"),
+                                         configPath,
+                                         QStringLiteral("--frames"),
+                                         QLatin1String(frames),
+                                         QStringLiteral("--data-dir"),
+                                         dataDir.path(),
+                                         QStringLiteral("--debug")});
+        EXPECT_EQ(run.exitCode, 0) << frames << " frames: " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("开始下载图片"))) << run.err.toStdString();
+    }
 }
 
 struct DebugCase

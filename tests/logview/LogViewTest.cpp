@@ -587,15 +587,16 @@ TEST_F(LogView, TimePrefixAndMapSwitchWordAreReadableOnTheirGround)
 
 TEST_F(LogView, SecondViewDestroysItself)
 {
-    Platform::ScreenObject *second
-        = Platform::Templates::Instantiate(LogManager::LOG_VIEW_TEMPLATE, canvas);
+    const Platform::WeakRef<Platform::ScreenObject> second
+        = Platform::Templates::Instantiate(LogManager::LOG_VIEW_TEMPLATE, canvas)->Ref();
     Step();
+    EXPECT_FALSE(second.IsAlive());
     std::vector<LogManager *> views;
-    second->GetComponentsInChildren<LogManager>(views, Platform::IncludeInactive::Yes);
-    EXPECT_TRUE(views.empty());
+    canvas->GetComponentsInChildren<LogManager>(views, Platform::IncludeInactive::Yes);
+    EXPECT_EQ(views, std::vector<LogManager *>{view});
     std::vector<LogTypeManager *> managers;
-    second->GetComponentsInChildren<LogTypeManager>(managers, Platform::IncludeInactive::Yes);
-    EXPECT_TRUE(managers.empty());
+    canvas->GetComponentsInChildren<LogTypeManager>(managers, Platform::IncludeInactive::Yes);
+    EXPECT_EQ(managers, std::vector<LogTypeManager *>{channels});
     EXPECT_EQ(LogManager::Instance(), view);
     EXPECT_EQ(LogTypeManager::Instance(), channels);
 }

@@ -92,9 +92,10 @@ TEST(PopupMangerRegistry, OneManagerForTheRunThatSurvivesSceneLoads)
     Engine engine;
     engine.RegisterScene("Next", [] { PopupTestScene::MakeCanvas(); });
     PopupTestScene scene(false);
-    ScreenObject *second = Templates::Instantiate(PopupTemplates::kPopupManager);
+    const WeakRef<ScreenObject> second
+        = Templates::Instantiate(PopupTemplates::kPopupManager)->Ref();
     engine.Step(kFrame);
-    EXPECT_TRUE(second->IsDestroyed() || second->IsPendingDestroy());
+    EXPECT_FALSE(second.IsAlive());
     EXPECT_EQ(PopupManger::Instance(), scene.manager);
 
     WeakRef<PopupManger> ref = scene.manager->RefAs<PopupManger>();

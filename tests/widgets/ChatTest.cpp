@@ -361,10 +361,10 @@ TEST_F(ChatFixture, QuickSkillButtonSendsItsCommand)
 TEST_F(ChatFixture, SecondInputBarRemovesItself)
 {
     LoadChatHome();
-    Platform::ScreenObject *second
-        = Platform::Templates::Instantiate(ChatTemplates::kChatInputBar, barPlace);
+    const Platform::WeakRef<Platform::ScreenObject> second
+        = Platform::Templates::Instantiate(ChatTemplates::kChatInputBar, barPlace)->Ref();
     Step();
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second.IsAlive());
     EXPECT_EQ(ChatInputComponent::Instance(), bar);
     EXPECT_TRUE(Logged(QStringLiteral("发现重复的ChatInputComponent实例，销毁当前实例")));
 }

@@ -2,6 +2,8 @@
 #include "platform/ui/RichTextLabel.h"
 #include "widgets/MainScreenFixture.h"
 
+#include <functional>
+
 namespace {
 
 using StatusBar = MainStatusBar::StatusBar;
@@ -99,7 +101,9 @@ TEST_F(MainStatusBarTest, BarsAreFractionsOfTheFixedWidthWithTheirNumbers)
 {
     for (const BarCase &c : kBars) {
         SCOPED_TRACE(c.name);
-        (bar->*c.update)(c.virtualValue, c.current, c.max);
+        // Through std::invoke: on a direct call through the member pointer here, GCC 12's
+        // sanitizer checks a stale stack slot and reports a misaligned object that is not there.
+        std::invoke(c.update, bar, c.virtualValue, c.current, c.max);
         const StatusBar &b = bar->*c.bar;
         EXPECT_NEAR(Width(b.virtualBar), c.virtualWidth, 1e-9);
         EXPECT_NEAR(Width(b.actualBar), c.actualWidth, 1e-9);
@@ -182,10 +186,10 @@ TEST_F(MainStatusBarTest, TheAvatarOpensTheSettingsPopupInTheCoverContainer)
 
 TEST_F(MainStatusBarTest, ASecondBarDestroysItselfAndTheFirstStays)
 {
-    Platform::ScreenObject *second
-        = Platform::Templates::Instantiate(WidgetTemplates::kMainStatusBar, statusPlace);
+    const Platform::WeakRef<Platform::ScreenObject> second
+        = Platform::Templates::Instantiate(WidgetTemplates::kMainStatusBar, statusPlace)->Ref();
     Step();
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second.IsAlive());
     EXPECT_EQ(MainStatusBar::Instance(), bar);
     bar->UpdateHP(100, 50, 100);
     EXPECT_EQ(bar->hpBar.statusText->text(), QStringLiteral("气血.50/100/100"));

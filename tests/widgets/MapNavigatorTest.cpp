@@ -132,10 +132,10 @@ TEST_F(MapNavigatorTest, ClearingHidesExitsKeepsTheRoomNameAndRestartsTheColumnA
 
 TEST_F(MapNavigatorTest, ASecondNavigatorDestroysItselfAndTheFirstKeepsWorking)
 {
-    Platform::ScreenObject *second
-        = Platform::Templates::Instantiate(WidgetTemplates::kMapNavigator, exitsPlace);
+    const Platform::WeakRef<Platform::ScreenObject> second
+        = Platform::Templates::Instantiate(WidgetTemplates::kMapNavigator, exitsPlace)->Ref();
     Step();
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second.IsAlive());
     EXPECT_EQ(MapNavigator::Live(), nav);
     EXPECT_EQ(MapNavigator::Instance(), nav);
     nav->UpdateButtonText(QStringLiteral("south"), QStringLiteral("南门"));

@@ -167,9 +167,12 @@ TEST(HeaderSplit, MissingPanelsAndMissingManagerAreErrors)
     s.manager->SetTopPanelHeight(100); // nothing to lay out
     EXPECT_EQ(s.manager->GetTopPanelHeight(), 0);
 
-    auto *second = ScreenObject::Create("Second")->AddComponent<SafeAreaPanelManager>();
+    const Platform::WeakRef<SafeAreaPanelManager> second
+        = ScreenObject::Create("Second")
+              ->AddComponent<SafeAreaPanelManager>()
+              ->RefAs<SafeAreaPanelManager>();
     engine.Step(kFrame);
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second.IsAlive());
     EXPECT_EQ(SafeAreaPanelManager::Instance(), s.manager);
 }
 

@@ -208,9 +208,10 @@ TEST_F(PlayScene, ASecondRootDestroysItself)
     engine.LoadScene(HomeScene::kSceneName);
     engine.Step(kFrame);
     MainPlay *first = MainPlay::Instance();
-    auto *second = ScreenObject::Create("Another")->AddComponent<MainPlay>();
+    const Platform::WeakRef<MainPlay> second
+        = ScreenObject::Create("Another")->AddComponent<MainPlay>()->RefAs<MainPlay>();
     engine.Step(kFrame);
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second.IsAlive());
     EXPECT_EQ(MainPlay::Instance(), first);
     EXPECT_EQ(log.count("MainPlay initialized successfully!"), 1);
 }

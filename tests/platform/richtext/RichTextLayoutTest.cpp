@@ -784,4 +784,52 @@ TEST(Painting, RotatedPainterStillDraws)
     EXPECT_TRUE(InkRect(full).intersects(upright));
 }
 
+// Long lines fill the shared cache by their weight, not their number: after many of them the
+// cache keeps few, within its byte bound, while short lines are kept by the hundred.
+TEST(LayoutCache, IsBoundedByTheBytesItHolds)
+{
+    QString longText;
+    for (int i = 0; i < 16384; ++i) {
+        longText += QChar(0x4E00 + (i * 7919) % 20000);
+    }
+    for (int i = 0; i < 60; ++i) {
+        RichTextLayout layout;
+        QString text = longText;
+        text.replace(0, 6, QString::number(100000 + i));
+        layout.SetText(Platform::RichText{text, {}});
+        layout.SetWidth(1000);
+        EXPECT_GT(layout.PreferredHeight(), 1000);
+        EXPECT_LE(RichTextLayout::CachedBytes(), RichTextLayout::CacheByteBound());
+    }
+    EXPECT_LT(RichTextLayout::CachedTexts(), 60u);
+    for (int i = 0; i < 600; ++i) {
+        RichTextLayout layout;
+        layout.SetText(Platform::RichText{QStringLiteral("短句 %1").arg(i), {}});
+        layout.SetWidth(1000);
+        (void)layout.PreferredHeight();
+    }
+    EXPECT_GE(RichTextLayout::CachedTexts(), 500u);
+    EXPECT_LE(RichTextLayout::CachedBytes(), RichTextLayout::CacheByteBound());
+}
+
+// A label far taller than the painter's clip shapes only the lines inside it.
+TEST(Painting, LinesOutsideTheClipAreSkipped)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i) {
+        text += QStringLiteral("第%1行\n").arg(i);
+    }
+    RichTextLayout layout;
+    layout.SetText(Platform::RichText{text, {}});
+    layout.SetFontSize(20);
+    QImage whole(200, 200, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QPainter painter(&whole);
+    painter.setClipRect(QRect(0, 0, 200, 100));
+    layout.Paint(painter, QPointF(0, 0));
+    painter.end();
+    EXPECT_GT(layout.LastPaintedLines(), 0);
+    EXPECT_LT(layout.LastPaintedLines(), 20) << "of " << layout.LineCount();
+}
+
 } // namespace
