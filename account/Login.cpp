@@ -461,13 +461,21 @@ Platform::FrameTask Login::TapLoginRequest(QString tapAccount)
     }
     if (reply->IsSuccess() && reply->HasDataObject()) {
         const QJsonObject data = reply->data.toObject();
+        const QString username = data.value(QStringLiteral("username")).toString();
+        const QString password = data.value(QStringLiteral("password")).toString();
         if (Platform::InputField *input = usernameInput.Get()) {
-            input->SetText(data.value(QStringLiteral("username")).toString());
+            input->SetText(username);
         }
         if (Platform::InputField *input = passwordInput.Get()) {
-            input->SetText(data.value(QStringLiteral("password")).toString());
+            input->SetText(password);
         }
-        OnLoginClick();
+        // The log-in is this request's own next step: the one-request-at-a-time guard of a tap
+        // would see this task still running and send nothing.
+        if (!ValidateInput(username, password)) {
+            LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
+            co_return;
+        }
+        co_await LoginRequest(username, password);
     } else if (!reply->IsSuccess()) {
         AccountApi::ShowToast(QStringLiteral("TapTap账号登录失败：") + reply->message);
         LogUtils::LogError(QStringLiteral("TAP login failed! Message: ") + reply->message);
