@@ -1,5 +1,6 @@
 #include "account/AccountPreferences.h"
 
+#include "account/AccountApi.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
@@ -13,7 +14,7 @@ QString Key(const char *name)
 
 } // namespace
 
-void AccountPreferences::Save(int userId,
+std::shared_ptr<Platform::CredentialJob> AccountPreferences::Save(int userId,
                               const QString &username,
                               const QString &loginName,
                               const QString &password,
@@ -24,12 +25,23 @@ void AccountPreferences::Save(int userId,
     PreferenceStore::SetString(Key(USERNAME), username);
     PreferenceStore::SetString(Key(LOGIN_NAME), loginName);
     PreferenceStore::SetInt(Key(IS_VERIFIED), isVerified ? 1 : 0);
-    if (!Platform::CredentialStore::Write(Key(PASSWORD), password)) {
-        Platform::Log::Warning(QStringLiteral("The password could not be kept in the keyring."));
-    }
+    auto write = Platform::CredentialStore::WriteAsync(Key(PASSWORD), password);
     // A plain copy left by an older build must not outlive a new log-in.
     PreferenceStore::DeleteKey(Key(PASSWORD));
     PreferenceStore::Save();
+    return write;
+}
+
+bool AccountPreferences::TellIfNotRemembered(const Platform::CredentialJob &write)
+{
+    static bool told = false;
+    if (!write.IsDone() || write.Persisted() || told) {
+        return false;
+    }
+    told = true;
+    Platform::Log::Warning(QStringLiteral("The password could not be kept in the keyring."));
+    AccountApi::ShowToast(QString::fromUtf8(NOT_REMEMBERED_TOAST));
+    return true;
 }
 
 QString AccountPreferences::StoredPassword()

@@ -386,49 +386,59 @@ void BuildBackdrop(ScreenObject &root)
 void BuildRegister(ScreenObject &root)
 {
     ScreenObject *content
-        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("注册账号"), QSizeF(940, 980));
+        = PopupTemplates::BuildPopupFrame(root, QStringLiteral("注册账号"), QSizeF(940, 1120));
     // A little below the centre, so that the log-in page's title stays readable above it.
     root.rect.anchoredPosition = QPointF(0, -70);
-    // Content is 880 x 820 inside the frame.
+    // Content is 880 x 960 inside the frame.
     Text(Place(content, QStringLiteral("Hint"), 20, 20, 840, 90),
          QStringLiteral("初入江湖，先立名号。账号与密码均为6-12位字母或数字。"),
          32,
          kMuted);
-    FieldLabel(content, QStringLiteral("UserLabel"), QStringLiteral("账号"), 20, 150, 160, 120);
+    FieldLabel(content, QStringLiteral("UserLabel"), QStringLiteral("账号"), 20, 130, 160, 120);
     Platform::InputField *user = MakeInput(content,
                                            QStringLiteral("UsernameInput"),
                                            180,
-                                           150,
+                                           130,
                                            680,
                                            120,
                                            QStringLiteral("请输入账号"),
                                            Platform::InputField::ContentType::Standard);
-    FieldLabel(content, QStringLiteral("PassLabel"), QStringLiteral("密码"), 20, 310, 160, 120);
+    FieldLabel(content, QStringLiteral("PassLabel"), QStringLiteral("密码"), 20, 280, 160, 120);
     Platform::InputField *pass = MakeInput(content,
                                            QStringLiteral("PasswordInput"),
                                            180,
-                                           310,
+                                           280,
                                            680,
                                            120,
                                            QStringLiteral("请输入密码"),
                                            Platform::InputField::ContentType::Password);
+    FieldLabel(content, QStringLiteral("ConfirmLabel"), QStringLiteral("确认"), 20, 430, 160, 120);
+    Platform::InputField *confirm = MakeInput(content,
+                                              QStringLiteral("ConfirmPasswordInput"),
+                                              180,
+                                              430,
+                                              680,
+                                              120,
+                                              QStringLiteral("请再次输入密码"),
+                                              Platform::InputField::ContentType::Password);
     Platform::Button *reg = PrimaryButton(content,
                                           QStringLiteral("RegisterButton"),
                                           QStringLiteral("立 即 注 册"),
                                           20,
-                                          500,
+                                          620,
                                           840,
                                           140);
     Platform::Button *back = SecondaryButton(content,
                                              QStringLiteral("LoginButton"),
                                              QStringLiteral("已有账号，返回登录"),
                                              20,
-                                             680,
+                                             800,
                                              840,
                                              110);
     auto *screen = root.AddComponent<UI::Example::Reg>();
     screen->usernameInput = Ref(user);
     screen->passwordInput = Ref(pass);
+    screen->confirmPasswordInput = Ref(confirm);
     screen->registerButton = Ref(reg);
     screen->loginButton = Ref(back);
 }

@@ -3,6 +3,8 @@
 #include "account/AccountApi.h"
 #include "account/AccountInput.h"
 #include "account/AccountPreferences.h"
+#include "account/BusyButton.h"
+#include "account/FormKeys.h"
 #include "account/MomentManager.h"
 #include "account/UpdateManager.h"
 #include "launcher/GameLauncher.h"
@@ -12,6 +14,7 @@
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/WebRequest.h"
+#include "platform/storage/CredentialStore.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -73,12 +76,19 @@ void Login::Bind(const Platform::WeakRef<Platform::Button> &button, void (Login:
 
 void Login::Start()
 {
-    AccountPreferences::MigratePlainPassword();
     _versionTask = StartTask(CheckVersion());
 
     Bind(loginButton, &Login::OnLoginClick);
     Bind(registerButton, &Login::OnRegisterClick);
     Bind(joinQQGroupButton, &Login::OnJoinQQGroupClick);
+    {
+        Platform::WeakRef<Login> self = RefAs<Login>();
+        FormKeys::Bind(*this, {usernameInput, passwordInput}, [self] {
+            if (Login *login = self.Get()) {
+                login->OnLoginClick();
+            }
+        });
+    }
     GameLauncher *launcher = GameLauncher::Instance();
     const int versionCode
         = launcher && launcher->gameConfig() ? launcher->gameConfig()->bundleVersionCode() : 0;
@@ -113,12 +123,13 @@ void Login::Start()
 
     const QString loginNameKey = Latin(AccountPreferences::LOGIN_NAME);
     if (Platform::PreferenceStore::HasKey(loginNameKey)) {
+        const QString loginName = Platform::PreferenceStore::GetString(loginNameKey);
         if (Platform::InputField *input = usernameInput.Get()) {
-            input->SetText(Platform::PreferenceStore::GetString(loginNameKey));
+            input->SetText(loginName);
         }
-        if (Platform::InputField *input = passwordInput.Get()) {
-            input->SetText(AccountPreferences::StoredPassword());
-        }
+        // The keyring may first ask for its own password: the form stays usable meanwhile.
+        _credentialTask = StartTask(FillStoredPassword(loginName));
+        _fillTask = _credentialTask;
     }
 
     if (updateAnnouncementButton) {
@@ -187,6 +198,42 @@ Platform::FrameTask Login::CheckVersion()
     }
 }
 
+Platform::FrameTask Login::FillStoredPassword(QString loginName)
+{
+    using Platform::PreferenceStore;
+    const QString key = QString::fromLatin1(AccountPreferences::PASSWORD);
+    QString password;
+    if (PreferenceStore::HasKey(key)) {
+        // An older build kept it in the preference file: moved to the keyring, then deleted.
+        password = PreferenceStore::GetString(key);
+        auto write = Platform::CredentialStore::WriteAsync(key, password);
+        co_await write;
+        if (write->Persisted()) {
+            PreferenceStore::DeleteKey(key);
+            PreferenceStore::Save();
+        } else {
+            LogUtils::LogWarning(
+                QStringLiteral("The stored password could not be moved to the keyring."));
+        }
+    } else {
+        auto read = Platform::CredentialStore::ReadAsync(key);
+        co_await read;
+        password = read->Secret().value_or(QString());
+    }
+    // Whatever the player typed meanwhile wins.
+    Platform::InputField *user = usernameInput.Get();
+    Platform::InputField *pass = passwordInput.Get();
+    if (pass && pass->text().isEmpty() && (!user || user->text() == loginName)) {
+        pass->SetText(password);
+    }
+}
+
+Platform::FrameTask Login::KeepPassword(std::shared_ptr<Platform::CredentialJob> write)
+{
+    co_await write;
+    AccountPreferences::TellIfNotRemembered(*write);
+}
+
 bool Login::ValidateInput(const QString &username, const QString &password)
 {
     const QString problem = AccountInput::CheckCredentials(username, password);
@@ -197,28 +244,55 @@ bool Login::ValidateInput(const QString &username, const QString &password)
     return false;
 }
 
-void Login::SaveUserInfo(int userId,
-                         const QString &username,
-                         const QString &loginName,
-                         const QString &password,
-                         bool isVerified)
+std::shared_ptr<Platform::CredentialJob> Login::SaveUserInfo(int userId,
+                                                             const QString &username,
+                                                             const QString &loginName,
+                                                             const QString &password,
+                                                             bool isVerified)
 {
-    AccountPreferences::Save(userId, username, loginName, password, isVerified);
+    return AccountPreferences::Save(userId, username, loginName, password, isVerified);
 }
 
 void Login::OnLoginClick()
 {
+    // A tap before the keyring gave the stored password back waits for it, then logs in.
+    if (_fillTask.IsRunning() && passwordInput && passwordInput->text().isEmpty()) {
+        if (!_requestTask.IsRunning()) {
+            _requestTask = StartTask(LoginOncePasswordKnown());
+        }
+        return;
+    }
     const QString username = usernameInput ? usernameInput->text() : QString();
     const QString password = passwordInput ? passwordInput->text() : QString();
     if (!ValidateInput(username, password)) {
         LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
         return;
     }
+    // One request at a time: Enter pressed twice or a double tap sends one.
+    if (_requestTask.IsRunning()) {
+        return;
+    }
     _requestTask = StartTask(LoginRequest(username, password));
+}
+
+Platform::FrameTask Login::LoginOncePasswordKnown()
+{
+    {
+        const BusyButton busy(loginButton, QStringLiteral("登录中…"));
+        co_await _fillTask;
+    }
+    const QString username = usernameInput ? usernameInput->text() : QString();
+    const QString password = passwordInput ? passwordInput->text() : QString();
+    if (!ValidateInput(username, password)) {
+        LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
+        co_return;
+    }
+    co_await LoginRequest(username, password);
 }
 
 Platform::FrameTask Login::LoginRequest(QString username, QString password)
 {
+    const BusyButton busy(loginButton, QStringLiteral("登录中…"));
     const QJsonObject body{{QStringLiteral("username"), username},
                            {QStringLiteral("password"), password}};
     LogUtils::Log(QStringLiteral("Sending request to: ") + AccountApi::Url(Latin(API_ENDPOINT)));
@@ -243,7 +317,8 @@ Platform::FrameTask Login::LoginRequest(QString username, QString password)
         const int id = data.value(QStringLiteral("id")).toInt();
         const QString serviceName = data.value(QStringLiteral("username")).toString();
         const bool verified = data.value(QStringLiteral("isVerified")).toBool(false);
-        SaveUserInfo(id, serviceName, username, password, verified);
+        _credentialTask
+            = StartTask(KeepPassword(SaveUserInfo(id, serviceName, username, password, verified)));
         AccountApi::ShowToast(QStringLiteral("登录成功！"));
         if (verified) {
             if (PopupManger *popups = PopupManger::Instance()) {
@@ -256,7 +331,7 @@ Platform::FrameTask Login::LoginRequest(QString username, QString password)
                             serviceName,
                             verified ? QStringLiteral("True") : QStringLiteral("False"));
     } else if (reply->code == 500 && reply->message == QStringLiteral("用户未实名认证")) {
-        SaveUserInfo(0, username, username, password, false);
+        _credentialTask = StartTask(KeepPassword(SaveUserInfo(0, username, username, password, false)));
         AccountApi::ShowToast(QStringLiteral("请完成实名认证"));
         if (PopupManger *popups = PopupManger::Instance()) {
             popups->OpenPopup(QStringLiteral("实名认证"));
@@ -386,13 +461,21 @@ Platform::FrameTask Login::TapLoginRequest(QString tapAccount)
     }
     if (reply->IsSuccess() && reply->HasDataObject()) {
         const QJsonObject data = reply->data.toObject();
+        const QString username = data.value(QStringLiteral("username")).toString();
+        const QString password = data.value(QStringLiteral("password")).toString();
         if (Platform::InputField *input = usernameInput.Get()) {
-            input->SetText(data.value(QStringLiteral("username")).toString());
+            input->SetText(username);
         }
         if (Platform::InputField *input = passwordInput.Get()) {
-            input->SetText(data.value(QStringLiteral("password")).toString());
+            input->SetText(password);
         }
-        OnLoginClick();
+        // The log-in is this request's own next step: the one-request-at-a-time guard of a tap
+        // would see this task still running and send nothing.
+        if (!ValidateInput(username, password)) {
+            LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
+            co_return;
+        }
+        co_await LoginRequest(username, password);
     } else if (!reply->IsSuccess()) {
         AccountApi::ShowToast(QStringLiteral("TapTap账号登录失败：") + reply->message);
         LogUtils::LogError(QStringLiteral("TAP login failed! Message: ") + reply->message);

@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Platform {
+class CredentialJob;
 class Button;
 class InputField;
 class RichTextLabel;
@@ -49,7 +52,8 @@ public:
     void TapLogin(const QString &tapAccount);
     void InitTapSDK();
 
-    static void SaveUserInfo(int userId,
+    // The job keeps the password in the keyring; see AccountPreferences::Save.
+    static std::shared_ptr<Platform::CredentialJob> SaveUserInfo(int userId,
                              const QString &username,
                              const QString &loginName,
                              const QString &password,
@@ -60,6 +64,8 @@ public:
     // The running version check and log-in requests, for tests that wait on them.
     [[nodiscard]] const Platform::TaskHandle &versionCheckTask() const { return _versionTask; }
     [[nodiscard]] const Platform::TaskHandle &lastRequestTask() const { return _requestTask; }
+    // Fetching the stored password into the form, and keeping the typed one after a log-in.
+    [[nodiscard]] const Platform::TaskHandle &credentialTask() const { return _credentialTask; }
 
 protected:
     void Start() override;
@@ -67,6 +73,9 @@ protected:
 
 private:
     Platform::FrameTask CheckVersion();
+    Platform::FrameTask FillStoredPassword(QString loginName);
+    Platform::FrameTask LoginOncePasswordKnown();
+    Platform::FrameTask KeepPassword(std::shared_ptr<Platform::CredentialJob> write);
     Platform::FrameTask LoginRequest(QString username, QString password);
     Platform::FrameTask TapLoginRequest(QString tapAccount);
     Platform::FrameTask TapPlatformLogin();
@@ -75,6 +84,8 @@ private:
 
     Platform::TaskHandle _versionTask;
     Platform::TaskHandle _requestTask;
+    Platform::TaskHandle _credentialTask;
+    Platform::TaskHandle _fillTask; // the stored password on its way into the form
 };
 
 } // namespace UI::Example

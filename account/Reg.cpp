@@ -1,6 +1,8 @@
 #include "account/Reg.h"
 
 #include "account/AccountApi.h"
+#include "account/BusyButton.h"
+#include "account/FormKeys.h"
 #include "account/Login.h"
 #include "launcher/LogUtils.h"
 #include "platform/engine/ScreenObject.h"
@@ -30,6 +32,11 @@ void Reg::Start()
             }
         });
     }
+    FormKeys::Bind(*this, {usernameInput, passwordInput, confirmPasswordInput}, [self] {
+        if (Reg *reg = self.Get()) {
+            reg->OnRegisterClick();
+        }
+    });
 }
 
 void Reg::OnDestroy()
@@ -54,7 +61,39 @@ void Reg::OnRegisterClick()
         LogUtils::LogWarning(QStringLiteral("Invalid username or password format!"));
         return;
     }
+    const QString again = confirmPasswordInput ? confirmPasswordInput->text() : password;
+    if (again != password) {
+        AccountApi::ShowToast(QStringLiteral("两次输入的密码不一致"));
+        return;
+    }
+    // One request at a time: Enter pressed twice or a double tap sends one.
+    if (_requestTask.IsRunning()) {
+        return;
+    }
     _requestTask = StartTask(RegisterRequest(username, password));
+}
+
+void Reg::FillLoginForm(const QString &username)
+{
+    PopupManger *popups = PopupManger::Instance();
+    if (!popups) {
+        return;
+    }
+    for (const auto &popup : popups->activePopups) {
+        Platform::ScreenObject *object = popup.Get();
+        Login *login = object && !object->IsPendingDestroy() ? object->GetComponent<Login>()
+                                                              : nullptr;
+        if (!login) {
+            continue;
+        }
+        if (Platform::InputField *input = login->usernameInput.Get()) {
+            input->SetText(username);
+        }
+        if (Platform::InputField *input = login->passwordInput.Get()) {
+            input->SetText(QString());
+        }
+        return;
+    }
 }
 
 void Reg::OnLoginClick()
@@ -66,6 +105,7 @@ void Reg::OnLoginClick()
 
 Platform::FrameTask Reg::RegisterRequest(QString username, QString password)
 {
+    const BusyButton busy(registerButton, QStringLiteral("注册中…"));
     const QString path = QString::fromLatin1(API_ENDPOINT);
     const QJsonObject body{{QStringLiteral("username"), username},
                            {QStringLiteral("password"), password}};
@@ -89,6 +129,7 @@ Platform::FrameTask Reg::RegisterRequest(QString username, QString password)
         LogUtils::LogFormat(QStringLiteral("Register successful! User ID: {0}, Username: {1}"),
                             data.value(QStringLiteral("id")).toInt(),
                             data.value(QStringLiteral("username")).toString());
+        FillLoginForm(username);
         OnLoginClick();
     } else {
         AccountApi::ShowToast(QStringLiteral("注册失败：") + reply->message);

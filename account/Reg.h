@@ -13,8 +13,8 @@ class InputField;
 
 namespace UI::Example {
 
-// The registration form (popup "注册"): creates an account and closes itself; the player then
-// logs in on the log-in screen beneath. Nothing is stored.
+// The registration form (popup "注册"): asks for the password twice, creates the account and
+// closes itself, leaving the new name in the log-in form beneath. Nothing is stored.
 class Reg final : public Platform::Component
 {
 public:
@@ -23,6 +23,7 @@ public:
     // Scene settings.
     Platform::WeakRef<Platform::InputField> usernameInput;
     Platform::WeakRef<Platform::InputField> passwordInput;
+    Platform::WeakRef<Platform::InputField> confirmPasswordInput; // the password typed again
     Platform::WeakRef<Platform::Button> registerButton;
     Platform::WeakRef<Platform::Button> loginButton;
 
@@ -40,6 +41,8 @@ protected:
 
 private:
     Platform::FrameTask RegisterRequest(QString username, QString password);
+    // Puts the new account's name into the open log-in form, whose password field it empties.
+    void FillLoginForm(const QString &username);
 
     Platform::TaskHandle _requestTask;
 };

@@ -2,6 +2,7 @@
 
 #include "account/AccountApi.h"
 #include "account/AccountPreferences.h"
+#include "account/BusyButton.h"
 #include "account/BackToLogin.h"
 #include "account/GameLoginLine.h"
 #include "launcher/LogUtils.h"
@@ -374,6 +375,7 @@ void ServerSelect::OnEnterGameClick()
     }
     isConnectingOrConnected = true;
     SetEnterGameButtonState(false);
+    ShowConnecting(true);
     AccountApi::ShowToast(QStringLiteral("正在进入") + selectedServer->name
                           + QStringLiteral("..."));
     _connectTask = StartTask(ConnectToServerAndLogin());
@@ -404,6 +406,7 @@ Platform::FrameTask ServerSelect::ConnectToServerAndLogin()
     }
     _phase = Phase::Idle;
     isConnectingOrConnected = false;
+    ShowConnecting(false);
     AccountApi::ShowToast(QStringLiteral("连接服务器失败，请尝试选择其他服务器"));
     SetEnterGameButtonState(true);
     LogUtils::Log(QStringLiteral("Failed to connect to server ") + server.name
@@ -417,6 +420,7 @@ Platform::FrameTask ServerSelect::AwaitAnswer()
         if (_answer == Answer::Entered) {
             // The play scene or character creation takes over; the button stays grey.
             _phase = Phase::Idle;
+            ShowConnecting(false);
             co_return;
         }
         if (_answer == Answer::Refused || waited >= ANSWER_TIMEOUT_SECONDS) {
@@ -483,10 +487,29 @@ void ServerSelect::Recover(const QString &toast)
 {
     _phase = Phase::Idle;
     isConnectingOrConnected = false;
+    ShowConnecting(false);
     if (!toast.isEmpty()) {
         AccountApi::ShowToast(toast);
     }
     SetEnterGameButtonState(selectedServer.has_value());
+}
+
+void ServerSelect::ShowConnecting(bool connecting)
+{
+    Platform::RichTextLabel *caption = BusyButton::CaptionOf(enterGameButton.Get());
+    if (!caption) {
+        return;
+    }
+    if (connecting) {
+        if (!_showsConnecting) {
+            _enterCaption = caption->text();
+        }
+        caption->SetText(QString::fromUtf8(CONNECTING_TEXT));
+        _showsConnecting = true;
+    } else if (_showsConnecting) {
+        caption->SetText(_enterCaption);
+        _showsConnecting = false;
+    }
 }
 
 void ServerSelect::SendLoginMessage()

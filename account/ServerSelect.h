@@ -49,6 +49,8 @@ public:
     static constexpr const char *ACTIVE_MARKER = "Active";
     // Frame time the screen waits for the server's answer to the log-in line.
     static constexpr double ANSWER_TIMEOUT_SECONDS = 15.0;
+    // The enter-game button's caption from the press until the play scene or the failure.
+    static constexpr const char *CONNECTING_TEXT = "连接中…";
 
     // Scene settings.
     Platform::WeakRef<Platform::ScreenObject> serverButtonContainer;
@@ -120,6 +122,8 @@ private:
     void OnConnectionClosed();
     // Back to "chosen": the button enabled again, with a toast when one is given.
     void Recover(const QString &toast);
+    // Shows CONNECTING_TEXT on the enter-game button, or its own caption again.
+    void ShowConnecting(bool connecting);
 
     std::vector<Entry> _entries;
     Platform::TaskHandle _listTask;
@@ -132,6 +136,8 @@ private:
     QString _serverText; // the last game text of this log-in, plain: often why it was closed
     int _closedHandle = 0;
     int _lineHandle = 0;
+    QString _enterCaption;
+    bool _showsConnecting = false;
 };
 
 } // namespace UI::Example

@@ -3,6 +3,8 @@
 #include "account/AccountApi.h"
 #include "account/AccountInput.h"
 #include "account/AccountPreferences.h"
+#include "account/BusyButton.h"
+#include "account/FormKeys.h"
 #include "launcher/LogUtils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
@@ -95,6 +97,12 @@ void Verify::Start()
             }
         });
     }
+    Platform::WeakRef<Verify> self = RefAs<Verify>();
+    FormKeys::Bind(*this, {realNameInput, idCardInput}, [self] {
+        if (Verify *verify = self.Get()) {
+            verify->OnVerifyClick();
+        }
+    });
     LogUtils::Log(QStringLiteral("Current Verify API URL: ")
                   + AccountApi::Url(QString::fromLatin1(API_ENDPOINT)));
     LogUtils::Log(QStringLiteral("Current username for verification: ") + StoredLoginName());
@@ -132,11 +140,16 @@ void Verify::OnVerifyClick()
         AccountApi::ShowToast(QStringLiteral("用户信息获取失败，请重新登录"));
         return;
     }
+    // One request at a time: Enter pressed twice or a double tap sends one.
+    if (_requestTask.IsRunning()) {
+        return;
+    }
     _requestTask = StartTask(VerifyRequest(loginName, realName, idCard));
 }
 
 Platform::FrameTask Verify::VerifyRequest(QString loginName, QString realName, QString idCard)
 {
+    const BusyButton busy(verifyButton, QStringLiteral("认证中…"));
     const QString path = QString::fromLatin1(API_ENDPOINT);
     const QJsonObject body{{QStringLiteral("username"), loginName},
                            {QStringLiteral("realName"), realName},

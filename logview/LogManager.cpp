@@ -588,6 +588,15 @@ void BuildChannelControls(Platform::ScreenObject &root)
     channel->AddComponent<Platform::Image>()->SetColor(QColor(70, 52, 36));
     auto *dropdown = channel->AddComponent<Platform::Dropdown>();
     dropdown->SetCaptionText(AddCaption(*channel, QStringLiteral("全部")));
+    // The open list in the game's own ink and gold, not a stock light menu over the log.
+    const auto opaque = [](QColor c) {
+        c.setAlpha(255);
+        return c;
+    };
+    dropdown->listColors = {.list = Palette::kGoldDeep,
+                            .row = opaque(Palette::kPanel),
+                            .chosenRow = opaque(Palette::kPanelLight),
+                            .text = Palette::kParchment};
 
     Platform::ScreenObject *map
         = Platform::ScreenObject::Create(QStringLiteral("MapDescription"), &root);

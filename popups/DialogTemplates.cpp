@@ -143,7 +143,7 @@ void BuildNavigationItem(ScreenObject &root)
 
 void BuildNavigationClose(ScreenObject &root)
 {
-    root.rect.sizeDelta = QSizeF(240, 80);
+    root.rect.sizeDelta = QSizeF(240, PopupTemplates::kMinCloseHeight);
     PopupTemplates::AddButton(&root, QStringLiteral("关闭"), 32);
     InsetCaption(root);
     auto *size = root.AddComponent<Platform::LayoutElement>();

@@ -138,8 +138,8 @@ BuildPopupFrame(Platform::ScreenObject &root, const QString &title, QSizeF size)
                                             QStringLiteral("CloseButton"),
                                             {.anchorMin = QPointF(1, 0.5),
                                              .anchorMax = QPointF(1, 0.5),
-                                             .offsetMin = QPointF(-124, -32),
-                                             .offsetMax = QPointF(-20, 32)});
+                                             .offsetMin = QPointF(-124, -44),
+                                             .offsetMax = QPointF(-20, 44)});
     Platform::Button *button = AddButton(close, QStringLiteral("关闭"), 30);
     FitCaption(close->GetComponentInChildren<Platform::RichTextLabel>());
     Platform::WeakRef<Platform::ScreenObject> self = root.Ref();

@@ -40,6 +40,8 @@ Platform::Button *AddButton(Platform::ScreenObject *object, const QString &label
 
 // Smallest font a button or tab caption shrinks to before it ends with an ellipsis.
 inline constexpr double kMinCaptionFont = 20;
+// Every control that closes a window is at least this tall, in canvas units: a thumb's height.
+inline constexpr double kMinCloseHeight = 88;
 // Lets a one-line caption shrink to `minimum` and end with "…" when even that is too wide.
 void FitCaption(Platform::RichTextLabel *label, double minimum = kMinCaptionFont);
 

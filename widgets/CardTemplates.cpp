@@ -161,7 +161,7 @@ void BuildCard(ScreenObject &root)
     ScreenObject *close = AddRect(&root,
                                   QStringLiteral("CloseButton"),
                                   {.anchorMin = QPointF(1, 1),
-                                   .offsetMin = QPointF(-128, -76),
+                                   .offsetMin = QPointF(-128, -104),
                                    .offsetMax = QPointF(-20, -16)});
     OutOfLayout(close);
     card->closeButton
@@ -294,13 +294,13 @@ void BuildCard(ScreenObject &root)
 
     // The foot: a second way to close the card.
     ScreenObject *foot = ScreenObject::Create(QStringLiteral("Foot"), &root);
-    Sized(foot, 80);
+    Sized(foot, 96);
     ScreenObject *footClose = AddRect(foot,
                                       QStringLiteral("CloseButton"),
                                       {.anchorMin = QPointF(0.5, 0.5),
                                        .anchorMax = QPointF(0.5, 0.5),
-                                       .offsetMin = QPointF(-120, -38),
-                                       .offsetMax = QPointF(120, 38)});
+                                       .offsetMin = QPointF(-120, -44),
+                                       .offsetMax = QPointF(120, 44)});
     card->closeButtonPrefab = PopupTemplates::AddButton(footClose, QStringLiteral("离开"), 32)
                                   ->RefAs<Platform::Button>();
 

@@ -488,7 +488,10 @@ QJsonObject AutomationChannel::OpType(const QJsonObject &command)
     // As an input method delivers Chinese: first the composition, then the committed text.
     events->SendInputMethod(text.toString(), QString());
     events->SendInputMethod(QString(), text.toString());
-    events->SendKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    // "enter": false fills a field without submitting it, to show a form before its button.
+    if (command.value(QStringLiteral("enter")).toBool(true)) {
+        events->SendKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
     return {};
 }
 

@@ -26,7 +26,7 @@ class ScreenObject;
 // at the object's centre, "drag" moves by dx, dy canvas units (y up) over DRAG_FRAMES frames
 // or the given "frames" (with dx and dy 0 it is a press held that long),
 // "type" selects the input, composes and commits the text through the input method and presses
-// Return (typing into the field that is selected already starts its editing again). A path
+// Return unless "enter" is false (typing into the field that is selected already starts its editing again). A path
 // step "Name[k]" names the k-th sibling called Name, from 1. "key" sends a named key ("Up",
 // "PageUp", "End", ...) to the selected object, "wheel" turns the mouse wheel by "notches" (up
 // is positive) over the object at "path", "window" reports (and with "width" and "height"

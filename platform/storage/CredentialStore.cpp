@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QThread>
 #include <qt6keychain/keychain.h>
@@ -64,6 +65,30 @@ Outcome OutcomeOf(QKeychain::Error error)
 // The keyring is spoken to on its own thread: a keyring call that hangs (a bus that never
 // answers) then costs the main thread only the bounded wait, and the main thread never runs a
 // nested event loop that could re-enter the frame loop from its timer.
+// Closed only by tests: holds the worker before each job, as a keyring prompt would.
+class Gate final
+{
+public:
+    void Set(bool closed)
+    {
+        std::lock_guard lock(_mutex);
+        _closed = closed;
+        _changed.notify_all();
+    }
+    void WaitOpen()
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return !_closed; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _closed = false;
+};
+
+Gate s_gate;
+
 class KeyringWorker final
 {
 public:
@@ -85,6 +110,7 @@ public:
         QMetaObject::invokeMethod(
             _context,
             [answer, make = std::move(make)] {
+                s_gate.WaitOpen();
                 QKeychain::Job *job = make();
                 job->setAutoDelete(true);
                 job->setInsecureFallback(false);
@@ -119,6 +145,7 @@ private:
     // behind rather than destroyed while running.
     static void Shutdown()
     {
+        s_gate.Set(false);
         KeyringWorker *worker = std::exchange(s_worker, nullptr);
         if (!worker) {
             return;
@@ -138,13 +165,21 @@ struct CredentialState
 {
     CredentialStore::Backend backend = CredentialStore::Backend::Keyring;
     QHash<QString, QString> memory; // service + key -> secret, Memory backend only
+    QHash<QString, QString> pending; // service + key -> secret of a write not yet answered
     int waitLimitMs = 3000;
+    int asyncWaitLimitMs = 120000;
 };
 
 CredentialState &State()
 {
     static CredentialState state;
     return state;
+}
+
+// The same, for code inside CredentialJob::State, where State names that record.
+CredentialState &Shared()
+{
+    return State();
 }
 
 JobResult Run(KeyringWorker::JobFactory make)
@@ -187,9 +222,173 @@ QString MemoryKey(const QString &key)
 
 } // namespace
 
+struct CredentialJob::State
+{
+    enum class Kind
+    {
+        Read,
+        Write
+    };
+    Kind kind = Kind::Read;
+    QString key;
+    QString secret;
+    std::shared_ptr<Answer> answer; // null when no worker could be started
+    QDeadlineTimer deadline;
+    bool done = false;
+    bool persisted = false;
+    std::optional<QString> result;
+
+    void Finish(Outcome outcome, const JobResult &job)
+    {
+        done = true;
+        CredentialState &s = Shared();
+        const QString memoryKey = MemoryKey(key);
+        if (kind == Kind::Write && s.pending.value(memoryKey) == secret) {
+            s.pending.remove(memoryKey);
+        }
+        switch (outcome) {
+        case Outcome::Done:
+            persisted = kind == Kind::Write;
+            if (kind == Kind::Read) {
+                result = job.text;
+            }
+            return;
+        case Outcome::NotFound:
+            return;
+        case Outcome::Refused:
+            Log::Warning(QStringLiteral("[CredentialStore] The keyring refused \"%1\": %2")
+                             .arg(key, job.error));
+            return;
+        case Outcome::NoKeyring:
+            SwitchToMemory(job.error);
+            if (kind == Kind::Write) {
+                s.memory.insert(memoryKey, secret);
+            } else {
+                const auto found = s.memory.constFind(memoryKey);
+                if (found != s.memory.constEnd()) {
+                    result = *found;
+                }
+            }
+            return;
+        }
+    }
+};
+
+CredentialJob::CredentialJob(std::shared_ptr<State> state) : _state(std::move(state)) {}
+
+CredentialJob::~CredentialJob() = default;
+
+bool CredentialJob::IsDone() const
+{
+    State &st = *_state;
+    if (st.done) {
+        return true;
+    }
+    if (!st.answer) {
+        JobResult none;
+        none.error = QStringLiteral("no application object");
+        st.Finish(Outcome::NoKeyring, none);
+        return true;
+    }
+    {
+        std::lock_guard lock(st.answer->mutex);
+        if (st.answer->finished) {
+            const JobResult result = st.answer->result;
+            st.Finish(result.outcome, result);
+            return true;
+        }
+    }
+    if (st.deadline.hasExpired()) {
+        JobResult late;
+        late.error = QStringLiteral("no answer within %1 ms").arg(Shared().asyncWaitLimitMs);
+        st.Finish(Outcome::NoKeyring, late);
+        return true;
+    }
+    return false;
+}
+
+bool CredentialJob::Persisted() const
+{
+    return _state->done && _state->persisted;
+}
+
+std::optional<QString> CredentialJob::Secret() const
+{
+    return _state->done ? _state->result : std::nullopt;
+}
+
+namespace {
+
+std::shared_ptr<CredentialJob> StartJob(std::shared_ptr<CredentialJob::State> st,
+                                        KeyringWorker::JobFactory make)
+{
+    CredentialState &s = State();
+    if (s.backend == CredentialStore::Backend::Memory) {
+        // Already known to be unreachable: answer from memory at once.
+        JobResult none;
+        none.error = QStringLiteral("no keyring in this run");
+        st->Finish(Outcome::NoKeyring, none);
+    } else if (KeyringWorker *worker = KeyringWorker::Get()) {
+        st->answer = worker->Submit(std::move(make));
+        st->deadline = QDeadlineTimer(s.asyncWaitLimitMs);
+    }
+    return std::make_shared<CredentialJob>(std::move(st));
+}
+
+} // namespace
+
+std::shared_ptr<CredentialJob> CredentialStore::WriteAsync(const QString &key,
+                                                           const QString &secret)
+{
+    auto st = std::make_shared<CredentialJob::State>();
+    st->kind = CredentialJob::State::Kind::Write;
+    st->key = key;
+    st->secret = secret;
+    State().pending.insert(MemoryKey(key), secret);
+    return StartJob(std::move(st), [service = ServiceName(), key, secret] {
+        auto *job = new QKeychain::WritePasswordJob(service);
+        job->setKey(key);
+        job->setTextData(secret);
+        return job;
+    });
+}
+
+std::shared_ptr<CredentialJob> CredentialStore::ReadAsync(const QString &key)
+{
+    auto st = std::make_shared<CredentialJob::State>();
+    st->key = key;
+    const auto pending = State().pending.constFind(MemoryKey(key));
+    if (pending != State().pending.constEnd()) {
+        st->done = true;
+        st->result = *pending;
+        return std::make_shared<CredentialJob>(std::move(st));
+    }
+    return StartJob(std::move(st), [service = ServiceName(), key] {
+        auto *job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
+}
+
+int CredentialStore::AsyncWaitLimitMs()
+{
+    return State().asyncWaitLimitMs;
+}
+
+void CredentialStore::SetAsyncWaitLimitMs(int ms)
+{
+    State().asyncWaitLimitMs = ms < 1 ? 1 : ms;
+}
+
+void CredentialStore::HoldAnswersForTests(bool hold)
+{
+    s_gate.Set(hold);
+}
+
 bool CredentialStore::Write(const QString &key, const QString &secret)
 {
     CredentialState &s = State();
+    s.pending.remove(MemoryKey(key));
     if (s.backend == Backend::Keyring) {
         const JobResult result = Run([service = ServiceName(), key, secret] {
             auto *job = new QKeychain::WritePasswordJob(service);
@@ -214,6 +413,11 @@ bool CredentialStore::Write(const QString &key, const QString &secret)
 std::optional<QString> CredentialStore::Read(const QString &key)
 {
     CredentialState &s = State();
+    // A write still waiting for the keyring is the newest value; asking the keyring now would
+    // queue behind that write and wait as long.
+    if (const auto pending = s.pending.constFind(MemoryKey(key)); pending != s.pending.constEnd()) {
+        return *pending;
+    }
     if (s.backend == Backend::Keyring) {
         const JobResult result = Run([service = ServiceName(), key] {
             auto *job = new QKeychain::ReadPasswordJob(service);
@@ -244,6 +448,7 @@ std::optional<QString> CredentialStore::Read(const QString &key)
 bool CredentialStore::Delete(const QString &key)
 {
     CredentialState &s = State();
+    s.pending.remove(MemoryKey(key));
     if (s.backend == Backend::Keyring) {
         const JobResult result = Run([service = ServiceName(), key] {
             auto *job = new QKeychain::DeletePasswordJob(service);
@@ -295,6 +500,7 @@ void CredentialStore::ResetForTests()
     CredentialState &s = State();
     s.backend = Backend::Keyring;
     s.memory.clear();
+    s.pending.clear();
 }
 
 } // namespace Platform

@@ -105,7 +105,7 @@ void Dropdown::Show()
     auto *listCanvas = list->AddComponent<Canvas>();
     listCanvas->overrideSorting = true;
     listCanvas->sortingOrder = kListSortingOrder;
-    list->AddComponent<Image>()->SetColor(QColor(250, 250, 250));
+    list->AddComponent<Image>()->SetColor(listColors.list);
     list->rect.anchorMin = list->rect.anchorMax = QPointF(0, 0);
     list->rect.pivot = QPointF(0, 1);
     const double height = row * double(options.size());
@@ -124,7 +124,7 @@ void Dropdown::Show()
         item->rect.sizeDelta = QSizeF(0, row);
         item->rect.anchoredPosition = QPointF(0, -row * double(i));
         auto *background = item->AddComponent<Image>();
-        background->SetColor(int(i) == _value ? QColor(220, 230, 245) : QColor(250, 250, 250));
+        background->SetColor(int(i) == _value ? listColors.chosenRow : listColors.row);
         auto *button = item->AddComponent<Button>();
         const int index = int(i);
         button->onClick.AddListener([self, index] {
@@ -140,6 +140,9 @@ void Dropdown::Show()
         label->raycastTarget = false;
         label->SetFontSize(fontSize);
         label->SetVerticalAlignment(RichTextLabel::VerticalAlignment::Middle);
+        if (listColors.text.isValid()) {
+            label->SetColor(listColors.text);
+        }
         label->SetText(options[i].text);
     }
 }

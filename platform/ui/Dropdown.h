@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,15 @@ public:
     void SetCaptionText(RichTextLabel *label);
     // Height of one row of the open list, in canvas units; 0 uses the dropdown's own height.
     double itemHeight = 0;
+    // Colours of the open list; the defaults are a plain light list with dark text.
+    struct ListColors
+    {
+        QColor list{250, 250, 250};      // behind the rows
+        QColor row{250, 250, 250};       // an option
+        QColor chosenRow{220, 230, 245}; // the option chosen now
+        QColor text;                     // the options' text; invalid keeps the label's own
+    };
+    ListColors listColors;
 
     void Show();
     void Hide();

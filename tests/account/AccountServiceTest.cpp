@@ -56,6 +56,7 @@ protected:
         EXPECT_TRUE(login);
         if (login) {
             EXPECT_TRUE(WaitForTask(engine, login->versionCheckTask()));
+            EXPECT_TRUE(WaitForTask(engine, login->credentialTask()));
         }
         return login;
     }
@@ -79,6 +80,7 @@ protected:
         ASSERT_TRUE(reg);
         Fill(reg->usernameInput, name);
         Fill(reg->passwordInput, password);
+        Fill(reg->confirmPasswordInput, password);
         reg->registerButton->Press();
         ASSERT_TRUE(WaitForTask(engine, reg->lastRequestTask()));
     }
@@ -195,6 +197,7 @@ protected:
     {
         Login *login = ScreenOf<Login>(scene.Open(engine, AccountTemplates::kLogin));
         EXPECT_TRUE(login && WaitForTask(engine, login->versionCheckTask()));
+        EXPECT_TRUE(login && WaitForTask(engine, login->credentialTask()));
         return login;
     }
 

@@ -1,5 +1,6 @@
 #include "account/ServerSelect.h"
 
+#include "account/BusyButton.h"
 #include "account/CreateCharacterUI.h"
 
 #include "EntryScene.h"
@@ -12,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 
@@ -404,6 +406,49 @@ TEST_F(Entering, RefusedLogInShowsWhyAndEnablesTheButton)
     EXPECT_FALSE(Manager::SocketManager::Instance()->IsConnected());
     EXPECT_FALSE(scene.Toasts().join(u'|').contains(QStringLiteral("连接已断开")))
         << "its own close is no news to the player";
+}
+
+QString EnterCaption(ServerSelect *screen)
+{
+    Platform::RichTextLabel *label = BusyButton::CaptionOf(screen->enterGameButton.Get());
+    return label ? label->text() : QString();
+}
+
+// From the press to the answer the enter-game button says it is connecting; the answer gives
+// its caption back (under character creation, still grey).
+TEST_F(Entering, ConnectingShowsUntilTheAnswer)
+{
+    EntryScene scene(server.Port());
+    ServerSelect *screen = Enter(scene);
+    ASSERT_TRUE(screen);
+    const QString connecting = QString::fromUtf8(ServerSelect::CONNECTING_TEXT);
+    EXPECT_EQ(EnterCaption(screen), connecting) << "connected, the answer still to come";
+    game.Send(R"({"code":"200","msg":"建立角色"})");
+    ASSERT_TRUE(TestSupport::StepUntil(
+        engine,
+        [&] { return scene.IsOpen(AccountTemplates::kCreateCharacter); },
+        120,
+        1));
+    EXPECT_EQ(EnterCaption(screen), QStringLiteral("进 入 游 戏"));
+    EXPECT_FALSE(screen->enterGameButton->interactable());
+}
+
+TEST_F(ServerList, ConnectingShowsUntilTheFailureToast)
+{
+    const TestSupport::RefusedPort refused;
+    server.Set(QStringLiteral("/api/servers/list"),
+               200,
+               List({Server(1, "扬州城", refused.port(), true, "2024-03-01T10:00:00")}));
+    EntryScene scene(server.Port());
+    PreferenceStore::SetInt(QStringLiteral("IsVerified"), 1);
+    ServerSelect *screen = Open(scene);
+    ASSERT_TRUE(screen);
+    const QString own = EnterCaption(screen);
+    screen->enterGameButton->Press();
+    EXPECT_EQ(EnterCaption(screen), QString::fromUtf8(ServerSelect::CONNECTING_TEXT));
+    ASSERT_TRUE(WaitForTask(engine, screen->connectTask()));
+    EXPECT_TRUE(scene.Toasts().contains(QStringLiteral("连接服务器失败，请尝试选择其他服务器")));
+    EXPECT_EQ(EnterCaption(screen), own);
 }
 
 // An answer that never comes: after its limit of frame time the screen gives up.

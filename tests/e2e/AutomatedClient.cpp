@@ -33,6 +33,10 @@ AutomatedClient::AutomatedClient(const QStringList &arguments,
                display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     if (!display.isEmpty()) {
         env.insert(QStringLiteral("DISPLAY"), display);
+        // The test's X server has no GPU and the client paints in software: without the GL
+        // integration no GL driver is loaded (and unloaded at exit, which leak checkers cannot
+        // attribute).
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     }
     env.remove(QStringLiteral("MUDCLIENT_AUTOMATION_TOKEN"));
     process.setProcessEnvironment(env);

@@ -50,9 +50,11 @@ public:
         return false;
     }
     bool Tap(const QString &path) { return Do({{"op", "tap"}, {"path", path}}); }
+    // Fills the field without Return: the forms submit on Enter, and the tests tap their
+    // buttons themselves.
     bool Type(const QString &path, const QString &text)
     {
-        return Do({{"op", "type"}, {"path", path}, {"text", text}});
+        return Do({{"op", "type"}, {"path", path}, {"text", text}, {"enter", false}});
     }
     bool Step(int frames) { return Do({{"op", "step"}, {"frames", frames}}); }
     bool WaitFor(const QString &path, const QString &text = {})
@@ -161,13 +163,20 @@ void EnterAsNewPlayer(EntryRun &run, const QString &user, const QString &passwor
     ASSERT_TRUE(run.Opened(kRegister + QStringLiteral("RegisterButton")));
     ASSERT_TRUE(run.Type(kRegister + QStringLiteral("UsernameInput"), user));
     ASSERT_TRUE(run.Type(kRegister + QStringLiteral("PasswordInput"), password));
+    ASSERT_TRUE(run.Type(kRegister + QStringLiteral("ConfirmPasswordInput"), password));
     ASSERT_TRUE(run.Shot(QStringLiteral("注册")));
     ASSERT_TRUE(run.Tap(kRegister + QStringLiteral("RegisterButton")));
     ASSERT_TRUE(run.WaitGone(QStringLiteral("Canvas/注册")));
     ASSERT_TRUE(run.WaitFor(QStringLiteral("Canvas"), QStringLiteral("注册成功！")));
 
-    // Log in: not yet verified, so the verification form opens.
-    ASSERT_TRUE(run.Type(kLogin + QStringLiteral("UsernameInput"), user));
+    // Log in: the new name waits in the form already; not yet verified, so the verification
+    // form opens.
+    EXPECT_EQ(EntryRun::ComponentAt(run.Dump(),
+                                    kLogin + QStringLiteral("UsernameInput"),
+                                    QStringLiteral("InputField"))
+                  .value(QStringLiteral("text"))
+                  .toString(),
+              user);
     ASSERT_TRUE(run.Type(kLogin + QStringLiteral("PasswordInput"), password));
     ASSERT_TRUE(run.Tap(kLogin + QStringLiteral("LoginButton")));
     ASSERT_TRUE(run.Opened(kVerify + QStringLiteral("VerifyButton")));
@@ -248,6 +257,18 @@ TEST(Entry, ANewPlayerReachesPlayAndTheNextRunGoesStraightInWithTheSameDataFolde
         EntryRun run(config, dataDir, shots);
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.Opened(kLogin + QStringLiteral("LoginButton")));
+        // The keyring answers off the frame loop: a few frames may pass before the password.
+        const auto passwordShown = [&] {
+            return !EntryRun::ComponentAt(run.Dump(),
+                                          kLogin + QStringLiteral("PasswordInput"),
+                                          QStringLiteral("InputField"))
+                        .value(QStringLiteral("text"))
+                        .toString()
+                        .isEmpty();
+        };
+        for (int frame = 0; frame < 300 && !passwordShown(); ++frame) {
+            ASSERT_TRUE(run.Step(1));
+        }
         const QJsonObject dump = run.Dump();
         EXPECT_EQ(EntryRun::ComponentAt(dump,
                                         kLogin + QStringLiteral("UsernameInput"),

@@ -55,7 +55,7 @@ public:
     bool Tap(const QString &path) { return Do({{"op", "tap"}, {"path", path}}) && Step(2); }
     bool Type(const QString &path, const QString &text)
     {
-        return Do({{"op", "type"}, {"path", path}, {"text", text}});
+        return Do({{"op", "type"}, {"path", path}, {"text", text}, {"enter", false}});
     }
     bool Step(int frames) { return Do({{"op", "step"}, {"frames", frames}}); }
     bool WaitFor(const QString &path, const QString &text = {})

@@ -6,6 +6,7 @@
 #include "platform/ui/RectUtility.h"
 #include "platform/ui/RichTextLabel.h"
 #include "popups/ContainerResizer.h"
+#include "popups/Palette.h"
 
 #include <cmath>
 #include <numeric>
@@ -109,6 +110,32 @@ TEST_F(LogView, DropdownOffersTheThreeChannelsAndSwitchingReloadsTheChosenOne)
         EXPECT_EQ(shown, s.texts) << "option " << s.option;
         ExpectConsistentTotals(*view);
     }
+}
+
+// The open channel list is drawn in the game's palette: dark rows, parchment text, the chosen
+// channel raised, on a gold edge; never the stock light menu over the dark log.
+TEST_F(LogView, OpenChannelListUsesTheGamesPalette)
+{
+    Platform::Dropdown *dropdown = channels->logTypeDropdown.Get();
+    ASSERT_NE(dropdown, nullptr);
+    dropdown->SetValue(1);
+    dropdown->Show();
+    Platform::ScreenObject *list = dropdown->listObject();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetComponent<Platform::Image>()->color(), Palette::kGoldDeep);
+    int rows = 0;
+    for (const auto &item : list->Children()) {
+        const QColor background = item->GetComponent<Platform::Image>()->color();
+        const QColor expected = rows == 1 ? Palette::kPanelLight : Palette::kPanel;
+        EXPECT_EQ(background.rgb(), expected.rgb()) << "row " << rows;
+        EXPECT_EQ(background.alpha(), 255) << "the log must not show through";
+        auto *label = item->GetComponentInChildren<Platform::RichTextLabel>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->color(), Palette::kParchment);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3);
+    dropdown->Hide();
 }
 
 TEST_F(LogView, TheThousandAndFirstEntryPushesTheOldestOutOfChannelAndView)
