@@ -381,16 +381,31 @@ void Engine::Destroy(Component *component)
 
 void Engine::TearDown(ScreenObject *object)
 {
-    std::vector<ScreenObject *> subtree;
-    object->CollectSubtree(subtree);
-    for (ScreenObject *o : subtree) {
+    std::vector<ScreenObject *> collected;
+    object->CollectSubtree(collected);
+    // OnDisable and OnDestroy may destroy part of this subtree at once (DestroyImmediate), which
+    // frees those objects: each is reached through a reference that knows when it is gone.
+    std::vector<WeakRef<ScreenObject>> subtree;
+    subtree.reserve(collected.size());
+    for (ScreenObject *o : collected) {
+        subtree.push_back(o->Ref());
+    }
+    for (const WeakRef<ScreenObject> &ref : subtree) {
+        ScreenObject *o = ref.Get();
+        if (!o) {
+            continue;
+        }
         for (const auto &c : o->Components()) {
             if (!c->IsDestroyed()) {
                 DeactivateComponent(c.get());
             }
         }
     }
-    for (ScreenObject *o : subtree) {
+    for (const WeakRef<ScreenObject> &ref : subtree) {
+        ScreenObject *o = ref.Get();
+        if (!o) {
+            continue;
+        }
         for (const auto &c : o->Components()) {
             if (!c->IsDestroyed()) {
                 Component *raw = c.get();

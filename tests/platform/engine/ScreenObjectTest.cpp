@@ -2,8 +2,8 @@
 #include "platform/engine/Templates.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -153,4 +153,58 @@ TEST(ScreenObject, ComponentsUpdateInCreationOrderAndDestroyAlone)
     engine.Step(kFrame);
     EXPECT_EQ(o2->GetComponent<Recorder>(), nullptr);
     EXPECT_EQ(o1->GetComponent<Recorder>(), a);
+}
+
+namespace {
+
+// Destroys another object at once while its own object is being destroyed.
+class DestroysOther final : public Component
+{
+public:
+    WeakRef<ScreenObject> other;
+    void OnDestroy() override
+    {
+        g_events.push_back("first:OnDestroy");
+        if (ScreenObject *o = other.Get()) {
+            Engine::Current().DestroyImmediate(o);
+        }
+    }
+};
+
+} // namespace
+
+// An OnDestroy that destroys, at once, an object of the subtree being destroyed (here a later
+// sibling, not yet reached): that object goes once, and the rest of the teardown goes on without
+// reaching it again (it used to read the freed object).
+TEST(ScreenObject, OnDestroyMayDestroyPartOfTheSubtreeAtOnce)
+{
+    for (const bool deferred : {true, false}) {
+        g_events.clear();
+        Engine engine;
+        ScreenObject *root = ScreenObject::Create("Root");
+        ScreenObject *first = ScreenObject::Create("First", root);
+        ScreenObject *second = ScreenObject::Create("Second", root);
+        ScreenObject *leaf = ScreenObject::Create("Leaf", second);
+        first->AddComponent<DestroysOther>()->other = second->Ref();
+        second->AddComponent<Recorder>()->tag = "second";
+        leaf->AddComponent<Recorder>()->tag = "leaf";
+        ScreenObject *third = ScreenObject::Create("Third", root);
+        third->AddComponent<Recorder>()->tag = "third";
+        const WeakRef<ScreenObject> rootRef = root->Ref();
+        g_events.clear();
+        if (deferred) {
+            engine.Destroy(root);
+            engine.Step(kFrame);
+        } else {
+            engine.DestroyImmediate(root);
+        }
+        EXPECT_FALSE(rootRef.Get());
+        const auto count = [](const std::string &event) {
+            return std::count(g_events.begin(), g_events.end(), event);
+        };
+        EXPECT_EQ(count("first:OnDestroy"), 1);
+        EXPECT_EQ(count("second:OnDestroy"), 1);
+        EXPECT_EQ(count("leaf:OnDestroy"), 1);
+        EXPECT_EQ(count("third:OnDestroy"), 1);
+    }
 }
