@@ -5,18 +5,19 @@
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "logview/LogManager.h"
+#include "logview/LogTypeManager.h"
 #include "net/SocketManager.h"
-#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/Handler0.h"
+#include "net/handlers/MessageHandlerFactory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/richtext/RichTextLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "text/CustomTagProcessor.h"
-#include "logview/LogManager.h"
-#include "logview/LogTypeManager.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -235,9 +236,8 @@ QByteArray ColouredChunk()
 // that do. The target is a few milliseconds, linear in the line.
 void BM_PreprocessOneMegabyteLine(benchmark::State &state)
 {
-    const QString unit = state.range(0) == 0
-                             ? QStringLiteral("\x1b[u:cmds:]")
-                             : QStringLiteral("\x1b[u:cmds:look]看\x1b[2;37;0m");
+    const QString unit = state.range(0) == 0 ? QStringLiteral("\x1b[u:cmds:]")
+                                             : QStringLiteral("\x1b[u:cmds:look]看\x1b[2;37;0m");
     const QString line = unit.repeated(1'000'000 / unit.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(CustomTagProcessor::PreprocessCustomTags(line));
@@ -328,6 +328,9 @@ void BM_MemoryOfFullChannels(benchmark::State &state)
         state.counters["heap_growth_MiB"] = heapGrowth / (1 << 20);
         state.counters["rss_growth_MiB"] = double(rssAfter - rssBefore) / (1 << 20);
         state.counters["heap_per_text_byte"] = textBytes > 0 ? heapGrowth / double(textBytes) : 0;
+        state.counters["layout_cache_MiB"]
+            = double(Platform::RichTextLayout::CachedBytes()) / (1 << 20);
+        state.counters["layout_cache_texts"] = double(Platform::RichTextLayout::CachedTexts());
     }
 }
 
