@@ -119,21 +119,11 @@ void BuildBackpackPanel(ScreenObject &root)
     // The category row scrolls sideways once the toggles outgrow the panel's width.
     ScreenObject *strip = AddTopStrip(content, QStringLiteral("CategoryStrip"), 0, 76);
     AddImage(strip, QColor(0, 0, 0, 1), Hits::Catch); // catches the drags between toggles
-    strip->AddComponent<Platform::RectMask2D>();
-    auto *rowScroll = strip->AddComponent<Platform::ScrollRect>();
-    rowScroll->vertical = false;
-    rowScroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    rowScroll->inertia = false;
-    ScreenObject *categories = ScreenObject::Create(QStringLiteral("Categories"), strip);
-    Platform::RectTransform &rowRect = categories->rect;
-    rowRect.anchorMin = QPointF(0, 0);
-    rowRect.anchorMax = QPointF(0, 1);
-    rowRect.pivot = QPointF(0, 0.5);
-    rowRect.sizeDelta = QSizeF(0, 0);
-    rowRect.anchoredPosition = QPointF(0, 0);
-    rowScroll->SetContent(categories);
-    categories->AddComponent<Platform::ContentSizeFitter>()->horizontalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    Platform::ScrollRect *rowScroll
+        = Platform::Build::AddHorizontalScroll(strip,
+                                               QStringLiteral("Categories"),
+                                               {.mask = true, .fitContentWidth = true});
+    ScreenObject *categories = rowScroll->content();
     auto *row = categories->AddComponent<Platform::HorizontalLayoutGroup>();
     row->spacing = 10;
     row->childControlWidth = false;

@@ -62,21 +62,11 @@ ScreenObject *GrowingVerticalScroll(ScreenObject *area, const QString &contentNa
 ScreenObject *GrowingRow(ScreenObject *strip, const QString &contentName, double spacing)
 {
     CatchDrags(strip);
-    strip->AddComponent<Platform::RectMask2D>();
-    auto *scroll = strip->AddComponent<Platform::ScrollRect>();
-    scroll->vertical = false;
-    scroll->movementType = Platform::ScrollRect::MovementType::Clamped;
-    scroll->inertia = false;
-    ScreenObject *content = ScreenObject::Create(contentName, strip);
-    Platform::RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 0);
-    rect.anchorMax = QPointF(0, 1);
-    rect.pivot = QPointF(0, 0.5);
-    rect.sizeDelta = QSizeF(0, 0);
-    rect.anchoredPosition = QPointF(0, 0);
-    scroll->SetContent(content);
-    content->AddComponent<Platform::ContentSizeFitter>()->horizontalFit
-        = Platform::ContentSizeFitter::FitMode::PreferredSize;
+    ScreenObject *content
+        = Platform::Build::AddHorizontalScroll(strip,
+                                               contentName,
+                                               {.mask = true, .fitContentWidth = true})
+              ->content();
     auto *row = content->AddComponent<Platform::HorizontalLayoutGroup>();
     row->spacing = spacing;
     row->childControlWidth = false;

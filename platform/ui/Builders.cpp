@@ -26,7 +26,9 @@ ScreenObject *AddRect(ScreenObject *parent, const QString &name, const Rect &rec
 
 ScreenObject *AddFill(ScreenObject *parent, const QString &name, double inset)
 {
-    return AddRect(parent, name, {.offsetMin = QPointF(inset, inset), .offsetMax = QPointF(-inset, -inset)});
+    return AddRect(parent,
+                   name,
+                   {.offsetMin = QPointF(inset, inset), .offsetMax = QPointF(-inset, -inset)});
 }
 
 ScreenObject *AddTopStrip(ScreenObject *parent, const QString &name, double top, double height)
@@ -69,54 +71,59 @@ AddButton(ScreenObject *object, const QString &caption, double fontSize, const B
     return object->AddComponent<Button>();
 }
 
-ScrollRect *
-AddVerticalScroll(ScreenObject *viewport, const QString &contentName, const ScrollOptions &options)
+namespace {
+
+enum class Axis
 {
+    Vertical,
+    Horizontal
+};
+
+// A clamped scroll view along `axis`: the vertical content spans the viewport's width and hangs
+// from its top, the horizontal one spans its height and starts at its left edge.
+ScrollRect *AddScroll(ScreenObject *viewport,
+                      const QString &contentName,
+                      const ScrollOptions &options,
+                      Axis axis)
+{
+    const bool vertical = axis == Axis::Vertical;
     if (options.mask) {
         viewport->AddComponent<RectMask2D>();
     }
     auto *scroll = viewport->AddComponent<ScrollRect>();
-    scroll->horizontal = false;
+    scroll->horizontal = !vertical;
+    scroll->vertical = vertical;
     scroll->movementType = ScrollRect::MovementType::Clamped;
     scroll->inertia = options.inertia;
     ScreenObject *content = ScreenObject::Create(contentName, viewport);
     RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 1);
-    rect.anchorMax = QPointF(1, 1);
-    rect.pivot = QPointF(0.5, 1);
+    rect.anchorMin = vertical ? QPointF(0, 1) : QPointF(0, 0);
+    rect.anchorMax = vertical ? QPointF(1, 1) : QPointF(0, 1);
+    rect.pivot = vertical ? QPointF(0.5, 1) : QPointF(0, 0.5);
     rect.sizeDelta = options.contentSizeDelta;
     rect.anchoredPosition = options.contentPosition;
-    if (options.fitContentHeight) {
-        content->AddComponent<ContentSizeFitter>()->verticalFit
+    if (vertical ? options.fitContentHeight : options.fitContentWidth) {
+        auto *fitter = content->AddComponent<ContentSizeFitter>();
+        (vertical ? fitter->verticalFit : fitter->horizontalFit)
             = ContentSizeFitter::FitMode::PreferredSize;
     }
     scroll->SetContent(content);
     return scroll;
 }
 
+} // namespace
+
 ScrollRect *
-AddHorizontalScroll(ScreenObject *viewport, const QString &contentName, const ScrollOptions &options)
+AddVerticalScroll(ScreenObject *viewport, const QString &contentName, const ScrollOptions &options)
 {
-    if (options.mask) {
-        viewport->AddComponent<RectMask2D>();
-    }
-    auto *scroll = viewport->AddComponent<ScrollRect>();
-    scroll->vertical = false;
-    scroll->movementType = ScrollRect::MovementType::Clamped;
-    scroll->inertia = options.inertia;
-    ScreenObject *content = ScreenObject::Create(contentName, viewport);
-    RectTransform &rect = content->rect;
-    rect.anchorMin = QPointF(0, 0);
-    rect.anchorMax = QPointF(0, 1);
-    rect.pivot = QPointF(0, 0.5);
-    rect.sizeDelta = options.contentSizeDelta;
-    rect.anchoredPosition = options.contentPosition;
-    if (options.fitContentWidth) {
-        content->AddComponent<ContentSizeFitter>()->horizontalFit
-            = ContentSizeFitter::FitMode::PreferredSize;
-    }
-    scroll->SetContent(content);
-    return scroll;
+    return AddScroll(viewport, contentName, options, Axis::Vertical);
+}
+
+ScrollRect *AddHorizontalScroll(ScreenObject *viewport,
+                                const QString &contentName,
+                                const ScrollOptions &options)
+{
+    return AddScroll(viewport, contentName, options, Axis::Horizontal);
 }
 
 } // namespace Platform::Build
