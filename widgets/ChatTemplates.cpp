@@ -57,19 +57,10 @@ ScrollList AddScrollList(ScreenObject *parent)
 // A framed button with its caption, over the given rectangle of `parent`.
 Platform::Button *AddCaptionButton(ScreenObject *parent,
                                    const QString &name,
-                                   QPointF anchorMin,
-                                   QPointF anchorMax,
-                                   QPointF offsetMin,
-                                   QPointF offsetMax,
+                                   const Platform::Build::Rect &rect,
                                    const QString &caption)
 {
-    ScreenObject *object = AddRect(parent,
-                                   name,
-                                   {.anchorMin = anchorMin,
-                                    .anchorMax = anchorMax,
-                                    .offsetMin = offsetMin,
-                                    .offsetMax = offsetMax});
-    return PopupTemplates::AddButton(object, caption, 34);
+    return PopupTemplates::AddButton(AddRect(parent, name, rect), caption, 34);
 }
 
 Platform::RichTextLabel *CaptionOf(Platform::Button *button)
@@ -148,27 +139,56 @@ void BuildChatManager(ScreenObject &root)
     chat->scrollRect = list.scroll->RefAs<Platform::ScrollRect>();
 }
 
-void BuildChatPanel(ScreenObject &root)
+namespace {
+
+// A popup body of a line list over an input row: the input and its button at the foot.
+struct ListAndInputRow
 {
-    Platform::WeakRef<Platform::Button> close;
-    ScreenObject *content = PopupWithList(root, QStringLiteral("聊天"), QSizeF(1000, 1460), close);
+    ScrollList list;
+    Platform::InputField *input = nullptr;
+    Platform::Button *button = nullptr;
+};
+ListAndInputRow AddListAndInputRow(ScreenObject *content,
+                                   const QString &inputName,
+                                   const QString &placeholder,
+                                   const QString &buttonName,
+                                   const QString &caption)
+{
     constexpr double kInputRow = 96;
     ScreenObject *lines
         = AddRect(content, QStringLiteral("Lines"), {.offsetMin = QPointF(0, kInputRow + 20)});
     AddImage(lines, kListInk);
-    const ScrollList list = AddScrollList(lines);
+    ListAndInputRow parts;
+    parts.list = AddScrollList(lines);
     ScreenObject *inputObject
         = AddRect(content,
-                  QStringLiteral("ChatInput"),
+                  inputName,
                   {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(-190, kInputRow)});
-    Platform::InputField *input = AddChatInput(inputObject, QStringLiteral("说点什么……"));
-    Platform::Button *send = AddCaptionButton(content,
-                                              QStringLiteral("SendButton"),
-                                              QPointF(1, 0),
-                                              QPointF(1, 0),
-                                              QPointF(-172, 0),
-                                              QPointF(0, kInputRow),
-                                              QStringLiteral("发送"));
+    parts.input = AddChatInput(inputObject, placeholder);
+    parts.button = AddCaptionButton(content,
+                                    buttonName,
+                                    {.anchorMin = QPointF(1, 0),
+                                     .anchorMax = QPointF(1, 0),
+                                     .offsetMin = QPointF(-172, 0),
+                                     .offsetMax = QPointF(0, kInputRow)},
+                                    caption);
+    return parts;
+}
+
+} // namespace
+
+void BuildChatPanel(ScreenObject &root)
+{
+    Platform::WeakRef<Platform::Button> close;
+    ScreenObject *content = PopupWithList(root, QStringLiteral("聊天"), QSizeF(1000, 1460), close);
+    const ListAndInputRow parts = AddListAndInputRow(content,
+                                                     QStringLiteral("ChatInput"),
+                                                     QStringLiteral("说点什么……"),
+                                                     QStringLiteral("SendButton"),
+                                                     QStringLiteral("发送"));
+    const ScrollList &list = parts.list;
+    Platform::InputField *input = parts.input;
+    Platform::Button *send = parts.button;
     auto *panel = root.AddComponent<NewChatManager>();
     panel->messageContent = list.content->Ref();
     panel->messageItemPrefab = QString::fromLatin1(kChatMessageItem);
@@ -183,24 +203,15 @@ void BuildChatHistory(ScreenObject &root)
     Platform::WeakRef<Platform::Button> close;
     ScreenObject *content
         = PopupWithList(root, QStringLiteral("历史聊天记录"), QSizeF(1000, 1600), close);
-    constexpr double kSearchRow = 96;
-    ScreenObject *lines
-        = AddRect(content, QStringLiteral("Lines"), {.offsetMin = QPointF(0, kSearchRow + 20)});
-    AddImage(lines, kListInk);
-    const ScrollList list = AddScrollList(lines);
     // Beyond this snapshot: the query goes to the search over every day file.
-    ScreenObject *queryObject
-        = AddRect(content,
-                  QStringLiteral("SearchInput"),
-                  {.anchorMax = QPointF(1, 0), .offsetMax = QPointF(-190, kSearchRow)});
-    Platform::InputField *query = AddChatInput(queryObject, QStringLiteral("搜索全部记录"));
-    Platform::Button *search = AddCaptionButton(content,
-                                                QStringLiteral("SearchButton"),
-                                                QPointF(1, 0),
-                                                QPointF(1, 0),
-                                                QPointF(-172, 0),
-                                                QPointF(0, kSearchRow),
-                                                QStringLiteral("搜索"));
+    const ListAndInputRow parts = AddListAndInputRow(content,
+                                                     QStringLiteral("SearchInput"),
+                                                     QStringLiteral("搜索全部记录"),
+                                                     QStringLiteral("SearchButton"),
+                                                     QStringLiteral("搜索"));
+    const ScrollList &list = parts.list;
+    Platform::InputField *query = parts.input;
+    Platform::Button *search = parts.button;
     const Platform::WeakRef<Platform::InputField> queryRef = query->RefAs<Platform::InputField>();
     const auto run = [queryRef] {
         if (Platform::InputField *field = queryRef.Get()) {
@@ -239,20 +250,18 @@ void BuildChatInputBar(ScreenObject &root)
 
     Platform::Button *chat = AddCaptionButton(&root,
                                               QStringLiteral("ChatButton"),
-                                              QPointF(0, 0),
-                                              QPointF(0, 1),
-                                              QPointF(kPad, kPad),
-                                              QPointF(kPad + kChatWidth, -kPad),
+                                              {.anchorMax = QPointF(0, 1),
+                                               .offsetMin = QPointF(kPad, kPad),
+                                               .offsetMax = QPointF(kPad + kChatWidth, -kPad)},
                                               QStringLiteral("聊天"));
     // From the right edge: automatic casting, skill selection, the quick-skill fold-out.
     const auto side = [&](int slot, const QString &name, const QString &caption) {
         const double right = -(kPad + slot * (kSideWidth + kPad));
         return AddCaptionButton(&root,
                                 name,
-                                QPointF(1, 0),
-                                QPointF(1, 1),
-                                QPointF(right - kSideWidth, kPad),
-                                QPointF(right, -kPad),
+                                {.anchorMin = QPointF(1, 0),
+                                 .offsetMin = QPointF(right - kSideWidth, kPad),
+                                 .offsetMax = QPointF(right, -kPad)},
                                 caption);
     };
     Platform::Button *autoSkills
@@ -269,36 +278,31 @@ void BuildChatInputBar(ScreenObject &root)
         &root,
         QStringLiteral("InputGroup"),
         {.offsetMin = QPointF(middleLeft, kPad), .offsetMax = QPointF(middleRight, -kPad)});
-    Platform::Button *mode = AddCaptionButton(group,
-                                              QStringLiteral("ModeButton"),
-                                              QPointF(0, 0),
-                                              QPointF(0, 1),
-                                              QPointF(0, 0),
-                                              QPointF(kModeWidth, 0),
-                                              QString::fromUtf8(
-                                                  ChatInputComponent::COMMAND_MODE_CAPTION));
+    Platform::Button *mode
+        = AddCaptionButton(group,
+                           QStringLiteral("ModeButton"),
+                           {.anchorMax = QPointF(0, 1), .offsetMax = QPointF(kModeWidth, 0)},
+                           QString::fromUtf8(ChatInputComponent::COMMAND_MODE_CAPTION));
     ScreenObject *inputObject
         = AddRect(group,
                   QStringLiteral("ChatInput"),
                   {.offsetMin = QPointF(kModeWidth + kPad, 0),
                    .offsetMax = QPointF(-(kSendWidth + kHistoryWidth + 2 * kPad), 0)});
-    Platform::InputField *input = AddChatInput(
-        inputObject, QString::fromUtf8(ChatInputComponent::COMMAND_PLACEHOLDER));
+    Platform::InputField *input
+        = AddChatInput(inputObject, QString::fromUtf8(ChatInputComponent::COMMAND_PLACEHOLDER));
     input->keepFocusOnSubmit = true; // Enter sends, and the next command can follow at once
-    Platform::Button *history = AddCaptionButton(group,
-                                                 QStringLiteral("HistoryButton"),
-                                                 QPointF(1, 0),
-                                                 QPointF(1, 1),
-                                                 QPointF(-(kSendWidth + kPad + kHistoryWidth), 0),
-                                                 QPointF(-(kSendWidth + kPad), 0),
-                                                 QStringLiteral("历史"));
-    Platform::Button *send = AddCaptionButton(group,
-                                              QStringLiteral("SendButton"),
-                                              QPointF(1, 0),
-                                              QPointF(1, 1),
-                                              QPointF(-kSendWidth, 0),
-                                              QPointF(0, 0),
-                                              QStringLiteral("发送"));
+    Platform::Button *history
+        = AddCaptionButton(group,
+                           QStringLiteral("HistoryButton"),
+                           {.anchorMin = QPointF(1, 0),
+                            .offsetMin = QPointF(-(kSendWidth + kPad + kHistoryWidth), 0),
+                            .offsetMax = QPointF(-(kSendWidth + kPad), 0)},
+                           QStringLiteral("历史"));
+    Platform::Button *send
+        = AddCaptionButton(group,
+                           QStringLiteral("SendButton"),
+                           {.anchorMin = QPointF(1, 0), .offsetMin = QPointF(-kSendWidth, 0)},
+                           QStringLiteral("发送"));
 
     // The history folds out upwards over the lower panels, newest first at the foot.
     const double historyHeight = ChatInputComponent::HISTORY_ROWS * kHistoryRowHeight + 24;
@@ -315,13 +319,13 @@ void BuildChatInputBar(ScreenObject &root)
     std::vector<Platform::WeakRef<Platform::Button>> rows;
     for (int k = 0; k < ChatInputComponent::HISTORY_ROWS; ++k) {
         const double bottom = 12 + k * kHistoryRowHeight;
-        Platform::Button *row = AddCaptionButton(historyPanel,
-                                                 QStringLiteral("HistoryRow%1").arg(k),
-                                                 QPointF(0, 0),
-                                                 QPointF(1, 0),
-                                                 QPointF(12, bottom + 4),
-                                                 QPointF(-12, bottom + kHistoryRowHeight - 4),
-                                                 QString());
+        Platform::Button *row
+            = AddCaptionButton(historyPanel,
+                               QStringLiteral("HistoryRow%1").arg(k),
+                               {.anchorMax = QPointF(1, 0),
+                                .offsetMin = QPointF(12, bottom + 4),
+                                .offsetMax = QPointF(-12, bottom + kHistoryRowHeight - 4)},
+                               QString());
         Platform::RichTextLabel *label = CaptionOf(row);
         label->SetRichText(false); // a typed command is shown as typed
         label->SetEnableWordWrapping(false);
