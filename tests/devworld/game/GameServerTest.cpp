@@ -8,6 +8,7 @@
 #include "WorldHttp.h"
 #include "WorldOptions.h"
 #include "WorldProcess.h"
+#include "support/ProtocolCodes.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -452,38 +453,10 @@ TEST_F(GameServerTest, AShortWalkSendsRoomExitsMapPeopleAndStatus)
 
 TEST_F(GameServerTest, OneScriptedSessionReachesEveryCode)
 {
-    const QStringList all{"0",
-                          "001",
-                          "002",
-                          "003",
-                          "004",
-                          "007",
-                          "008",
-                          "009",
-                          "012",
-                          "020",
-                          "022",
-                          "100",
-                          "200",
-                          "405",
-                          "all_family",
-                          "beibao_system",
-                          "day_quest",
-                          "equip_ui",
-                          "family_layout",
-                          "fight_end",
-                          "fight_start",
-                          "game_shop",
-                          "man_base_info",
-                          "myscore",
-                          "new_player_quest",
-                          "remove_world_object_button",
-                          "skills_popup",
-                          "update_obj_data",
-                          "world_object_button",
-                          "导航弹窗",
-                          "弹窗1",
-                          "招式"};
+    QStringList all;
+    for (const char *code : TestSupport::kProtocolCodes) {
+        all << QString::fromUtf8(code);
+    }
     GameClient client;
     EnterAsNewCharacter(client, QStringLiteral("郭靖"));
     // Each step: a command and the code its answer must carry.
@@ -1016,26 +989,28 @@ TEST_F(GameServerTest, TheTrainingDummyLastsItsMovesAndEndsRightAfterTheLast)
     ASSERT_TRUE(client.WaitForCode(QStringLiteral("world_object_button")));
     client.Command(QStringLiteral("look_npc muren"));
     ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
-        return line.code == QStringLiteral("008") && line.msg.contains(QStringLiteral("fight muren"));
+        return line.code == QStringLiteral("008")
+               && line.msg.contains(QStringLiteral("fight muren"));
     }));
     client.Command(QStringLiteral("fight muren"));
     ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_start")));
     // The fast world's rounds would have come many times over by now.
     EXPECT_FALSE(client.WaitForCode(QStringLiteral("fight_end"), 600));
-    const QStringList moves{"perform sword.zhici", "perform unarmed.chongquan",
+    const QStringList moves{"perform sword.zhici",
+                            "perform unarmed.chongquan",
                             "perform sword.canghai"};
     for (int i = 0; i < 5; ++i) {
         client.Command(moves[i % 3]);
-        ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
-            return line.code == QStringLiteral("022");
-        }));
+        ASSERT_TRUE(client.ReadUntil(
+            [](const GameClient::Line &line) { return line.code == QStringLiteral("022"); }));
     }
     EXPECT_FALSE(client.WaitForCode(QStringLiteral("fight_end"), 300));
     client.Command(moves[2]);
     ASSERT_TRUE(client.WaitForCode(QStringLiteral("fight_end")));
     client.Command(moves[0]);
     ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
-        return line.code == QStringLiteral("405") && line.msg.contains(QStringLiteral("不在战斗中"));
+        return line.code == QStringLiteral("405")
+               && line.msg.contains(QStringLiteral("不在战斗中"));
     }));
     // A second round of practice, ended early.
     client.Command(QStringLiteral("fight muren"));
@@ -1062,7 +1037,9 @@ TEST_F(GameServerTest, TheMoveListGroupsTheMovesOfEverySkill)
     }
     EXPECT_EQ(groups.size(), 3);
     EXPECT_EQ(commands,
-              (QStringList{"perform sword.jiujian", "perform sword.canghai", "perform sword.zhici",
+              (QStringList{"perform sword.jiujian",
+                           "perform sword.canghai",
+                           "perform sword.zhici",
                            "perform unarmed.chongquan"}));
 }
 
@@ -1075,15 +1052,20 @@ TEST_F(GameServerTest, EveryItemActionIsAnswered)
     client.Command(QStringLiteral("new_inventory_beibao"));
     ASSERT_TRUE(client.WaitForCode(QStringLiteral("beibao_system")));
     const QJsonArray items = Last(client, QStringLiteral("beibao_system"))
-                                 .value("data").toObject().value("data").toObject()
-                                 .value("context").toArray();
+                                 .value("data")
+                                 .toObject()
+                                 .value("data")
+                                 .toObject()
+                                 .value("context")
+                                 .toArray();
     const QJsonObject baozi = ItemOf(items, QStringLiteral("u1"));
     const QJsonObject medicine = ItemOf(items, QStringLiteral("u2"));
     EXPECT_EQ(baozi.value("cmd").toString(), QStringLiteral("use 1 u1"));
     EXPECT_EQ(baozi.value("cmds").toArray().at(0).toObject().value("cmd").toString(), QString());
     EXPECT_EQ(medicine.value("cmds").toArray().at(0).toObject().value("cmd").toString(),
               QStringLiteral("use 1 u2"));
-    EXPECT_EQ(ItemOf(items, QStringLiteral("u6")).value("classify").toString(), QStringLiteral("兵器"));
+    EXPECT_EQ(ItemOf(items, QStringLiteral("u6")).value("classify").toString(),
+              QStringLiteral("兵器"));
 
     const auto amountAfter = [&client](const QString &command, const QString &uid) {
         client.Command(command);
@@ -1108,9 +1090,11 @@ TEST_F(GameServerTest, EveryItemActionIsAnswered)
     EXPECT_EQ(amountAfter(QStringLiteral("store u2 2"), QStringLiteral("u2")), 1);
     ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
         return line.code == QStringLiteral("update_obj_data")
-               && line.envelope.value("data").toObject().value("inv_type") == QStringLiteral("cangku");
+               && line.envelope.value("data").toObject().value("inv_type")
+                      == QStringLiteral("cangku");
     }));
-    const QJsonObject stored = Last(client, QStringLiteral("update_obj_data")).value("data").toObject();
+    const QJsonObject stored
+        = Last(client, QStringLiteral("update_obj_data")).value("data").toObject();
     EXPECT_EQ(stored.value("inv_type").toString(), QStringLiteral("cangku"));
     EXPECT_EQ(stored.value("amount").toInt(), 2);
     const QString storedUid = stored.value("unique_id").toString();
@@ -1122,16 +1106,30 @@ TEST_F(GameServerTest, EveryItemActionIsAnswered)
     // The equipment screen lists both swords; choosing the other one wields it instead.
     client.Command(QStringLiteral("equip_ui"));
     ASSERT_TRUE(client.WaitForCode(QStringLiteral("equip_ui")));
-    QJsonArray buttons
-        = Last(client, QStringLiteral("equip_ui")).value("data").toObject().value("choose_equip_buttons").toArray();
+    QJsonArray buttons = Last(client, QStringLiteral("equip_ui"))
+                             .value("data")
+                             .toObject()
+                             .value("choose_equip_buttons")
+                             .toArray();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[1].toObject().value("cmd").toString(), QStringLiteral("wield u6"));
     client.Command(QStringLiteral("wield u6"));
     ASSERT_TRUE(client.ReadUntil([](const GameClient::Line &line) {
         return line.code == QStringLiteral("equip_ui")
-               && line.envelope.value("data").toObject().value("choose_equip_buttons").toArray()
-                      .at(1).toObject().value("cmd").toString() == QStringLiteral("unwield u6");
+               && line.envelope.value("data")
+                          .toObject()
+                          .value("choose_equip_buttons")
+                          .toArray()
+                          .at(1)
+                          .toObject()
+                          .value("cmd")
+                          .toString()
+                      == QStringLiteral("unwield u6");
     }));
-    buttons = Last(client, QStringLiteral("equip_ui")).value("data").toObject().value("choose_equip_buttons").toArray();
+    buttons = Last(client, QStringLiteral("equip_ui"))
+                  .value("data")
+                  .toObject()
+                  .value("choose_equip_buttons")
+                  .toArray();
     EXPECT_EQ(buttons[0].toObject().value("cmd").toString(), QStringLiteral("wield u3"));
 }

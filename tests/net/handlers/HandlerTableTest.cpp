@@ -1,10 +1,10 @@
 #include "net/handlers/HandlerTable.h"
 
 #include "net/handlers/MessageHandlerFactory.h"
+#include "support/ProtocolCodes.h"
 #include "tests/net/DebugLog.h"
 
 #include <gtest/gtest.h>
-#include <set>
 
 using Manager::Factories::HandlerTable;
 using Manager::Factories::MessageHandlerFactory;
@@ -12,40 +12,7 @@ using Manager::Factories::MessageHandlerFactory;
 namespace {
 
 // Every code the game server may send, as the protocol lists them: 32 codes, 32 handlers.
-const char *const kProtocolCodes[] = {
-    "0",
-    "001",
-    "002",
-    "003",
-    "004",
-    "007",
-    "008",
-    "009",
-    "012",
-    "020",
-    "022",
-    "100",
-    "200",
-    "405",
-    "all_family",
-    "beibao_system",
-    "day_quest",
-    "equip_ui",
-    "family_layout",
-    "fight_end",
-    "fight_start",
-    "game_shop",
-    "man_base_info",
-    "myscore",
-    "new_player_quest",
-    "remove_world_object_button",
-    "skills_popup",
-    "update_obj_data",
-    "world_object_button",
-    "导航弹窗",
-    "弹窗1",
-    "招式",
-};
+using TestSupport::kProtocolCodes;
 
 TEST(HandlerTable, EveryCodeTheServerSendsHasAHandlerAndNoOtherIsRegistered)
 {
