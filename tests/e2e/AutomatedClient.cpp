@@ -72,6 +72,20 @@ QJsonObject AutomatedClient::Ask(const QByteArray &line)
     return doc.object();
 }
 
+bool AutomatedClient::Do(const QJsonObject &command, QJsonObject *reply)
+{
+    const QJsonObject answer = Ask(QJsonDocument(command).toJson(QJsonDocument::Compact));
+    if (reply) {
+        *reply = answer;
+    }
+    if (answer.value(QStringLiteral("ok")).toBool()) {
+        return true;
+    }
+    ADD_FAILURE() << QJsonDocument(command).toJson(QJsonDocument::Compact).constData() << " -> "
+                  << QJsonDocument(answer).toJson(QJsonDocument::Compact).constData();
+    return false;
+}
+
 QJsonObject AutomatedClient::Entry(const QJsonObject &dump, const QString &path)
 {
     for (const QJsonValue &v : dump.value(QStringLiteral("objects")).toArray()) {

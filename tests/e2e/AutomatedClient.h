@@ -31,6 +31,9 @@ public:
 
     // Sends one command line and returns its reply (empty, with a test failure, when none came).
     QJsonObject Ask(const QByteArray &line);
+    // Sends one command; false, with the command and its reply in a test failure, when it was
+    // refused. `reply` (when given) receives the reply either way.
+    bool Do(const QJsonObject &command, QJsonObject *reply = nullptr);
     // The dump entry with that path, or an empty object.
     [[nodiscard]] static QJsonObject Entry(const QJsonObject &dump, const QString &path);
     // The first component of that kind in a dump entry, or an empty object.

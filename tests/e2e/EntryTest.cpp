@@ -38,17 +38,7 @@ public:
     [[nodiscard]] bool Started() const { return _client.started; }
 
     // Sends a command; false (with the reply in the failure) when it was refused.
-    bool Do(const QJsonObject &command)
-    {
-        const QJsonObject reply
-            = _client.Ask(QJsonDocument(command).toJson(QJsonDocument::Compact));
-        if (reply.value(QStringLiteral("ok")).toBool()) {
-            return true;
-        }
-        ADD_FAILURE() << QJsonDocument(command).toJson(QJsonDocument::Compact).constData() << " -> "
-                      << QJsonDocument(reply).toJson(QJsonDocument::Compact).constData();
-        return false;
-    }
+    bool Do(const QJsonObject &command) { return _client.Do(command); }
     bool Tap(const QString &path) { return Do({{"op", "tap"}, {"path", path}}); }
     // Fills the field without Return: the forms submit on Enter, and the tests tap their
     // buttons themselves.

@@ -41,17 +41,7 @@ public:
 
     [[nodiscard]] bool Started() const { return _client.started; }
 
-    bool Do(const QJsonObject &command)
-    {
-        const QJsonObject reply
-            = _client.Ask(QJsonDocument(command).toJson(QJsonDocument::Compact));
-        if (reply.value(QStringLiteral("ok")).toBool()) {
-            return true;
-        }
-        ADD_FAILURE() << QJsonDocument(command).toJson(QJsonDocument::Compact).constData() << " -> "
-                      << QJsonDocument(reply).toJson(QJsonDocument::Compact).constData();
-        return false;
-    }
+    bool Do(const QJsonObject &command) { return _client.Do(command); }
     bool Tap(const QString &path) { return Do({{"op", "tap"}, {"path", path}}) && Step(2); }
     bool Type(const QString &path, const QString &text)
     {

@@ -62,16 +62,7 @@ public:
     {
     }
 
-    bool Do(const QJsonObject &command)
-    {
-        last = client.Ask(QJsonDocument(command).toJson(QJsonDocument::Compact));
-        if (last.value(QStringLiteral("ok")).toBool()) {
-            return true;
-        }
-        ADD_FAILURE() << QJsonDocument(command).toJson(QJsonDocument::Compact).constData() << " -> "
-                      << QJsonDocument(last).toJson(QJsonDocument::Compact).constData();
-        return false;
-    }
+    bool Do(const QJsonObject &command) { return client.Do(command, &last); }
     bool Tap(const QString &path) { return Do({{"op", "tap"}, {"path", path}}); }
     bool Step(int frames) { return Do({{"op", "step"}, {"frames", frames}}); }
     // Waits, in real time, for an object to be shown.
