@@ -2,6 +2,7 @@
 // handler into the three channels, their files and the view, and frame times while a loopback
 // server streams coloured text. Run with --soak_seconds=60 for the full soak (default 10).
 
+#include "bench/BenchMain.h"
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
@@ -386,24 +387,8 @@ BENCHMARK(BM_PreSceneCacheReplay)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--soak_seconds=", 15) == 0) {
-            g_soakSeconds = std::max(1.0, std::atof(argv[i] + 15));
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir dataDir;
-    qputenv("MUDCLIENT_DATA_DIR", dataDir.path().toUtf8());
-    int restCount = int(rest.size());
-    QApplication app(restCount, rest.data());
-    benchmark::RegisterBenchmark("BM_MemoryOfFullChannels", BM_MemoryOfFullChannels)->Iterations(1);
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunScreenBenchmarks(argc, argv, &g_soakSeconds, [] {
+        benchmark::RegisterBenchmark("BM_MemoryOfFullChannels", BM_MemoryOfFullChannels)
+            ->Iterations(1);
+    });
 }

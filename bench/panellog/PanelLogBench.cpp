@@ -6,6 +6,7 @@
 
 #include "app/HomeScene.h"
 #include "app/TemplateCatalogue.h"
+#include "bench/BenchMain.h"
 #include "launcher/GameConfig.h"
 #include "launcher/GameLauncher.h"
 #include "launcher/MainThreadDispatcher.h"
@@ -158,14 +159,5 @@ BENCHMARK(BM_PlayScreenFrameUnderStream)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir dataDir;
-    qputenv("MUDCLIENT_DATA_DIR", dataDir.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunScreenBenchmarks(argc, argv);
 }

@@ -3,7 +3,7 @@
 // many chat lines, and the memory the text layout cache holds for long lines.
 
 #include "PlayClient.h"
-
+#include "bench/BenchMain.h"
 #include "platform/richtext/RichTextLayout.h"
 #include "widgets/ChatManager.h"
 #include "widgets/NPCManager.h"
@@ -149,10 +149,11 @@ void BM_PeopleList1000(benchmark::State &state)
         }
         QJsonArray people;
         for (int i = 0; i < 1000; ++i) {
-            people.append(QJsonObject{{"name", kEsc + "[1;36m江湖客" + QString::number(i) + kEsc + "[2;37;0m"},
-                                      {"cmd", "look_npc npc" + QString::number(i)},
-                                      {"other_info", i % 2 ? "男性" : "女性"},
-                                      {"type", "npc"}});
+            people.append(QJsonObject{
+                {"name", kEsc + "[1;36m江湖客" + QString::number(i) + kEsc + "[2;37;0m"},
+                {"cmd", "look_npc npc" + QString::number(i)},
+                {"other_info", i % 2 ? "男性" : "女性"},
+                {"type", "npc"}});
         }
         const QByteArray envelope
             = QJsonDocument(QJsonObject{{"code", "world_object_button"}, {"data", people}})
@@ -164,7 +165,8 @@ void BM_PeopleList1000(benchmark::State &state)
             for (int f = 0; f < 30; ++f) {
                 worst = std::max(worst, s.TimedStep());
             }
-            state.counters["worst_frame_ms"] = std::max(state.counters["worst_frame_ms"].value, worst);
+            state.counters["worst_frame_ms"]
+                = std::max(state.counters["worst_frame_ms"].value, worst);
         }
         state.counters["envelope_bytes"] = double(envelope.size());
     }
@@ -182,9 +184,11 @@ void BM_ChatBurst(benchmark::State &state)
         }
         QByteArray burst;
         for (int i = 0; i < 300; ++i) {
-            burst += QJsonDocument(QJsonObject{{"code", "100"},
-                                               {"msg", kEsc + "[1;32m【闲聊】张三" + kEsc
-                                                           + "[2;37;0m：今天天气不错 " + QString::number(i)}})
+            burst += QJsonDocument(
+                         QJsonObject{{"code", "100"},
+                                     {"msg",
+                                      kEsc + "[1;32m【闲聊】张三" + kEsc + "[2;37;0m：今天天气不错 "
+                                          + QString::number(i)}})
                          .toJson(QJsonDocument::Compact)
                      + "\r\n";
         }
@@ -237,23 +241,5 @@ BENCHMARK(BM_LayoutCacheLongLines)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--soak_seconds=", 15) == 0) {
-            g_soakSeconds = std::max(1.0, std::atof(argv[i] + 15));
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir dataDir;
-    qputenv("MUDCLIENT_DATA_DIR", dataDir.path().toUtf8());
-    int restCount = int(rest.size());
-    QApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunScreenBenchmarks(argc, argv, &g_soakSeconds);
 }
