@@ -115,9 +115,41 @@ private:
         case u't':
             ++_p;
             return true;
+        case u'u':
+            return UnicodeEscape();
         default:
-            return false; // \u escapes may hold surrogates: the reader's call
+            return false;
         }
+    }
+
+    // \uXXXX outside the surrogates: how a JSON writer spells ESC and the other control
+    // characters of coloured text, so common enough that leaving it to the reader would read
+    // every coloured envelope twice. Surrogate halves, paired or not, are the reader's call.
+    bool UnicodeEscape()
+    {
+        if (_end - _p < 5) {
+            return false;
+        }
+        char16_t value = 0;
+        for (int i = 1; i <= 4; ++i) {
+            const char16_t c = _p[i].unicode();
+            int digit = 0;
+            if (c >= u'0' && c <= u'9') {
+                digit = c - u'0';
+            } else if (c >= u'a' && c <= u'f') {
+                digit = c - u'a' + 10;
+            } else if (c >= u'A' && c <= u'F') {
+                digit = c - u'A' + 10;
+            } else {
+                return false;
+            }
+            value = char16_t(value * 16 + digit);
+        }
+        if (QChar::isSurrogate(value)) {
+            return false;
+        }
+        _p += 5;
+        return true;
     }
 
     // -?(0|[1-9][0-9]*)(\.[0-9]+)? with at most 15 digits: always a finite double.

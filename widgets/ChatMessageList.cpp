@@ -116,9 +116,12 @@ void ChatMessageList::Append(ChatMessageData line, int limit)
         DropOldest();
     }
     SetContentHeight(ContentHeight());
-    RefreshRows();
+    // Following, the scroll to the bottom refreshes the rows itself: once per line is enough when
+    // a burst brings dozens of lines in one frame.
     if (_following == Following::Newest && !isUserScrolling) {
         ScrollToBottom();
+    } else {
+        RefreshRows();
     }
 }
 

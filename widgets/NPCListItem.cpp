@@ -76,8 +76,10 @@ void NPCListItem::UpdateData(const NPCManager::NPCData *data)
     if (Platform::RichTextLabel *label = nameText.Get()) {
         label->SetText(data->name);
     }
-    LogUtils::Log(QStringLiteral("更新NPC项：") + data->name + QStringLiteral("（ID：") + data->id
-                  + QStringLiteral("）"));
+    if (LogUtils::IsDebugMode()) { // built only to be shown: rows are refilled as they scroll
+        LogUtils::Log(QStringLiteral("更新NPC项：") + data->name + QStringLiteral("（ID：")
+                      + data->id + QStringLiteral("）"));
+    }
     if (data->type == QLatin1String("player") || data->type == QLatin1String("npc")) {
         Platform::Image *icon
             = data->other_info == kFemale ? iconImagenv.Get() : iconImagenan.Get();

@@ -176,7 +176,7 @@ void NPCManager::OnScrollValueChanged(QPointF position)
     }
 }
 
-bool NPCManager::Append(const NPCData &data)
+bool NPCManager::Append(NPCData &&data)
 {
     if (data.type == QLatin1String("player")
         && Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
@@ -194,9 +194,11 @@ bool NPCManager::Append(const NPCData &data)
         }
         return false;
     }
-    npcDataList.push_back(data);
-    LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
-                  + data.id);
+    if (LogUtils::IsDebugMode()) { // a room of a thousand would build a thousand unread lines
+        LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
+                      + data.id);
+    }
+    npcDataList.push_back(std::move(data));
     return true;
 }
 
@@ -205,12 +207,12 @@ void NPCManager::AddNPC(const NPCData &data)
     AddNPCs({data});
 }
 
-void NPCManager::AddNPCs(const std::vector<NPCData> &list)
+void NPCManager::AddNPCs(std::vector<NPCData> list)
 {
     MeasureItemHeight();
     bool added = false;
-    for (const NPCData &data : list) {
-        added = Append(data) || added;
+    for (NPCData &data : list) {
+        added = Append(std::move(data)) || added;
     }
     if (!added) {
         return;

@@ -36,8 +36,9 @@ public:
     };
 
     static constexpr const char *SHOW_PLAYER_KEY = "Show_Player_Toggle";
-    // Entries kept between two clears; more are dropped with one warning.
-    static constexpr int MAX_ENTRIES = 500;
+    // Entries kept between two clears; more are dropped with one warning. An entry costs only
+    // its data (rows exist for the shown ones alone), so a crowded room is listed in full.
+    static constexpr int MAX_ENTRIES = 2000;
 
     // The live list or nullptr.
     [[nodiscard]] static NPCManager *Instance() { return instance; }
@@ -59,8 +60,9 @@ public:
 
     void ClearAllNPCItems();
     void AddNPC(const NPCData &data);
-    // Appends entries as AddNPC does, showing the rows again once for all of them.
-    void AddNPCs(const std::vector<NPCData> &list);
+    // Appends entries as AddNPC does, showing the rows again once for all of them. Taken by
+    // value: a room's thousand entries are moved in, not copied.
+    void AddNPCs(std::vector<NPCData> list);
     // Removes the first entry with exactly that command.
     void RemoveNPCByCmd(const QString &cmd);
     // Gives the shown row of that command the health data ("first:second:max"). The data is
@@ -90,7 +92,7 @@ private:
     void MeasureItemHeight();
     NPCListItem *TakeRow();
     // Appends one entry without showing the rows again; false when it was not taken.
-    bool Append(const NPCData &data);
+    bool Append(NPCData &&data);
     [[nodiscard]] int MaxStartIndex() const;
 
     bool _duplicate = false;

@@ -405,12 +405,14 @@ void BuildNPCListItem(ScreenObject &root)
             {.anchorMax = QPointF(0, 1), .offsetMin = QPointF(0, 8), .offsetMax = QPointF(4, -8)}),
         kGoldDim);
 
+    // Painted once and shared by every row: a list may build its rows all in one frame.
+    static const QImage maleSeal = PaintSeal(72, QColor(46, 74, 110), kGold, QStringLiteral("男"));
+    static const QImage femaleSeal
+        = PaintSeal(72, QColor(122, 48, 70), kGold, QStringLiteral("女"));
     ScreenObject *male = TopLeft(&root, QStringLiteral("IconMale"), 12, 10, 36, 36);
-    AddImage(male, Qt::white)
-        ->SetPicture(PaintSeal(72, QColor(46, 74, 110), kGold, QStringLiteral("男")));
+    AddImage(male, Qt::white)->SetPicture(maleSeal);
     ScreenObject *female = TopLeft(&root, QStringLiteral("IconFemale"), 12, 10, 36, 36);
-    AddImage(female, Qt::white)
-        ->SetPicture(PaintSeal(72, QColor(122, 48, 70), kGold, QStringLiteral("女")));
+    AddImage(female, Qt::white)->SetPicture(femaleSeal);
 
     ScreenObject *name = TopLeft(&root, QStringLiteral("Name"), kTextLeft, 6, kTextWidth, 42);
     auto *nameLabel = Label(name, QString(), 32, kParchment, Align::Left);
@@ -459,8 +461,8 @@ void BuildNPCManager(ScreenObject &root)
     ScreenObject *viewport = AddRect(&root,
                                      QStringLiteral("Viewport"),
                                      {.offsetMin = QPointF(0, 6), .offsetMax = QPointF(0, -58)});
-    // The viewport catches drags between rows.
-    AddImage(viewport, QColor(0, 0, 0, 1), Hits::Catch);
+    // The viewport catches drags between rows; fully transparent, so it costs no painting.
+    AddImage(viewport, QColor(0, 0, 0, 0), Hits::Catch);
     Platform::ScrollRect *scroll = Platform::Build::AddVerticalScroll(viewport,
                                                                       QStringLiteral("Content"),
                                                                       {.inertia = true});

@@ -6,6 +6,7 @@
 #include "bench/BenchMain.h"
 #include "platform/richtext/RichTextLayout.h"
 #include "widgets/ChatManager.h"
+#include "widgets/Guide1Popup.h"
 #include "widgets/NPCManager.h"
 
 #include <algorithm>
@@ -65,11 +66,22 @@ double Percentile(std::vector<double> v, double p)
     return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(double(v.size()) * p))];
 }
 
-// The client in the play scene, connected to a server in this process.
+// The client in the play scene, connected to a server in this process. A returning player's
+// scene opens no first-run guide, whose opening animation would cover the list and be the
+// slowest frames measured.
 struct Session
 {
-    Session()
+    enum class Player
     {
+        New,
+        Returning
+    };
+
+    explicit Session(Player player = Player::New)
+    {
+        if (player == Player::Returning) {
+            Guide1Popup::MarkSeen();
+        }
         server.listen(QHostAddress::LocalHost);
         ok = client.Connect(QStringLiteral("127.0.0.1"), server.serverPort());
         if (ok && (server.hasPendingConnections() || server.waitForNewConnection(2000))) {
@@ -142,7 +154,7 @@ BENCHMARK(BM_PlayFrames1080)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_PeopleList1000(benchmark::State &state)
 {
     for (auto _ : state) {
-        Session s;
+        Session s(Session::Player::Returning);
         if (!s.ok) {
             state.SkipWithError("no connection");
             return;
@@ -177,7 +189,7 @@ BENCHMARK(BM_PeopleList1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ChatBurst(benchmark::State &state)
 {
     for (auto _ : state) {
-        Session s;
+        Session s(Session::Player::Returning);
         if (!s.ok) {
             state.SkipWithError("no connection");
             return;

@@ -14,29 +14,27 @@ Handlerworld_object_button::Handlerworld_object_button()
                             3.0,
                             OnMissing::LogError,
                             SceneGuard::None,
-                            EmptyPayload::Keep,
+                            EmptyPayload::Drop,
                             QStringLiteral("NPCManager")})
 {
 }
 
-void Handlerworld_object_button::Handle(const QString &message)
-{
-    if (!HandlerContext::Parse(message).value(QStringLiteral("data")).isArray()) {
-        Platform::Log::Error(QStringLiteral("world_object_button Handler: data array is null"));
-        return;
-    }
-    WaitForTargetHandler::Handle(message);
-}
-
 QString Handlerworld_object_button::PayloadText(const QJsonObject &envelope)
 {
-    // The array is the payload; Handle has checked that it is one.
-    return envelope.value(QStringLiteral("data")).isArray() ? QStringLiteral("data") : QString();
+    // The array is the payload. Checked here, on the envelope the wait parsed anyway: a room of a
+    // thousand people is a long line, and reading it twice costs a frame its budget.
+    if (!envelope.value(QStringLiteral("data")).isArray()) {
+        Platform::Log::Error(QStringLiteral("world_object_button Handler: data array is null"));
+        return QString();
+    }
+    return QStringLiteral("data");
 }
 
 std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonArray &data)
 {
     std::vector<NPCManager::NPCData> accepted;
+    accepted.reserve(std::size_t(data.size()));
+    const bool debug = LogUtils::IsDebugMode(); // the line per entry is built only to be shown
     for (const QJsonValue &element : data) {
         const int index = int(accepted.size());
         try {
@@ -57,10 +55,12 @@ std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonAr
             entry.other_info = HandlerContext::Text(object, QStringLiteral("other_info"));
             entry.type = HandlerContext::Text(object, QStringLiteral("type"));
             entry.index = index;
-            accepted.push_back(entry);
-            LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
-                              .arg(entry.name, entry.cmd, entry.other_info)
-                              .arg(entry.index));
+            if (debug) {
+                LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
+                                  .arg(entry.name, entry.cmd, entry.other_info)
+                                  .arg(entry.index));
+            }
+            accepted.push_back(std::move(entry));
         } catch (const std::exception &ex) {
             Platform::Log::Error(QStringLiteral("Error parsing NPC at index %1: %2")
                                      .arg(index)
@@ -72,10 +72,11 @@ std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonAr
 
 void Handlerworld_object_button::Apply(NPCManager &people, const Payload &payload)
 {
-    const std::vector<NPCManager::NPCData> entries
+    std::vector<NPCManager::NPCData> entries
         = Parse(payload.object.value(QStringLiteral("data")).toArray());
-    people.AddNPCs(entries); // the rows are shown again once for the whole message
-    LogUtils::Log(QStringLiteral("Successfully parsed %1 NPCs").arg(entries.size()));
+    const std::size_t parsed = entries.size();
+    people.AddNPCs(std::move(entries)); // the rows are shown again once for the whole message
+    LogUtils::Log(QStringLiteral("Successfully parsed %1 NPCs").arg(parsed));
 }
 
 } // namespace Manager::Factories::Handlers

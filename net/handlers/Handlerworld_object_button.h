@@ -15,7 +15,6 @@ class Handlerworld_object_button final : public WaitForTargetHandler<NPCManager>
 {
 public:
     Handlerworld_object_button();
-    void Handle(const QString &message) override;
 
     // The entries an array gives, in order; invalid elements are logged and skipped.
     [[nodiscard]] static std::vector<NPCManager::NPCData> Parse(const QJsonArray &data);

@@ -62,7 +62,9 @@ public:
         if (_options.guard == SceneGuard::PlaySceneOnly && !HandlerContext::InPlayScene()) {
             return;
         }
-        LogUtils::Log(_options.code + QStringLiteral(" Handler: ") + message);
+        if (LogUtils::IsDebugMode()) { // a long envelope is not copied for a line never shown
+            LogUtils::Log(_options.code + QStringLiteral(" Handler: ") + message);
+        }
         Payload payload;
         payload.envelope = message;
         payload.object = HandlerContext::Parse(message);

@@ -1,5 +1,7 @@
 #include "RoomCodesFixture.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/ScrollRect.h"
 #include "widgets/NPCListItem.h"
 
 #include <algorithm>
@@ -67,6 +69,73 @@ TEST_F(RoomCodes, ACrowdIsShownOnceAndListedUpToTheCap)
         {{"code", "world_object_button"}, {"data", crowd(2000, NPCManager::MAX_ENTRIES + 1)}}));
     EXPECT_EQ(people->totalItemCount, NPCManager::MAX_ENTRIES);
     EXPECT_EQ(countStarting(full), 2);
+}
+
+// A room of a thousand over the connection: the last person is reached by scrolling, shown
+// inside the list and tapped; the next room, smaller, starts from the top, and an empty one
+// leaves no row behind.
+TEST_F(RoomCodes, AThousandPeopleScrollToTheLastWhoIsShownAndTapped)
+{
+    LoadHome();
+    const auto Line = [](const QString &text) { return (text + "\r\n").toUtf8(); };
+    const auto room = [&Line](int count) {
+        QJsonArray data;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name
+                = QStringLiteral("\x1b[1;36m江湖客%1\x1b[2;37;0m").arg(i).toUtf8();
+            const QByteArray cmd = QStringLiteral("look_npc npc%1").arg(i).toUtf8();
+            data.append(Thing(name.constData(), cmd.constData(), i % 2 ? "男性" : "女性", "npc"));
+        }
+        return Line(Envelope({{"code", "world_object_button"}, {"data", data}}));
+    };
+    NPCManager *people = NPCManager::Instance();
+    ASSERT_NE(people, nullptr);
+    const auto arrives = [&](const QByteArray &bytes, int total) {
+        peer->write(bytes);
+        peer->flush();
+        return TestSupport::StepUntil(*engine, [&] { return people->totalItemCount == total; });
+    };
+    const QRectF viewport = [&] {
+        Platform::Canvas::ForceUpdateCanvases();
+        return Platform::RectUtility::ScreenRect(people->scrollRect->viewport());
+    }();
+    // The row showing `cmd`, which must lie inside the list's window.
+    const auto shown = [&](const QString &cmd) -> NPCListItem * {
+        Platform::Canvas::ForceUpdateCanvases();
+        for (const auto &row : people->activeNpcItems) {
+            if (row->currentData->cmd == cmd) {
+                EXPECT_TRUE(viewport.contains(Platform::RectUtility::ScreenRect(row->gameObject())))
+                    << cmd.toStdString();
+                return row.Get();
+            }
+        }
+        return nullptr;
+    };
+
+    ASSERT_TRUE(arrives(room(1000), 1000));
+    people->scrollRect->SetVerticalNormalizedPosition(0);
+    Step(2);
+    NPCListItem *last = shown(QStringLiteral("look_npc npc999"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->nameText->plainText(), QStringLiteral("江湖客999"));
+    EXPECT_TRUE(last->iconImagenan->gameObject()->ActiveInHierarchy());
+    Tap(last->gameObject());
+    EXPECT_EQ(Received(), QStringList{"look_npc npc999"});
+    EXPECT_LE(people->RowObjectCount(), people->visibleItemCount);
+
+    ASSERT_TRUE(arrives(Line(Message("002", "扬州城")) + room(3), 3));
+    Step(2);
+    EXPECT_EQ(people->currentStartIndex, 0);
+    ASSERT_EQ(people->activeNpcItems.size(), 3u);
+    NPCListItem *third = shown(QStringLiteral("look_npc npc2"));
+    ASSERT_NE(third, nullptr);
+    received.clear();
+    Tap(third->gameObject());
+    EXPECT_EQ(Received(), QStringList{"look_npc npc2"});
+
+    ASSERT_TRUE(arrives(Line(Message("002", "空屋")), 0));
+    EXPECT_TRUE(people->activeNpcItems.empty());
+    EXPECT_DOUBLE_EQ(people->contentContainer->rect.sizeDelta.height(), 0);
 }
 
 TEST_F(RoomCodes, AnInvalidMiddleElementIsSkippedWithoutAdvancingTheIndex)
