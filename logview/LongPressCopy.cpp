@@ -2,7 +2,6 @@
 
 #include "platform/device/Clipboard.h"
 #include "platform/engine/ScreenObject.h"
-#include "platform/ui/PointerEventData.h"
 #include "platform/ui/RichTextLabel.h"
 #include "popups/PopupManger.h"
 
@@ -13,7 +12,7 @@ void LongPressCopy::Awake()
     }
 }
 
-void LongPressCopy::OnLongPress(Platform::PointerEventData &eventData)
+void LongPressCopy::OnLongPress(Platform::PointerEventData &)
 {
     Platform::RichTextLabel *label = textItem.Get();
     if (!label) {
@@ -25,7 +24,6 @@ void LongPressCopy::OnLongPress(Platform::PointerEventData &eventData)
         return;
     }
     Platform::Clipboard::SetText(text);
-    eventData.used = true;
     if (PopupManger *popups = PopupManger::Instance()) {
         (void)popups->ShowToast(QString::fromUtf8(COPIED_TOAST));
     }
