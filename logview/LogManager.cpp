@@ -5,6 +5,7 @@
 #include "launcher/LogUtils.h"
 #include "logview/ClickableTextHandler.h"
 #include "logview/LogTypeManager.h"
+#include "logview/LongPressCopy.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
@@ -254,6 +255,7 @@ Platform::RichTextLabel *LogManager::NewItem(const QString &name)
         object = Platform::ScreenObject::Create(name, content);
         object->AddComponent<Platform::RichTextLabel>();
         object->AddComponent<ClickableTextHandler>();
+        object->AddComponent<LongPressCopy>();
     }
     object->SetName(name);
     auto *label = object->GetComponent<Platform::RichTextLabel>();
@@ -706,6 +708,7 @@ void BuildLogItem(Platform::ScreenObject &root)
     auto *label = root.AddComponent<Platform::RichTextLabel>();
     label->SetColor(kParchment);
     root.AddComponent<ClickableTextHandler>();
+    root.AddComponent<LongPressCopy>();
 }
 
 // The channel chooser on the left, the map description switch on the right; fills its parent.
