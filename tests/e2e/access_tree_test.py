@@ -78,10 +78,14 @@ class Processes:
             self.stop(process)
 
 
-def read_line(process, seconds, pending={}):
+# What each process wrote past the last line read: a line is read whole, however it arrived.
+_pending = {}
+
+
+def read_line(process, seconds):
     """One line of the process's standard output, or None when none came in time."""
     deadline = time.monotonic() + seconds
-    buffered = pending.setdefault(process.pid, bytearray())
+    buffered = _pending.setdefault(process.pid, bytearray())
     while b"\n" not in buffered:
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([process.stdout], [], [], left)[0]:
