@@ -5,6 +5,7 @@
 #include "launcher/LogUtils.h"
 #include "logview/ClickableTextHandler.h"
 #include "logview/LogTypeManager.h"
+#include "logview/LongPressCopy.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
@@ -21,6 +22,7 @@
 #include "popups/Palette.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QJsonObject>
 
@@ -94,6 +96,125 @@ void LogManager::Update()
     // A new width (the first layout, a rotation) changes every wrapped height.
     if (ContentWidth() > 0 && ContentWidth() != _measuredWidth) {
         RemeasureAll();
+    } else if (_estimated > 0) {
+        // While entries keep arriving, only what is shown is laid out; the rest follows.
+        if (Platform::Engine::Current().frameCount() > _lastBatchFrame + 1) {
+            MeasureSome();
+        } else {
+            Platform::Engine::Current().RequestFrame();
+        }
+    }
+}
+
+bool LogManager::Measured(const LogData &entry) const
+{
+    return entry.fontSize == currentFontSize && entry.width == _measuredWidth;
+}
+
+float LogManager::EstimatedHeight(const QString &message)
+{
+    const float width = ContentWidth();
+    if (_estimateFor != currentFontSize || _estimateWidth != width) {
+        _estimateFor = currentFontSize;
+        _estimateWidth = width;
+        _oneLine = Measure(QStringLiteral("中")).height;
+        _lineStep = std::max(0.0f, Measure(QStringLiteral("中\n中")).height - _oneLine);
+    }
+    // Shown characters only: tags take no room. A wide (CJK) character takes about a font
+    // size, others about half of it.
+    double units = 0;
+    bool inTag = false;
+    for (const QChar c : message) {
+        if (c == QLatin1Char('<')) {
+            inTag = true;
+        } else if (c == QLatin1Char('>')) {
+            inTag = false;
+        } else if (!inTag) {
+            units += c.unicode() >= 0x2E80 ? 1.0 : 0.55;
+        }
+    }
+    const double perLine = std::max(1.0, (double(width) - 20.0) / std::max(1.0f, currentFontSize));
+    const double lines = std::max(1.0, std::ceil(units / perLine));
+    return _oneLine + float(lines - 1) * _lineStep;
+}
+
+void LogManager::HeightsChanged(std::size_t first, float aboveDelta, bool atBottom)
+{
+    float total = first == 0 ? 0.0f : cumulativeHeights[first - 1];
+    for (std::size_t i = first; i < inMemoryLogs.size(); ++i) {
+        total += inMemoryLogs[i].height;
+        cumulativeHeights[i] = total;
+    }
+    SetContentHeight(total);
+    if (atBottom) {
+        ScrollToBottom();
+    } else if (aboveDelta != 0) {
+        // The content hangs from its top: text above the view grew, so the view follows it.
+        if (Platform::ScreenObject *content = logContent.Get()) {
+            content->rect.anchoredPosition.ry() += aboveDelta;
+            content->MarkDirty();
+        }
+    }
+}
+
+void LogManager::MeasureSome()
+{
+    int budget = MEASURE_PER_FRAME;
+    const bool atBottom = AtBottom();
+    std::size_t first = inMemoryLogs.size();
+    float aboveDelta = 0;
+    for (std::size_t i = inMemoryLogs.size(); i-- > 0 && budget > 0 && _estimated > 0;) {
+        LogData &entry = inMemoryLogs[i];
+        if (Measured(entry)) {
+            continue;
+        }
+        const float before = entry.height;
+        entry = Measure(entry.message);
+        --_estimated;
+        --budget;
+        first = i;
+        if (int(i) < _firstShown) {
+            aboveDelta += entry.height - before;
+        }
+    }
+    if (first < inMemoryLogs.size()) {
+        HeightsChanged(first, aboveDelta, atBottom);
+        RefreshVisibleItems();
+    }
+    if (_estimated > 0) {
+        Platform::Engine::Current().RequestFrame();
+    }
+}
+
+void LogManager::MeasureShown()
+{
+    Platform::ScrollRect *scroll = scrollRect.Get();
+    const double viewHeight
+        = scroll ? Platform::RectUtility::Size(scroll->viewport()).height() : 0.0;
+    // Each round lays out what the last one showed; heights settle within a few, and each
+    // round lays out at least one entry of a bounded view.
+    for (int round = 0; round < 16 && _estimated > 0 && !cumulativeHeights.empty(); ++round) {
+        const double contentHeight = cumulativeHeights.back();
+        const double position = scroll ? scroll->verticalNormalizedPosition() : 0.0;
+        const double y = std::max(0.0, (contentHeight - viewHeight) * (1.0 - position));
+        const int firstShown = FirstNotBelow(cumulativeHeights, y);
+        const int lastShown = std::min(FirstNotBelow(cumulativeHeights, y + viewHeight),
+                                       firstShown + int(reusableLogItems.size()) - 1);
+        std::size_t first = inMemoryLogs.size();
+        for (int i = firstShown; i <= lastShown; ++i) {
+            LogData &entry = inMemoryLogs[std::size_t(i)];
+            if (!Measured(entry)) {
+                entry = Measure(entry.message);
+                --_estimated;
+                first = std::min(first, std::size_t(i));
+            }
+        }
+        if (first == inMemoryLogs.size()) {
+            return;
+        }
+        // Only the shown entries and those below them moved: the top of the view stays, or
+        // the view stays at the bottom.
+        HeightsChanged(first, 0, position <= 0.0);
     }
 }
 
@@ -134,6 +255,7 @@ Platform::RichTextLabel *LogManager::NewItem(const QString &name)
         object = Platform::ScreenObject::Create(name, content);
         object->AddComponent<Platform::RichTextLabel>();
         object->AddComponent<ClickableTextHandler>();
+        object->AddComponent<LongPressCopy>();
     }
     object->SetName(name);
     auto *label = object->GetComponent<Platform::RichTextLabel>();
@@ -248,16 +370,26 @@ void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
     if (inMemoryLogs.size() + incoming > cap) {
         DropOldest(inMemoryLogs.size() + incoming - cap);
     }
+    _measuredWidth = width;
+    _lastBatchFrame = Platform::Engine::Current().frameCount();
+    // A small batch is laid out now; of a large one (a burst, a channel shown afresh) only
+    // what the view shows, the rest has an estimate until it is shown or its turn comes.
+    const bool layOutAll = incoming <= std::size_t(MEASURE_PER_FRAME);
     for (auto it = batch.begin() + std::ptrdiff_t(skipped); it != batch.end(); ++it) {
         LogData entry = *it;
-        if (entry.fontSize != currentFontSize || entry.width != width) {
-            entry = Measure(entry.message);
+        if (!Measured(entry)) {
+            if (layOutAll) {
+                entry = Measure(entry.message);
+            } else {
+                entry.height = EstimatedHeight(entry.message);
+                entry.fontSize = 0;
+                ++_estimated;
+            }
         }
         const float before = cumulativeHeights.empty() ? 0.0f : cumulativeHeights.back();
         cumulativeHeights.push_back(before + entry.height);
         inMemoryLogs.push_back(std::move(entry));
     }
-    _measuredWidth = width;
     SetContentHeight(cumulativeHeights.empty() ? 0.0f : cumulativeHeights.back());
     // Scrolled first: the batch may come after the scroll view's own update of this frame, and
     // the items must show where the view now is. Above the bottom the view holds still: the
@@ -278,6 +410,9 @@ void LogManager::DropOldest(std::size_t count)
         return;
     }
     const float dropped = cumulativeHeights[count - 1];
+    for (std::size_t i = 0; i < count && _estimated > 0; ++i) {
+        _estimated -= Measured(inMemoryLogs[i]) ? 0 : 1;
+    }
     inMemoryLogs.erase(inMemoryLogs.begin(), inMemoryLogs.begin() + std::ptrdiff_t(count));
     // Summed again rather than shifted, so that rounding never builds up over a long session.
     RebuildTotals();
@@ -298,6 +433,7 @@ void LogManager::ClearLogs()
     UpdateNewMessages();
     inMemoryLogs.clear();
     cumulativeHeights.clear();
+    _estimated = 0;
     SetContentHeight(0);
     RefreshVisibleItems();
 }
@@ -324,6 +460,7 @@ void LogManager::RemeasureAll()
     for (LogData &entry : inMemoryLogs) {
         entry = Measure(entry.message);
     }
+    _estimated = 0;
     _measuredWidth = ContentWidth();
     RebuildTotals();
     if (_following) {
@@ -496,6 +633,7 @@ void LogManager::UpdateNewMessages()
 
 void LogManager::RefreshVisibleItems()
 {
+    MeasureShown();
     _firstShown = 0;
     _lastShown = -1;
     int count = 0;
@@ -570,6 +708,7 @@ void BuildLogItem(Platform::ScreenObject &root)
     auto *label = root.AddComponent<Platform::RichTextLabel>();
     label->SetColor(kParchment);
     root.AddComponent<ClickableTextHandler>();
+    root.AddComponent<LongPressCopy>();
 }
 
 // The channel chooser on the left, the map description switch on the right; fills its parent.

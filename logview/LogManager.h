@@ -33,6 +33,9 @@ public:
     };
 
     static constexpr float LOG_ITEM_SPACING = 20.0f;
+    // Entries laid out per frame beyond those shown: a burst of thousands costs the frames it
+    // arrives in only what is on screen, and the rest follow a few at a time.
+    static constexpr int MEASURE_PER_FRAME = 64;
     // Longer entries are shown cut: layout time grows faster than the length of a line.
     static constexpr int MAX_SHOWN_CHARACTERS = 16384;
     // What follows a cut entry, so the player sees that text is missing.
@@ -88,6 +91,9 @@ public:
     [[nodiscard]] static QString ShownText(const QString &message);
     // Measures a message (already in its shown form) at the current font size and width.
     [[nodiscard]] LogData Measure(const QString &message);
+    // A height for an entry not laid out yet, from its length: close enough for the scroll
+    // range until it is laid out (when shown, or a few each frame).
+    [[nodiscard]] float EstimatedHeight(const QString &message);
 
     // Shows the entries that overlap the viewport through the pool.
     void RefreshVisibleItems();
@@ -121,6 +127,15 @@ private:
     [[nodiscard]] Platform::RichTextLabel &Measurer();
     void RemeasureAll();
     void RebuildTotals();
+    [[nodiscard]] bool Measured(const LogData &entry) const;
+    // Lays out the entries the view shows that only have an estimate, keeping what is on screen
+    // where it is.
+    void MeasureShown();
+    // Lays out up to MEASURE_PER_FRAME estimated entries, newest first.
+    void MeasureSome();
+    // After heights from `first` on changed: the totals from there, and the view kept at the
+    // bottom or on the same text (entries above the first shown one moved it by `aboveDelta`).
+    void HeightsChanged(std::size_t first, float aboveDelta, bool atBottom);
     void SetContentHeight(float height);
     void DropOldest(std::size_t count);
     void ScrollToBottom();
@@ -145,6 +160,13 @@ private:
     int _keyHandle = 0;
     bool _following = true;
     int _unseen = 0;
+    // Entries with an estimated height only (laid out when shown, or a few each frame).
+    std::size_t _estimated = 0;
+    quint64 _lastBatchFrame = 0;
+    float _estimateFor = 0; // font size and width the estimate's line figures are for
+    float _estimateWidth = -1;
+    float _oneLine = 0;     // an entry of one line, spacing included
+    float _lineStep = 0;    // what each further line adds
     float _lineHeightFor = 0; // font size LineHeight was measured for
     double _lineHeight = 0;
 

@@ -180,7 +180,7 @@ void LogTypeManager::QueueFileLine(LogType type, const QString &message, const Q
 
 void LogTypeManager::Flush()
 {
-    MeasureFresh();
+    EstimateFresh();
     LogManager *view = LogManager::Instance();
     const std::size_t shown = _fresh[std::size_t(currentLogType)];
     if (view && shown > 0) {
@@ -192,23 +192,20 @@ void LogTypeManager::Flush()
     WritePendingFiles();
 }
 
-void LogTypeManager::MeasureFresh()
+void LogTypeManager::EstimateFresh()
 {
     LogManager *view = LogManager::Instance();
     if (!view) {
-        return; // the view measures them when it is given them
+        return; // the view lays them out when it is given them
     }
-    // The same text reaches 全部 and 战斗 or 系统 in one frame: lay it out once.
-    QHash<QString, LogManager::LogData> measured;
+    // Every channel's entries carry a height at once (cheap: from their length), so a switch
+    // of channel has a scroll range without laying out what it does not show.
     for (LogType type : {LogType::Normal, LogType::System, LogType::Battle}) {
         std::deque<LogManager::LogData> &logs = Logs(type);
         const std::size_t fresh = _fresh[std::size_t(type)];
         for (auto it = logs.end() - std::ptrdiff_t(fresh); it != logs.end(); ++it) {
-            auto known = measured.constFind(it->message);
-            if (known == measured.cend()) {
-                known = measured.insert(it->message, view->Measure(it->message));
-            }
-            *it = *known;
+            it->height = view->EstimatedHeight(it->message);
+            it->fontSize = 0;
         }
     }
 }

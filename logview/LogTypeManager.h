@@ -59,8 +59,8 @@ public:
     // thousand.
     void AddNormalLog(const QString &message);
     void AddTypeLog(const QString &message, LogType type);
-    // Measures this frame's new entries, hands the shown channel's ones to the view as one
-    // batch and appends each channel's lines to its files. Runs after the frame's tasks.
+    // Hands this frame's new entries of the shown channel to the view as one batch (it lays
+    // out what it shows) and appends each channel's lines to its files. Runs after the frame's tasks.
     void Flush();
 
     // The drop-down's options in order: 全部, 战斗, 系统.
@@ -103,7 +103,7 @@ private:
     // The time prefix of an entry stamped `when`, formatted once per second.
     [[nodiscard]] const QString &TimePrefix(const QDateTime &when);
     void QueueFileLine(LogType type, const QString &message, const QDateTime &when);
-    void MeasureFresh();
+    void EstimateFresh();
     void WritePendingFiles();
 
     // Per channel: how many entries at the back of its queue were added since the last flush.

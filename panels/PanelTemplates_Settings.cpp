@@ -26,7 +26,7 @@ using Palette::kGoldDeep;
 
 constexpr double kRowHeight = 120;
 constexpr double kPad = 40;
-constexpr double kCaptionWidth = 240;
+constexpr double kCaptionWidth = 280; // the longest caption, seven characters, fits
 
 // A row hanging from the content's top at `top`, spanning the content's width.
 ScreenObject *Row(ScreenObject *content, const QString &name, double top)
@@ -140,7 +140,11 @@ void BuildSettingsPanel(ScreenObject &root)
     fontSlider->SetWholeNumbers(true);
     panel->logFontSizeSlider = fontSlider->RefAs<Platform::Slider>();
 
-    const double buttonsTop = kPad + 3 * kRowHeight + 60;
+    ScreenObject *muteFight = Row(content, QStringLiteral("MuteFight"), kPad + 3 * kRowHeight);
+    Caption(muteFight, QStringLiteral("朗读时静音战斗"));
+    panel->muteFightToggle = AddCheckBox(muteFight)->RefAs<Platform::Toggle>();
+
+    const double buttonsTop = kPad + 4 * kRowHeight + 60;
     panel->historyChatButton = Shortcut(content,
                                         QStringLiteral("HistoryChatButton"),
                                         QStringLiteral("聊天记录"),

@@ -1,6 +1,8 @@
 #include "panels/SettingsPanel.h"
 
 #include "launcher/LogUtils.h"
+#include "logview/LogManager.h"
+#include "logview/MainPlay.h"
 #include "net/SocketManager.h"
 #include "platform/device/PlatformKit.h"
 #include "platform/device/UrlOpener.h"
@@ -13,8 +15,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "popups/PopupManger.h"
-#include "logview/LogManager.h"
-#include "logview/MainPlay.h"
 #include "popups/SafeAreaPanelManager.h"
 
 namespace {
@@ -119,6 +119,16 @@ void SettingsPanel::Start()
     // The slider's value is clamped and whole, so a stored size out of range is corrected here.
     OnLogFontSizeChanged(float(fontSize->value()));
 
+    if (Platform::Toggle *muteFight = muteFightToggle.Get()) {
+        muteFight->SetIsOnWithoutNotify(Platform::PreferenceStore::GetInt(Key(MUTE_FIGHT_KEY), 0)
+                                        == 1);
+        _muteFightHandle = muteFight->onValueChanged.AddListener([self](bool isOn) {
+            if (SettingsPanel *panel = self.Get()) {
+                panel->OnMuteFightChanged(isOn);
+            }
+        });
+    }
+
     Bind(closeButton, &SettingsPanel::OnCloseClicked);
     Bind(historyChatButton, &SettingsPanel::OnHistoryChatClicked);
     Bind(updateAnnouncementButton, &SettingsPanel::OnAnnouncementClicked);
@@ -136,6 +146,9 @@ void SettingsPanel::OnDestroy()
     }
     if (Platform::Slider *fontSize = logFontSizeSlider.Get()) {
         fontSize->onValueChanged.RemoveListener(_fontSizeHandle);
+    }
+    if (Platform::Toggle *muteFight = muteFightToggle.Get()) {
+        muteFight->onValueChanged.RemoveListener(_muteFightHandle);
     }
 }
 
@@ -166,6 +179,14 @@ void SettingsPanel::OnLogFontSizeChanged(float fontSize)
         Platform::PreferenceStore::SetFloat(Key(LOG_FONT_SIZE_KEY), fontSize);
     }
     LogUtils::Log(QStringLiteral("Log font size changed to: ") + Number(fontSize));
+}
+
+void SettingsPanel::OnMuteFightChanged(bool isOn)
+{
+    Platform::PreferenceStore::SetInt(Key(MUTE_FIGHT_KEY), isOn ? 1 : 0);
+    (void)Platform::PreferenceStore::Save();
+    LogUtils::Log(QStringLiteral("Mute fight announcements changed to: ")
+                  + (isOn ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 void SettingsPanel::OnJoinQQGroupClick()

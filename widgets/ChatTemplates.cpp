@@ -2,6 +2,7 @@
 
 #include "logview/ClickableTextHandler.h"
 #include "logview/LogSearchPanel.h"
+#include "logview/LongPressCopy.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/Builders.h"
@@ -120,9 +121,10 @@ void BuildChatMessageItem(ScreenObject &root)
     label->SetMargins({12, 4, 12, 0});
     label->SetVerticalAlignment(VAlign::Top);
     label->SetOverflowMode(Platform::RichTextLabel::Overflow::Overflow);
-    // Command links in chat lines are tappable like those of the log.
+    // Command links in chat lines are tappable like those of the log, and a line copies alike.
     label->raycastTarget = true;
     root.AddComponent<ClickableTextHandler>();
+    root.AddComponent<LongPressCopy>();
 }
 
 void BuildChatManager(ScreenObject &root)

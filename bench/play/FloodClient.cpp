@@ -82,6 +82,7 @@ int main(int argc, char **argv)
 
     Platform::FrameLoop loop(*client.engine);
     std::vector<double> work;    // ms per frame
+    std::vector<double> painting; // of that, ms painting
     std::vector<qint64> starts;  // ns since start, per frame
     bool measuring = false;
     QJsonObject result;
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     loop.onFrame = [&](double seconds) {
         if (measuring) {
             work.push_back(seconds * 1000);
+            painting.push_back(client.engine->lastFramePresentSeconds() * 1000);
             starts.push_back(wall.nsecsElapsed());
         }
         if (!until.isEmpty() && PlayClient::Shows(until)) {
@@ -151,6 +153,8 @@ int main(int argc, char **argv)
     result["worst_ms"] = work.empty() ? 0 : *std::max_element(work.begin(), work.end());
     result["p99_ms"] = Percentile(work, 0.99);
     result["mean_ms"] = work.empty() ? 0 : std::accumulate(work.begin(), work.end(), 0.0) / double(work.size());
+    result["painting_mean_ms"] = painting.empty() ? 0
+        : std::accumulate(painting.begin(), painting.end(), 0.0) / double(painting.size());
     result["frames_over_16ms"] = double(std::count_if(work.begin(), work.end(), [](double ms) {
         return ms > 16;
     }));

@@ -10,9 +10,31 @@
 
 namespace Manager::Factories::Handlers {
 
+namespace {
+
+void Apply(const TargetWait::Request &request)
+{
+    try {
+        request.apply();
+    } catch (...) {
+        // Only this message is lost.
+        LogUtils::LogError(QStringLiteral("Error applying message for ") + request.what
+                           + QStringLiteral(": ")
+                           + Platform::ExceptionText(std::current_exception()));
+    }
+}
+
+} // namespace
+
 void TargetWait::Start(Request request)
 {
-    HandlerContext::Dispatcher().StartTask(Run(std::move(request)));
+    auto &dispatcher = HandlerContext::Dispatcher();
+    // The usual case, a target that is there: served at once, without a task per message.
+    if (request.exists()) {
+        Apply(request);
+        return;
+    }
+    dispatcher.StartTask(Run(std::move(request)));
 }
 
 Platform::FrameTask TargetWait::Run(Request request)
@@ -28,14 +50,7 @@ Platform::FrameTask TargetWait::Run(Request request)
         waited += Platform::Engine::Current().deltaTime();
         co_await Platform::NextFrame{};
     }
-    try {
-        request.apply();
-    } catch (...) {
-        // Only this message is lost.
-        LogUtils::LogError(QStringLiteral("Error applying message for ") + request.what
-                           + QStringLiteral(": ")
-                           + Platform::ExceptionText(std::current_exception()));
-    }
+    Apply(request);
 }
 
 } // namespace Manager::Factories::Handlers

@@ -59,7 +59,6 @@ void AccessibleCanvas::Install()
     QAccessible::installFactory(CanvasFactory);
     Presenter::SetCreatedHook([](Presenter &presenter) {
         presenter.setProperty(kCanvasMarker, true);
-        presenter.setAccessibleName(QStringLiteral("mudclient"));
         KeyboardFocus::Attach(presenter);
         Announcer::SetSink([target = QPointer<QWidget>(&presenter)](const QString &text) {
             if (!target) {
@@ -161,10 +160,20 @@ QAccessibleInterface *AccessibleCanvas::childAt(int x, int y) const
     return nullptr;
 }
 
+QAccessible::Role AccessibleCanvas::role() const
+{
+    // A reader looks for the application's windows among frames: the top-level canvas is one.
+    return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+}
+
 QString AccessibleCanvas::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name) {
-        const QString name = widget()->accessibleName();
+        // Named as the title bar reads; "mudclient" where nothing else names it.
+        QString name = widget()->accessibleName();
+        if (name.isEmpty() && widget()->isWindow()) {
+            name = widget()->windowTitle();
+        }
         return name.isEmpty() ? QStringLiteral("mudclient") : name;
     }
     return QAccessibleWidget::text(t);

@@ -10,7 +10,8 @@ namespace Platform {
 
 class ScreenObject;
 
-// The window as assistive technology sees it: its children are the canvas's controls and texts
+// The window as assistive technology sees it (a frame named by its title when it is a top-level
+// window): its children are the canvas's controls and texts
 // (AccessibleControl), in reading order (the order the tree draws them, so an open popup comes
 // after the screen below it). The list is gathered again at most once a frame.
 class AccessibleCanvas final : public QAccessibleWidget
@@ -30,6 +31,7 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
+    QAccessible::Role role() const override;
     QString text(QAccessible::Text t) const override;
 
 private:

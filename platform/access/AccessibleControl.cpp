@@ -11,6 +11,8 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
+#include <algorithm>
+
 namespace Platform {
 namespace {
 
@@ -159,8 +161,8 @@ QString AccessibleControl::text(QAccessible::Text t) const
     case QAccessible::Name:
         return NameOf(*o);
     case QAccessible::Value:
-        if (auto *input = o->GetComponent<InputField>()) {
-            return input->text();
+        if (o->GetComponent<InputField>()) {
+            return Shown();
         }
         if (auto *slider = o->GetComponent<Slider>()) {
             return QString::number(slider->value());
@@ -225,8 +227,10 @@ QAccessible::State AccessibleControl::state() const
         s.checkable = true;
         s.checked = toggle->isOn();
     }
-    if (o->GetComponent<InputField>()) {
-        s.editable = true;
+    if (auto *input = o->GetComponent<InputField>()) {
+        s.editable = !input->readOnly;
+        s.readOnly = input->readOnly;
+        s.passwordEdit = input->contentType == InputField::ContentType::Password;
     }
     return s;
 }
@@ -235,6 +239,12 @@ void *AccessibleControl::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface) {
         return static_cast<QAccessibleActionInterface *>(this);
+    }
+    if (type == QAccessible::TextInterface && Input()) {
+        return static_cast<QAccessibleTextInterface *>(this);
+    }
+    if (type == QAccessible::EditableTextInterface && Input() && !Input()->readOnly) {
+        return static_cast<QAccessibleEditableTextInterface *>(this);
     }
     return nullptr;
 }
@@ -265,6 +275,159 @@ void AccessibleControl::doAction(const QString &actionName)
     if (actionName == pressAction() || actionName == toggleAction()) {
         Press(*o);
     }
+}
+
+} // namespace Platform
+
+namespace Platform {
+namespace {
+
+int SelectionStart(const InputField &input)
+{
+    return std::min(input.selectionAnchorPosition(), input.selectionFocusPosition());
+}
+
+int SelectionEnd(const InputField &input)
+{
+    return std::max(input.selectionAnchorPosition(), input.selectionFocusPosition());
+}
+
+} // namespace
+
+InputField *AccessibleControl::Input() const
+{
+    const ScreenObject *o = _object.Get();
+    return o ? o->GetComponent<InputField>() : nullptr;
+}
+
+QString AccessibleControl::Shown() const
+{
+    InputField *input = Input();
+    if (!input) {
+        return {};
+    }
+    // A reader must never speak a password; it says how long it is, as the screen shows.
+    return input->contentType == InputField::ContentType::Password
+               ? QString(input->text().size(), input->asteriskChar)
+               : input->text();
+}
+
+void AccessibleControl::selection(int selectionIndex, int *startOffset, int *endOffset) const
+{
+    InputField *input = Input();
+    if (!input || selectionIndex != 0 || SelectionStart(*input) == SelectionEnd(*input)) {
+        *startOffset = *endOffset = 0;
+        return;
+    }
+    *startOffset = SelectionStart(*input);
+    *endOffset = SelectionEnd(*input);
+}
+
+int AccessibleControl::selectionCount() const
+{
+    InputField *input = Input();
+    return input && SelectionStart(*input) != SelectionEnd(*input) ? 1 : 0;
+}
+
+void AccessibleControl::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void AccessibleControl::removeSelection(int selectionIndex)
+{
+    if (InputField *input = Input(); input && selectionIndex == 0) {
+        input->SetCaretPosition(input->caretPosition());
+    }
+}
+
+void AccessibleControl::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (InputField *input = Input(); input && selectionIndex == 0) {
+        input->SetSelection(startOffset, endOffset);
+    }
+}
+
+int AccessibleControl::cursorPosition() const
+{
+    InputField *input = Input();
+    return input ? input->caretPosition() : 0;
+}
+
+void AccessibleControl::setCursorPosition(int position)
+{
+    if (InputField *input = Input()) {
+        input->SetCaretPosition(position);
+    }
+}
+
+QString AccessibleControl::text(int startOffset, int endOffset) const
+{
+    const QString shown = Shown();
+    // -1 as the end means the end of the text.
+    if (endOffset < 0 || endOffset > shown.size()) {
+        endOffset = int(shown.size());
+    }
+    startOffset = std::clamp(startOffset, 0, endOffset);
+    return shown.mid(startOffset, endOffset - startOffset);
+}
+
+int AccessibleControl::characterCount() const
+{
+    return int(Shown().size());
+}
+
+QRect AccessibleControl::characterRect(int) const
+{
+    // Characters are not placed one by one for readers; the field's box holds them all.
+    return rect();
+}
+
+int AccessibleControl::offsetAtPoint(const QPoint &point) const
+{
+    const ScreenObject *o = _object.Get();
+    InputField *input = Input();
+    if (!o || !input || !_canvas || !rect().contains(point)) {
+        return -1;
+    }
+    // Back from global pixels to screen space (y up from the canvas's foot).
+    const QRectF inWidget = WidgetRect(*_canvas, *o);
+    const QPointF local = _canvas->mapFromGlobal(point);
+    const QRectF onScreen = RectUtility::ScreenRect(o);
+    return input->IndexAtScreenPoint(QPointF(onScreen.left() + local.x() - inWidget.left(),
+                                             onScreen.bottom() - (local.y() - inWidget.top())));
+}
+
+QString AccessibleControl::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    // One run of plain text: no attributes anywhere.
+    *startOffset = 0;
+    *endOffset = std::max(offset, characterCount());
+    return {};
+}
+
+void AccessibleControl::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, {});
+}
+
+void AccessibleControl::insertText(int offset, const QString &text)
+{
+    replaceText(offset, offset, text);
+}
+
+void AccessibleControl::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    InputField *input = Input();
+    if (!input || input->readOnly) {
+        return;
+    }
+    const QString current = input->text();
+    if (endOffset < 0 || endOffset > current.size()) {
+        endOffset = int(current.size());
+    }
+    startOffset = std::clamp(startOffset, 0, endOffset);
+    input->SetText(current.left(startOffset) + text + current.mid(endOffset));
 }
 
 } // namespace Platform

@@ -9,13 +9,19 @@
 
 namespace Platform {
 
+class InputField;
 class ScreenObject;
 
 // One control or text of the canvas as assistive technology sees it: role from its component
 // (button, toggle, input, slider, drop-down, text), name from its label, state, rectangle in
-// global pixels and the press action. It reads the object through a weak reference, so it is
-// safe after the object is gone (it then reports itself invalid).
-class AccessibleControl final : public QAccessibleInterface, public QAccessibleActionInterface
+// global pixels and the press action. An input also offers its text (a password as the
+// asterisks shown) and takes edits, since a screen reader reads and writes an entry through
+// those rather than its value. It reads the object through a weak reference, so it is safe after
+// the object is gone (it then reports itself invalid).
+class AccessibleControl final : public QAccessibleInterface,
+                                public QAccessibleActionInterface,
+                                public QAccessibleTextInterface,
+                                public QAccessibleEditableTextInterface
 {
 public:
     AccessibleControl(QWidget *canvas, ScreenObject *object);
@@ -51,7 +57,30 @@ public:
     void doAction(const QString &actionName) override;
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
+    // The input's text as shown, the selection and the caret; edits go through the input's own
+    // filter and limit.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint &point) const override;
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override;
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString &text) override;
+    void replaceText(int startOffset, int endOffset, const QString &text) override;
+
 private:
+    [[nodiscard]] InputField *Input() const;
+    // What the input shows: its text, or as many asterisks for a password.
+    [[nodiscard]] QString Shown() const;
+
     QPointer<QWidget> _canvas;
     WeakRef<ScreenObject> _object;
 };

@@ -119,7 +119,9 @@ void Engine::Step(double dt)
     _tasks.RunDue(_frameCount, _time);
     RunHooks(FramePhase::LateUpdate);
     ProcessDestruction();
+    const qint64 presentFromNs = SteadyNs();
     RunHooks(FramePhase::Presentation);
+    _lastFramePresent = double(SteadyNs() - presentFromNs) / 1e9;
     _tasks.RunEndOfFrame(_frameCount);
 
     _inStep = false;

@@ -151,6 +151,8 @@ public:
     // Wall time of the last frame's work in seconds, painting included; and of the current one
     // so far (0 outside a frame).
     [[nodiscard]] double lastFrameWorkSeconds() const { return _lastFrameWork; }
+    // Of that, the presentation phase (painting): a cost the frame pays whatever it took in.
+    [[nodiscard]] double lastFramePresentSeconds() const { return _lastFramePresent; }
     [[nodiscard]] double FrameWorkSecondsSoFar() const;
     // Wall time a frame may spend taking in received data beyond its one guaranteed read; 0
     // (the default, and what stepped tests get) keeps that one read. The frame loop sets it.
@@ -191,6 +193,7 @@ private:
     bool _frameRequested = false;
     Hook _wakeHandler;
     double _lastFrameWork = 0;
+    double _lastFramePresent = 0;
     std::int64_t _frameStartNs = 0; // steady clock
     double _intakeBudget = 0;
 

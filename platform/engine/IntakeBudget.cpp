@@ -22,16 +22,21 @@ void IntakeBudget::BeginFrame()
     } else if (_lastFrame + 2 == frame) {
         processed = _takenLast;
     }
+    // Painting costs about the same whatever was taken in (only what is on screen is drawn):
+    // it is the frame's fixed cost, not the bytes'. It leaves the room the bytes may use.
+    const double present = Engine::Current().lastFramePresentSeconds();
+    _presentSeconds = present > _presentSeconds ? present : 0.8 * _presentSeconds + 0.2 * present;
     if (processed > 0) {
-        // All of that frame's work is counted against those bytes, which errs on the safe side.
-        const double sample = Engine::Current().lastFrameWorkSeconds() / double(processed);
+        const double work = std::max(0.0, Engine::Current().lastFrameWorkSeconds() - present);
+        const double sample = work / double(processed);
         // A dearer kind of text counts at once; a cheaper one only little by little.
         _secondsPerByte = sample > _secondsPerByte ? sample : 0.8 * _secondsPerByte + 0.2 * sample;
     }
+    const double room = std::clamp(FRAME_WORK_TARGET_SECONDS - _presentSeconds, 0.0, budget);
     const qint64 recent = _lastFrame + 2 >= frame ? std::max(_takenLast, _takenBefore) : 0;
     qint64 allowance = _floor;
     if (_secondsPerByte > 0) {
-        allowance = qint64(std::min(budget / _secondsPerByte, double(MAX_BYTES_PER_FRAME)));
+        allowance = qint64(std::min(room / _secondsPerByte, double(MAX_BYTES_PER_FRAME)));
     }
     _allowance = std::clamp(allowance, _floor, std::max(_floor, recent + recent / 4));
 }

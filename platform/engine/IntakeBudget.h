@@ -9,13 +9,16 @@ namespace Platform {
 // beyond that it takes more while the frames that process what it took stay within the engine's
 // intake budget (Engine::intakeBudgetSeconds; 0 leaves the floor only). What a frame takes in
 // is processed in the frame after it, so the cost of a byte is learnt from that frame's work
-// time, and the allowance grows by a quarter a frame at most, so a heavier kind of text cannot
+// time less its painting, and the allowance grows by a quarter a frame at most, so a heavier kind of text cannot
 // make one frame take far more than the frames before could process in time.
 class IntakeBudget final
 {
 public:
     // Most bytes one frame takes in, whatever the budget: what it queues stays small.
     static constexpr qint64 MAX_BYTES_PER_FRAME = qint64(1) << 20;
+    // What a frame's work (processing and painting) should stay within, well inside 16.7 ms: the
+    // bytes get what painting leaves of it, at most the engine's intake budget.
+    static constexpr double FRAME_WORK_TARGET_SECONDS = 0.012;
 
     explicit IntakeBudget(qint64 floorBytes) : _floor(floorBytes), _allowance(floorBytes) {}
 
@@ -40,6 +43,7 @@ private:
     qint64 _takenBefore = 0;
     quint64 _lastFrame = 0;     // frame of _takenLast; _takenBefore is of the frame before it
     double _secondsPerByte = 0; // learnt; 0 until a frame has shown it
+    double _presentSeconds = 0; // painting's share of a frame, learnt like the cost of a byte
     bool _began = false;
 };
 

@@ -71,7 +71,9 @@ int CanvasRenderer::Render(QPainter &painter,
                             const DrawList &list,
                             QSize pixels,
                             const QColor &background,
-                            const QRegion *region)
+                            const QRegion *region,
+                            const std::vector<bool> *only,
+                            bool value)
 {
     painter.save();
     painter.resetTransform();
@@ -84,14 +86,19 @@ int CanvasRenderer::Render(QPainter &painter,
     if (region) {
         painter.setClipRegion(*region);
     }
-    if (!CoversTarget(list, pixels)) {
+    if (!only && !CoversTarget(list, pixels)) {
         painter.fillRect(area, background);
     }
     // Rectangles are axis-aligned: edge antialiasing would only cost; text keeps its own.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing);
     int painted = 0;
-    for (const DrawList::Item &item : list.items()) {
+    const std::vector<DrawList::Item> &items = list.items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawList::Item &item = items[i];
+        if (only && (i >= only->size() || (*only)[i] != value)) {
+            continue;
+        }
         // What lies outside the target, its mask or the repainted region is not painted at all.
         const QRectF visible = PixelBounds(item, pixels);
         if (visible.isEmpty() || (region && !region->intersects(visible.toAlignedRect()))) {

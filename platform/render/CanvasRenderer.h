@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 namespace Platform {
@@ -22,12 +24,15 @@ public:
 
     // Paints `list` on a target of `pixels` (the screen's size), over `background`. With a
     // `region` (target pixels) only what lies in it is painted, the rest of the target is kept.
-    // Returns how many graphics were painted.
+    // Returns how many graphics were painted. With `only`, just the items whose flag equals
+    // `value` are painted, over what the target holds (it is not cleared first).
     static int Render(QPainter &painter,
                        const DrawList &list,
                        QSize pixels,
                        const QColor &background = QColor(0, 0, 0),
-                       const QRegion *region = nullptr);
+                       const QRegion *region = nullptr,
+                       const std::vector<bool> *only = nullptr,
+                       bool value = true);
     // The target pixels an item may touch (its paint bounds, cut to the target and its mask);
     // empty when nothing of it shows.
     [[nodiscard]] static QRectF PixelBounds(const DrawList::Item &item, QSize pixels);

@@ -28,6 +28,8 @@ namespace Platform {
 namespace {
 
 constexpr int kMousePointer = 0;
+// Under every canvas.
+const QColor kCanvasGround(0, 0, 0);
 constexpr int kFirstTouchPointer = 1;
 
 InputField *FocusedInput()
@@ -220,6 +222,8 @@ void Presenter::Present()
     }
     BuildDrawList();
     QRegion damage = Damage();
+    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround);
+    _layersCurrent = _drawListCurrent;
     if (!_overlays.empty()) {
         damage = QRegion(rect()); // immediate-mode painting: every frame, everywhere
     }
@@ -235,6 +239,7 @@ void Presenter::Present()
     }
     _engine->ClearDirty();
     _drawListCurrent = false; // end-of-frame tasks may still change the tree
+    _layersCurrent = false;
 }
 
 void Presenter::BuildDrawList()
@@ -257,7 +262,7 @@ QRegion Presenter::Damage()
         if (!bounds.isEmpty()) {
             bounds.adjust(-1, -1, 1, 1);
         }
-        now.push_back(Drawn{item.serial, item.state, bounds});
+        now.push_back(Drawn{item.serial, item.state, bounds, 0});
     }
     QRegion damage;
     if (size() != _presentedSize) {
@@ -277,7 +282,7 @@ QRegion Presenter::Damage()
         std::size_t lastIndex = 0;
         bool any = false;
         std::vector<QRect> rects;
-        for (const Drawn &d : now) {
+        for (Drawn &d : now) {
             const auto it = before.find(d.serial);
             if (it == before.end()) {
                 rects.push_back(d.pixels);
@@ -293,6 +298,8 @@ QRegion Presenter::Damage()
             if (!inOrder || old.state != d.state || old.pixels != d.pixels) {
                 rects.push_back(old.pixels);
                 rects.push_back(d.pixels);
+            } else {
+                d.steady = old.steady + 1;
             }
         }
         for (std::size_t i = 0; i < _presented.size(); ++i) {
@@ -300,19 +307,11 @@ QRegion Presenter::Damage()
                 rects.push_back(_presented[i].pixels);
             }
         }
-        std::erase_if(rects, [](const QRect &r) { return r.isEmpty(); });
-        // Many small rectangles cost more to clip to than their union does to paint.
-        constexpr int MAX_RECTS = 48;
-        if (rects.size() > std::size_t(MAX_RECTS)) {
-            QRect united;
-            for (const QRect &r : rects) {
-                united |= r;
-            }
-            damage = QRegion(united);
-        } else {
-            for (const QRect &r : rects) {
-                damage += r;
-            }
+        // Overlapping rectangles are united; many apart cost more to clip to than their
+        // union does to paint.
+        constexpr std::size_t MAX_RECTS = 48;
+        for (const QRect &r : MergeRects(rects, MAX_RECTS)) {
+            damage += r;
         }
     }
     _presented = std::move(now);
@@ -360,8 +359,12 @@ void Presenter::paintEvent(QPaintEvent *event)
     painter.save();
     painter.translate(canvas.topLeft());
     painter.setClipRect(QRect(QPoint(0, 0), canvas.size()));
-    _lastPaintedItems
-        = CanvasRenderer::Render(painter, _drawList, canvas.size(), QColor(0, 0, 0), &inCanvas);
+    if (_layersCurrent && _drawListCurrent && _layers.ready()) {
+        _lastPaintedItems = _layers.Paint(painter, _drawList, canvas.size(), inCanvas);
+    } else {
+        _lastPaintedItems
+            = CanvasRenderer::Render(painter, _drawList, canvas.size(), kCanvasGround, &inCanvas);
+    }
     painter.restore();
     PaintOverlays(painter);
 }

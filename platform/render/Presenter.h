@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/LifeToken.h"
+#include "platform/render/LayerCache.h"
 #include "platform/ui/DrawList.h"
 
 #include <cstdint>
@@ -66,8 +67,10 @@ public:
     [[nodiscard]] std::uint64_t repaintRequests() const { return _repaintRequests; }
     // Widget pixels the last repaint asked for covered (0 when none was asked).
     [[nodiscard]] qint64 lastRepaintPixels() const { return _lastRepaintPixels; }
-    // Graphics painted by the last paint; those outside the repainted region are skipped.
+    // Graphics painted by the last paint; those outside the repainted region are skipped, and
+    // so are the unchanging ones a repaint copies from the layer cache.
     [[nodiscard]] int lastPaintedItems() const { return _lastPaintedItems; }
+    [[nodiscard]] const LayerCache &layers() const { return _layers; }
     // Draw lists built so far: one per frame, shared by the damage check and the paint.
     [[nodiscard]] std::uint64_t drawListsBuilt() const { return _drawListsBuilt; }
     // What the platform's input method asks about the focused input (caret, text, limit).
@@ -92,13 +95,8 @@ private:
         QPointer<QWidget> widget;
         WeakRef<ScreenObject> over;
     };
-    // What one item looked like when last presented.
-    struct Drawn
-    {
-        std::uint64_t serial = 0;
-        std::uint64_t state = 0;
-        QRect pixels;
-    };
+    // What one item looked like when last presented, and for how many frames.
+    using Drawn = LayerCache::Entry;
 
     void Present();
     void BuildDrawList();
@@ -120,6 +118,8 @@ private:
     DrawList _drawList;
     bool _drawListCurrent = false; // built this frame and nothing changed since
     std::vector<Drawn> _presented; // in drawing order
+    LayerCache _layers;            // what has not changed for a while, painted once
+    bool _layersCurrent = false;   // updated for the list built this frame
     QSize _presentedSize;
     std::uint64_t _repaintRequests = 0;
     qint64 _lastRepaintPixels = 0;

@@ -146,6 +146,8 @@ void EventSystem::PointerDown(QPointF position,
     data.eligibleForClick = true;
     data.dragging = false;
     data.useDragThreshold = true;
+    data.longPressed = false;
+    ++data.pressId;
 
     ScreenObject *hit = RaycastObject(screen);
     data.pointerCurrentRaycast = hit ? hit->Ref() : WeakRef<ScreenObject>();
@@ -182,6 +184,36 @@ void EventSystem::PointerDown(QPointF position,
             drag,
             [&data](IInitializePotentialDragHandler &h) { h.OnInitializePotentialDrag(data); });
     }
+
+    // Only a press over a long-press handler waits for one, so other presses cost nothing.
+    ScreenObject *longPress = ExecuteEvents::GetEventHandler<ILongPressHandler>(hit);
+    data.pointerLongPress = longPress ? longPress->Ref() : WeakRef<ScreenObject>();
+    if (longPress) {
+        (void)StartTask(DeliverLongPress(pointerId, data.pressId));
+    }
+}
+
+FrameTask EventSystem::DeliverLongPress(int pointerId, std::uint64_t pressId)
+{
+    co_await WaitSeconds{longPressSeconds};
+    auto it = _pointers.find(pointerId);
+    if (it == _pointers.end()) {
+        co_return;
+    }
+    PointerEventData &data = it->second;
+    // Released, pressed anew, moved away or dragging: this press is no long press.
+    if (!data.pressed || data.pressId != pressId || !data.pointerLongPress) {
+        co_return;
+    }
+    WeakRef<ScreenObject> target = data.pointerLongPress;
+    data.pointerLongPress.Reset();
+    data.used = false;
+    if (ExecuteEvents::Execute<ILongPressHandler>(target.Get(), [&data](ILongPressHandler &h) {
+            h.OnLongPress(data);
+        })) {
+        data.longPressed = true;
+        data.eligibleForClick = false;
+    }
 }
 
 void EventSystem::PointerMove(QPointF position,
@@ -206,6 +238,12 @@ void EventSystem::PointerMove(QPointF position,
     if (ScreenObject *press = data.pointerPress.Get(); press && !IsAncestorOrSelf(press, hit)) {
         data.eligibleForClick = false;
     }
+    if (data.pointerLongPress) {
+        const QPointF moved = data.position - data.pressPosition;
+        if (std::hypot(moved.x(), moved.y()) > longPressSlop) {
+            data.pointerLongPress.Reset();
+        }
+    }
     ProcessDrag(data);
 }
 
@@ -225,6 +263,7 @@ void EventSystem::ProcessDrag(PointerEventData &data)
             h.OnBeginDrag(data);
         });
         data.dragging = true;
+        data.pointerLongPress.Reset();
     }
     // The press gives way to the drag: it is released without a click.
     if (ScreenObject *press = data.pointerPress.Get(); press && press != data.pointerDrag.Get()) {
@@ -281,6 +320,7 @@ void EventSystem::PointerUp(QPointF position,
     data.pointerPress.Reset();
     data.rawPointerPress.Reset();
     data.pointerDrag.Reset();
+    data.pointerLongPress.Reset();
     if (kind == PointerEventData::Kind::Touch) {
         HandlePointerExitAndEnter(data, nullptr);
     } else {

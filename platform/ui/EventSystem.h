@@ -6,6 +6,7 @@
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/UIEvent.h"
 
+#include <cstdint>
 #include <map>
 
 #include <QPointF>
@@ -16,11 +17,14 @@ namespace Platform {
 class ScreenObject;
 
 // Turns pointer, key and input-method input into events on the objects under the pointer:
-// press, release, click, enter, leave, begin drag, drag, end drag, scroll, select, deselect.
+// press, release, click, long press, enter, leave, begin drag, drag, end drag, scroll, select,
+// deselect.
 // Hit-testing takes the topmost graphic that catches hits, in drawing order, with the canvas
 // groups' flags applied. A press becomes a click when released on the same control, unless the
 // pointer left it or a drag began (a drag goes to the nearest drag handler above the hit, so
-// a drag that starts on a button inside a scroll view scrolls the view).
+// a drag that starts on a button inside a scroll view scrolls the view). A press held still over
+// a long-press handler for longPressSeconds of frame time goes to that handler instead of
+// clicking; moving beyond longPressSlop, or a drag, gives the long press up for that press.
 // The pointer API takes screen space (pixels, y up from the bottom-left) or canvas space.
 class EventSystem final : public Component
 {
@@ -45,6 +49,10 @@ public:
 
     // Screen pixels a press must move before it turns into a drag; default 10.
     int pixelDragThreshold = 10;
+    // Seconds a press is held before it is a long press, and the screen pixels it may wander
+    // meanwhile (below the drag threshold, so a slow scroll never turns into one).
+    double longPressSeconds = 0.5;
+    int longPressSlop = 8;
     // Escape (desktop) or the back key (Android) that the selected object did not use.
     UIEvent<> onBack;
 
@@ -94,6 +102,7 @@ private:
     PointerEventData &Data(int pointerId, PointerEventData::Kind kind);
     void HandlePointerExitAndEnter(PointerEventData &data, ScreenObject *newEnter);
     void ProcessDrag(PointerEventData &data);
+    FrameTask DeliverLongPress(int pointerId, std::uint64_t pressId);
 
     std::map<int, PointerEventData> _pointers;
     WeakRef<ScreenObject> _selected;

@@ -3,6 +3,8 @@
 #include "platform/engine/LifeToken.h"
 #include "platform/engine/ScreenObject.h"
 
+#include <cstdint>
+
 #include <QPointF>
 
 namespace Platform {
@@ -29,13 +31,16 @@ struct PointerEventData
     bool pressed = false;
     int clickCount = 0;
     double clickTime = 0;
-    bool used = false; // a handler consumed the event
+    bool used = false;         // a handler consumed the event
+    bool longPressed = false;  // the current press was taken as a long press
+    std::uint64_t pressId = 0; // counts this pointer's presses
 
     WeakRef<ScreenObject> pointerEnter;          // the object the pointer is over (its hit)
     WeakRef<ScreenObject> pointerPress;          // the object that took the press
     WeakRef<ScreenObject> lastPress;             // the previous press's object, kept after release
     WeakRef<ScreenObject> rawPointerPress;       // the object hit by the press
     WeakRef<ScreenObject> pointerDrag;           // the object that takes the drag
+    WeakRef<ScreenObject> pointerLongPress;      // takes the press if held; reset once it moves
     WeakRef<ScreenObject> pointerCurrentRaycast; // the topmost object under the position
 };
 

@@ -45,6 +45,15 @@ public:
     virtual void OnPointerExit(PointerEventData &eventData) = 0;
 };
 
+// A press held still (within EventSystem::longPressSlop) for EventSystem::longPressSeconds. The
+// press then ends without a click, so what a tap would do does not happen as well.
+class ILongPressHandler
+{
+public:
+    virtual ~ILongPressHandler() = default;
+    virtual void OnLongPress(PointerEventData &eventData) = 0;
+};
+
 class IInitializePotentialDragHandler
 {
 public:

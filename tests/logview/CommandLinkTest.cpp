@@ -1,15 +1,17 @@
 #include "LogFixture.h"
+#include "logview/MultiLinkTextHandler.h"
+#include "logview/NewMultipleLinkButton.h"
 #include "net/DebugLog.h"
 #include "net/SocketManager.h"
-#include "net/handlers/MessageHandlerFactory.h"
 #include "net/handlers/Handler0.h"
+#include "net/handlers/MessageHandlerFactory.h"
+#include "platform/device/Clipboard.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/RectUtility.h"
 #include "popups/Popup.h"
 #include "popups/PopupManger.h"
 #include "popups/PopupTemplates.h"
-#include "logview/MultiLinkTextHandler.h"
-#include "logview/NewMultipleLinkButton.h"
+#include "popups/Toast.h"
 
 #include <optional>
 
@@ -153,6 +155,75 @@ TEST_F(CommandLinks, LinkWithAnEmptyCommandSendsALineEndOnly)
     TapCanvasPoint(*link);
     EXPECT_EQ(Received(2), QByteArray("\r\n"));
 }
+
+// A finger on a link of an entry with colour codes: held still it copies the entry as the player
+// reads it and sends nothing; a tap sends the link's command; a drag only scrolls.
+struct GestureCase
+{
+    const char *name;
+    int frames;     // frames of 1/60 s between press and release
+    QPointF moveBy; // screen pixels the finger travels meanwhile, evenly
+    bool copies;
+    bool sends;
+};
+
+const GestureCase kGestures[] = {
+    {"LongPressCopies", 40, QPointF(0, 0), true, false},
+    {"TapSendsAndDoesNotCopy", 6, QPointF(0, 0), false, true},
+    {"DragDoesNotCopy", 40, QPointF(0, -160), false, false}, // down: towards older text
+};
+
+void PrintTo(const GestureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LogGestures : public CommandLinks, public ::testing::WithParamInterface<GestureCase>
+{
+};
+
+TEST_P(LogGestures, OnlyAPressHeldStillCopiesThePlainText)
+{
+    const GestureCase &c = GetParam();
+    for (int i = 0; i < 40; ++i) { // more than a screen, so a drag scrolls
+        Handler0::ApplyText(QStringLiteral("第%1行").arg(i));
+    }
+    Handler0::ApplyText(kEsc + "[1;33m小贩" + kEsc + "[2;37;0m向你招手："
+                        + ServerLink("buy 包子", "买包子"));
+    Step();
+    Platform::RichTextLabel *item = ItemShowing(QStringLiteral("买包子"));
+    ASSERT_NE(item, nullptr);
+    const std::optional<QPointF> link = item->LinkCenterOnScreen("buy 包子");
+    ASSERT_TRUE(link.has_value());
+    const QString before = QStringLiteral("剪贴板原有的字");
+    Platform::Clipboard::SetText(before);
+
+    events->PointerDown(*link);
+    for (int i = 1; i <= c.frames; ++i) {
+        Step();
+        if (!c.moveBy.isNull()) {
+            events->PointerMove(*link + c.moveBy * (double(i) / c.frames));
+        }
+    }
+    events->PointerUp(*link + c.moveBy);
+    Step(2);
+
+    EXPECT_EQ(Platform::Clipboard::Text(),
+              c.copies ? QStringLiteral("[20:15:07] 小贩向你招手：买包子") : before);
+    const Toast *toast = engine->FindComponent<Toast>();
+    EXPECT_EQ(toast && toast->messageText ? toast->messageText->text() : QString(),
+              c.copies ? QStringLiteral("已复制") : QString());
+    const QByteArray command = QStringLiteral("buy 包子\r\n").toUtf8();
+    EXPECT_EQ(c.sends ? Received(command.size()) : Stray(), c.sends ? command : QByteArray());
+    if (!c.moveBy.isNull()) {
+        EXPECT_FALSE(view->IsFollowing()); // the drag scrolled the log instead
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures,
+                         LogGestures,
+                         ::testing::ValuesIn(kGestures),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A command holding what the tag language uses (quotes, angle brackets, ampersands, apostrophes)
 // goes out whole when its link is tapped, and the link shows only its own text.

@@ -2,6 +2,7 @@
 
 #include "logview/LogManager.h"
 #include "panels/PanelTemplates_Settings.h"
+#include "platform/access/Announcer.h"
 #include "platform/device/LocalPlatformKit.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/render/CanvasRenderer.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 
 namespace {
 
@@ -26,6 +28,7 @@ using Platform::PreferenceStore;
 const QString kShowKey = QString::fromLatin1(SettingsPanel::SHOW_PLAYER_KEY);
 const QString kFontKey = QString::fromLatin1(SettingsPanel::LOG_FONT_SIZE_KEY);
 const QString kHeaderKey = QString::fromLatin1(SettingsPanel::HEADER_HEIGHT_KEY);
+const QString kMuteKey = QString::fromLatin1(SettingsPanel::MUTE_FIGHT_KEY);
 
 // Records the addresses the panel would hand to the system browser.
 class RecordingOpener final : public Platform::UrlOpener
@@ -49,7 +52,7 @@ class SettingsPanelTest : public MainScreenFixture
 protected:
     void SetUp() override
     {
-        for (const QString &key : {kShowKey, kFontKey, kHeaderKey}) {
+        for (const QString &key : {kShowKey, kFontKey, kHeaderKey, kMuteKey}) {
             PreferenceStore::DeleteKey(key);
         }
         (void)PreferenceStore::Save();
@@ -74,7 +77,7 @@ protected:
     {
         Platform::UrlOpener::Install(nullptr);
         MainScreenFixture::TearDown();
-        for (const QString &key : {kShowKey, kFontKey, kHeaderKey}) {
+        for (const QString &key : {kShowKey, kFontKey, kHeaderKey, kMuteKey}) {
             PreferenceStore::DeleteKey(key);
         }
         (void)PreferenceStore::Save();
@@ -192,6 +195,63 @@ TEST_F(SettingsPanelTest, EachControlStoresAtOnceAndAppliesLive)
     EXPECT_EQ(LogManager::Instance()->CurrentFontSize(), 39.0f);
     EXPECT_EQ(Count(QStringLiteral("Log font size changed to: 39")), 1);
     // Nothing of this goes to the server.
+    EXPECT_TRUE(Received().isEmpty());
+}
+
+TEST_F(SettingsPanelTest, TheFightMuteSwitchIsKeptInThePreferenceFileAcrossReopening)
+{
+    // The integer as the file on disk holds it, read past the store's memory.
+    const auto inFile = [] {
+        return QSettings(PreferenceStore::FilePath(), QSettings::IniFormat)
+            .value(QStringLiteral("int/") + kMuteKey);
+    };
+    // Whether the fight's text still reaches the screen reader.
+    const auto fightIsRead = [] {
+        Platform::Announcer::Reset();
+        Platform::Announcer::Announce(QStringLiteral("你被打中了"),
+                                      Platform::Announcer::Kind::Fight);
+        const bool read = Platform::Announcer::pendingCount() == 1;
+        Platform::Announcer::Reset();
+        return read;
+    };
+    const auto closeAndReopen = [&] {
+        Tap(PopupManger::Instance()
+                ->GetPopupByKey(QString::fromUtf8(SettingsPanel::POPUP_KEY))
+                ->GetComponent<SettingsPanel>()
+                ->closeButton->gameObject());
+        EXPECT_TRUE(TestSupport::StepUntil(
+            *engine,
+            [] {
+                return !PopupManger::Instance()->GetPopupByKey(
+                    QString::fromUtf8(SettingsPanel::POPUP_KEY));
+            },
+            120,
+            1));
+        PreferenceStore::Reopen(); // what the next panel shows comes from the file
+        return Open();
+    };
+
+    SettingsPanel *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->muteFightToggle.Get(), nullptr);
+    EXPECT_FALSE(panel->muteFightToggle->isOn());
+    EXPECT_FALSE(PreferenceStore::HasKey(kMuteKey)); // opening stores nothing
+    EXPECT_TRUE(fightIsRead());
+
+    Tap(panel->muteFightToggle->gameObject());
+    EXPECT_EQ(inFile(), QVariant(QStringLiteral("1")));
+    EXPECT_FALSE(fightIsRead());
+
+    panel = closeAndReopen();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->muteFightToggle->isOn());
+    Tap(panel->muteFightToggle->gameObject());
+    EXPECT_EQ(inFile(), QVariant(QStringLiteral("0")));
+    EXPECT_TRUE(fightIsRead());
+
+    panel = closeAndReopen();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->muteFightToggle->isOn());
     EXPECT_TRUE(Received().isEmpty());
 }
 

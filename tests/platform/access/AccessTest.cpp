@@ -117,8 +117,10 @@ TEST_F(Access, TheLogInScreenIsReadAsNamedControlsAndPressedThroughItsAction)
     Step(90); // the popup's opening animation
     QAccessibleInterface *canvas = Canvas();
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->role(), QAccessible::Client);
+    EXPECT_EQ(canvas->role(), QAccessible::Window);
     EXPECT_EQ(canvas->text(QAccessible::Name), "mudclient");
+    presenter->setWindowTitle(QStringLiteral("江湖"));
+    EXPECT_EQ(canvas->text(QAccessible::Name), "江湖");
 
     QAccessibleInterface *account = Find(QAccessible::EditableText, QStringLiteral("账号"));
     QAccessibleInterface *password = Find(QAccessible::EditableText, QStringLiteral("密码"));
@@ -146,6 +148,14 @@ TEST_F(Access, TheLogInScreenIsReadAsNamedControlsAndPressedThroughItsAction)
     // Typing through the accessible value reaches the input.
     account->setText(QAccessible::Value, QStringLiteral("hero01"));
     EXPECT_EQ(account->text(QAccessible::Value), "hero01");
+    // A reader edits and reads an entry as text; a password only as the asterisks shown.
+    ASSERT_NE(account->editableTextInterface(), nullptr);
+    account->editableTextInterface()->insertText(4, QStringLiteral("x"));
+    EXPECT_EQ(account->textInterface()->text(0, -1), "herox01");
+    password->editableTextInterface()->replaceText(0, -1, QStringLiteral("secret1"));
+    EXPECT_TRUE(password->state().passwordEdit);
+    EXPECT_EQ(password->textInterface()->text(0, -1), "*******");
+    EXPECT_EQ(password->text(QAccessible::Value), "*******");
 
     // Pressing "注册账号" through its action opens the registration popup, which says so and
     // takes the keyboard focus.

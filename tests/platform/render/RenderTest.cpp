@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 #include "platform/render/CanvasRenderer.h"
+#include "platform/render/LayerCache.h"
 #include "platform/render/Presenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTouchEvent>
 
@@ -334,4 +336,94 @@ TEST_F(Rendering, ShownPresenterPaintsTheFrameItself)
     EXPECT_TRUE(Near(shown.pixelColor(5, 187), QColor(0, 200, 255)));
     EXPECT_TRUE(Near(shown.pixelColor(50, 50), QColor(0, 0, 0)));
     EXPECT_EQ(shown.pixelColor(5, 187), presenter.RenderToImage().pixelColor(5, 187));
+}
+
+// What a frame paints from the layer cache is what a full repaint paints, whatever changes:
+// steady layers under moving ones, a held layer that changes, one that goes and comes back.
+TEST_F(Rendering, FramesPaintedFromTheLayerCacheMatchAFullRepaint)
+{
+    Presenter presenter(*engine);
+    presenter.resize(108, 192);
+    presenter.show();
+    At(QStringLiteral("Ground"), canvasObject, {0, 0, 1080, 1920}, QColor(30, 60, 90));
+    ScreenObject *panel
+        = At(QStringLiteral("Panel"), canvasObject, {100, 100, 800, 1200}, QColor(200, 40, 40, 140));
+    ScreenObject *mover
+        = At(QStringLiteral("Mover"), canvasObject, {150, 150, 200, 200}, QColor(20, 220, 20, 180));
+    ScreenObject *above
+        = At(QStringLiteral("Above"), canvasObject, {250, 250, 300, 300}, QColor(240, 240, 0, 120));
+    ScreenObject *aside
+        = At(QStringLiteral("Aside"), canvasObject, {900, 1500, 150, 150}, QColor(0, 0, 250, 200));
+    auto *label = ScreenObject::Create(QStringLiteral("Caption"), panel);
+    label->rect.anchorMin = QPointF(0, 0);
+    label->rect.anchorMax = QPointF(1, 1);
+    label->AddComponent<RichTextLabel>()->SetText(QStringLiteral("<color=#FFFFFF>江湖</color>"));
+
+    const auto expectSame = [&](const char *what) {
+        const QImage shown
+            = presenter.screen()->grabWindow(presenter.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        const QImage full = CanvasRenderer::RenderToImage(QSize(108, 192))
+                                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size()) << what;
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                differing += Near(shown.pixelColor(x, y), full.pixelColor(x, y), 2) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0) << what;
+    };
+    // Long enough for the steady layers to be taken into the image.
+    for (int f = 0; f < LayerCache::STEADY_FRAMES + 2 * LayerCache::ADMIT_EVERY_FRAMES; ++f) {
+        mover->rect.anchoredPosition += QPointF(4, 0);
+        Step();
+    }
+    ASSERT_TRUE(presenter.layers().ready());
+    EXPECT_GE(presenter.layers().heldCount(), 3); // ground, panel, caption
+    expectSame("moving over held layers");
+
+    struct Change
+    {
+        const char *what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a held layer changes colour", [&] { panel->GetComponent<Image>()->SetColor(QColor(40, 40, 200, 90)); }},
+        {"the one above the mover moves", [&] { above->rect.anchoredPosition += QPointF(-60, 30); }},
+        {"a held layer goes", [&] { aside->SetActive(false); }},
+        {"and comes back", [&] { aside->SetActive(true); }},
+        {"the caption changes", [&] { label->GetComponent<RichTextLabel>()->SetText(QStringLiteral("风雨")); }},
+    };
+    for (const Change &c : changes) {
+        c.apply();
+        for (int f = 0; f < LayerCache::STEADY_FRAMES + LayerCache::ADMIT_EVERY_FRAMES; ++f) {
+            mover->rect.anchoredPosition += QPointF(f % 2 ? -3 : 3, 2);
+            Step();
+            if (f == 0 || f == LayerCache::STEADY_FRAMES + LayerCache::ADMIT_EVERY_FRAMES - 1) {
+                expectSame(c.what);
+            }
+        }
+    }
+}
+
+TEST(MergeRects, UnitesOverlapsAndCapsTheCount)
+{
+    const std::vector<QRect> apart{{0, 0, 10, 10}, {20, 0, 10, 10}, {40, 0, 10, 10}};
+    EXPECT_EQ(MergeRects(apart, 8).size(), 3u);
+    const std::vector<QRect> chained{{0, 0, 10, 10}, {30, 0, 10, 10}, {8, 0, 25, 5}};
+    const std::vector<QRect> one = MergeRects(chained, 8);
+    ASSERT_EQ(one.size(), 1u); // the third joins the first two
+    EXPECT_EQ(one.front(), QRect(0, 0, 40, 10));
+    std::vector<QRect> many;
+    for (int i = 0; i < 100; ++i) {
+        many.emplace_back(i * 20, 0, 10, 10);
+    }
+    const std::vector<QRect> capped = MergeRects(many, 16);
+    ASSERT_LE(capped.size(), 16u);
+    QRect covered;
+    for (const QRect &r : capped) {
+        covered |= r;
+    }
+    EXPECT_EQ(covered, QRect(0, 0, 1990, 10));
 }

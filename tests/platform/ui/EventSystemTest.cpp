@@ -26,7 +26,8 @@ struct PointerStep
     {
         Down,
         Move,
-        Up
+        Up,
+        Hold // frames pass (`at.x()` of them) with the pointer where it is
     } kind;
     QPointF at;
 };
@@ -78,10 +79,13 @@ class Clicks : public UiFixture, public ::testing::WithParamInterface<ClickCase>
 {
 };
 
-void RunSteps(EventSystem &events, const std::vector<PointerStep> &steps)
+void RunSteps(EventSystem &events, const std::vector<PointerStep> &steps, Engine *engine = nullptr)
 {
     for (const PointerStep &s : steps) {
         switch (s.kind) {
+        case PointerStep::Hold:
+            TestSupport::StepFrames(*engine, int(s.at.x()));
+            break;
         case PointerStep::Down:
             events.PointerDown(s.at, EventSystem::Space::Canvas);
             break;
@@ -112,6 +116,113 @@ TEST_P(Clicks, ClickOnlyWhenPressAndReleaseStayOnTheButton)
 INSTANTIATE_TEST_SUITE_P(Cases, Clicks, ::testing::ValuesIn(kClickCases), [](const auto &info) {
     return std::string(info.param.name);
 });
+
+namespace {
+
+class LongPresses final : public Component, public ILongPressHandler
+{
+public:
+    int count = 0;
+    void OnLongPress(PointerEventData &) override { ++count; }
+};
+
+struct LongPressCase
+{
+    const char *name;
+    std::vector<PointerStep> steps; // frames of 1/60 s; a long press takes 30
+    bool handler;                   // the button also takes long presses
+    int longPresses;
+    int clicks;
+};
+
+void PrintTo(const LongPressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr PointerStep Hold(int frames)
+{
+    return {PointerStep::Hold, QPointF(frames, 0)};
+}
+
+const LongPressCase kLongPressCases[] = {
+    {"HeldStillIsALongPressNotAClick",
+     {{PointerStep::Down, kCentre}, Hold(36), {PointerStep::Up, kCentre}},
+     true,
+     1,
+     0},
+    {"ReleasedEarlyClicks",
+     {{PointerStep::Down, kCentre}, Hold(24), {PointerStep::Up, kCentre}},
+     true,
+     0,
+     1},
+    {"WobbleWithinTheSlop",
+     {{PointerStep::Down, kCentre},
+      {PointerStep::Move, kCentre + QPointF(4, 3)},
+      Hold(36),
+      {PointerStep::Up, kCentre + QPointF(4, 3)}},
+     true,
+     1,
+     0},
+    {"MovedBeyondTheSlopAndBackGivesItUp",
+     {{PointerStep::Down, kCentre},
+      {PointerStep::Move, kCentre + QPointF(20, 0)},
+      {PointerStep::Move, kCentre},
+      Hold(36),
+      {PointerStep::Up, kCentre}},
+     true,
+     0,
+     1},
+    {"ShortPressesDoNotAddUp",
+     {{PointerStep::Down, kCentre},
+      Hold(18),
+      {PointerStep::Up, kCentre},
+      {PointerStep::Down, kCentre},
+      Hold(18),
+      {PointerStep::Up, kCentre}},
+     true,
+     0,
+     2},
+    {"LostReleaseStartsOver",
+     {{PointerStep::Down, kCentre},
+      Hold(20),
+      {PointerStep::Down, kCentre},
+      Hold(20),
+      {PointerStep::Up, kCentre}},
+     true,
+     0,
+     1},
+    {"HeldWithoutAHandlerStillClicks",
+     {{PointerStep::Down, kCentre}, Hold(36), {PointerStep::Up, kCentre}},
+     false,
+     0,
+     1},
+};
+
+class LongPress : public UiFixture, public ::testing::WithParamInterface<LongPressCase>
+{
+};
+
+} // namespace
+
+TEST_P(LongPress, HeldInPlaceForTheTimeInsteadOfClicking)
+{
+    const LongPressCase &c = GetParam();
+    ScreenObject *object = Box(QStringLiteral("Button"), canvasObject, {0, 0}, {200, 100});
+    int clicks = 0;
+    object->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+    LongPresses *presses = c.handler ? object->AddComponent<LongPresses>() : nullptr;
+    Step();
+    RunSteps(*events, c.steps, engine.get());
+    Step(60); // nothing is left waiting to fire later
+    EXPECT_EQ(presses ? presses->count : 0, c.longPresses);
+    EXPECT_EQ(clicks, c.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         LongPress,
+                         ::testing::ValuesIn(kLongPressCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class HitTesting : public UiFixture
 {
