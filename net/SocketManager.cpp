@@ -211,7 +211,10 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
                 // burst drains in seconds instead of minutes.
                 budget.BeginFrame();
                 qint64 taken = 0;
-                while (budget.Allows(taken) && (taken == 0 || client->ReceiveWaiting() > 0)) {
+                // Lines still waiting from the last frames: only the one read of the rule.
+                const bool backlog = !messageQueue.empty();
+                while ((taken == 0 || (!backlog && budget.Allows(taken)))
+                       && (taken == 0 || client->ReceiveWaiting() > 0)) {
                     const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
                     taken += bytes.size();
                     lines.clear();
@@ -273,7 +276,18 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
 
 void SocketManager::Update()
 {
+    // Under the frame loop's pacing, lines stop for this frame once its work is due to reach
+    // its target, and wait in order for the next; a backlog past MAX_BACKLOG_LINES is taken
+    // whatever it costs, so what waits stays bounded.
+    const bool paced = Platform::IntakeBudget::Paced();
+    bool first = true;
     while (!messageQueue.empty()) {
+        if (paced && !first && messageQueue.size() <= MAX_BACKLOG_LINES
+            && !Platform::IntakeBudget::FrameHasRoom()) {
+            Platform::Engine::Current().RequestFrame();
+            break;
+        }
+        first = false;
         const QString line = std::move(messageQueue.front());
         messageQueue.pop_front();
         if (ProcessMessage(line)) {

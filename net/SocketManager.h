@@ -93,6 +93,8 @@ public:
     [[nodiscard]] Platform::TcpClient *tcpClient() const { return _tcpClient.get(); }
 
     std::deque<QString> messageQueue; // received lines waiting for the next frame
+    // Waiting lines beyond which a frame takes them all, whatever its time.
+    static constexpr std::size_t MAX_BACKLOG_LINES = 4096;
     QString serverIp;                 // host of the last attempt
     int port = 0;                     // port of the last attempt
     LineDispatch dispatch;            // set by the creator; empty drops every line

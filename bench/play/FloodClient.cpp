@@ -155,6 +155,20 @@ int main(int argc, char **argv)
     result["mean_ms"] = work.empty() ? 0 : std::accumulate(work.begin(), work.end(), 0.0) / double(work.size());
     result["painting_mean_ms"] = painting.empty() ? 0
         : std::accumulate(painting.begin(), painting.end(), 0.0) / double(painting.size());
+    {
+        // The five worst frames, as work and painting ms: whether a spike is the text taken in
+        // or the paint.
+        std::vector<std::size_t> order(work.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        const std::size_t shown = std::min<std::size_t>(5, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                          [&](std::size_t a, std::size_t b) { return work[a] > work[b]; });
+        QJsonArray worst;
+        for (std::size_t k = 0; k < shown; ++k) {
+            worst.append(QJsonArray{work[order[k]], painting[order[k]]});
+        }
+        result["worst_frames_work_painting_ms"] = worst;
+    }
     result["frames_over_16ms"] = double(std::count_if(work.begin(), work.end(), [](double ms) {
         return ms > 16;
     }));

@@ -41,6 +41,25 @@ void IntakeBudget::BeginFrame()
     _allowance = std::clamp(allowance, _floor, std::max(_floor, recent + recent / 4));
 }
 
+bool IntakeBudget::Paced()
+{
+    return Engine::Exists() && Engine::Current().intakeBudgetSeconds() > 0;
+}
+
+bool IntakeBudget::FrameHasRoom()
+{
+    if (!Paced()) {
+        return true;
+    }
+    const Engine &engine = Engine::Current();
+    // What follows the processing (the frame's flush and its painting) is about what the last
+    // frame spent painting; a little is kept for the rest.
+    constexpr double AFTER_PROCESSING_RESERVE = 0.001;
+    return engine.FrameWorkSecondsSoFar() + engine.lastFramePresentSeconds()
+               + AFTER_PROCESSING_RESERVE
+           < FRAME_WORK_TARGET_SECONDS;
+}
+
 void IntakeBudget::EndFrame(qint64 taken)
 {
     if (!_began) {

@@ -30,6 +30,11 @@ public:
     {
         return taken == 0 || (_allowance > _floor && taken < _allowance);
     }
+    // Whether the frame loop paces intake (it sets the engine's intake budget).
+    [[nodiscard]] static bool Paced();
+    // Whether the current frame's work so far, with painting still to come, leaves room to
+    // process more of what was taken in.
+    [[nodiscard]] static bool FrameHasRoom();
     // After reading: what this frame took.
     void EndFrame(qint64 taken);
     [[nodiscard]] qint64 allowance() const { return _allowance; }

@@ -222,7 +222,10 @@ void Presenter::Present()
     }
     BuildDrawList();
     QRegion damage = Damage();
-    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround);
+    // Repainting the image for graphics that settled costs about a paint: not in a busy frame.
+    constexpr double BUSY_FRAME_SECONDS = 0.006;
+    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround,
+                   !_engine->InStep() || _engine->FrameWorkSecondsSoFar() < BUSY_FRAME_SECONDS);
     _layersCurrent = _drawListCurrent;
     if (!_overlays.empty()) {
         damage = QRegion(rect()); // immediate-mode painting: every frame, everywhere

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -640,3 +641,57 @@ TEST_F(Connection, EveryReceivedLineIsAnnouncedBeforeItIsDispatched)
 }
 
 } // namespace
+
+// Paced by the frame loop, a frame stops taking lines once its work reaches its target: the
+// rest wait in order for the next frames, at least one line goes each frame, and a backlog past
+// its bound is taken whole.
+TEST_F(Connection, PacedFramesTakeWhatFitsAndTheRestInOrderAfter)
+{
+    std::vector<QString> seen;
+    manager->dispatch = [&](const QString &line) {
+        seen.push_back(line);
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.nsecsElapsed() < 2'000'000) {
+            // a line that costs 2 ms
+        }
+        return true;
+    };
+    engine.SetIntakeBudgetSeconds(0.006);
+    for (int i = 0; i < 40; ++i) {
+        manager->messageQueue.push_back(QString::number(i));
+    }
+    engine.Step(kFrame);
+    EXPECT_GE(seen.size(), 1u);
+    EXPECT_LT(seen.size(), 10u) << "a 12 ms frame holds about 5 lines of 2 ms";
+    int frames = 1;
+    while (!manager->messageQueue.empty() && frames < 100) {
+        engine.Step(kFrame);
+        ++frames;
+    }
+    ASSERT_EQ(seen.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(seen[std::size_t(i)], QString::number(i));
+    }
+
+    // The first line uses the whole frame; what waits past the bound is still taken.
+    seen.clear();
+    manager->dispatch = [&](const QString &line) {
+        if (seen.empty()) {
+            QElapsedTimer spent;
+            spent.start();
+            while (spent.nsecsElapsed() < 13'000'000) {
+            }
+        }
+        seen.push_back(line);
+        return true;
+    };
+    const std::size_t many = SocketManager::MAX_BACKLOG_LINES + 10;
+    for (std::size_t i = 0; i < many; ++i) {
+        manager->messageQueue.push_back(QStringLiteral("x"));
+    }
+    engine.Step(kFrame);
+    EXPECT_EQ(seen.size(), 10u);
+    EXPECT_EQ(manager->messageQueue.size(), SocketManager::MAX_BACKLOG_LINES);
+    engine.SetIntakeBudgetSeconds(0);
+}
