@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -176,29 +177,42 @@ void NPCManager::OnScrollValueChanged(QPointF position)
     }
 }
 
-bool NPCManager::Append(NPCData &&data)
+bool NPCManager::Take(std::vector<NPCData> &list)
 {
-    if (data.type == QLatin1String("player")
-        && Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
+    if (Platform::PreferenceStore::HasKey(QLatin1String(SHOW_PLAYER_KEY))
         && Platform::PreferenceStore::GetInt(QLatin1String(SHOW_PLAYER_KEY), 1) == 0) {
-        return false;
+        std::erase_if(list, [](const NPCData &d) { return d.type == QLatin1String("player"); });
     }
-    if (int(npcDataList.size()) >= MAX_ENTRIES) {
+    const std::size_t room = std::size_t(MAX_ENTRIES) - std::min(npcDataList.size(),
+                                                                 std::size_t(MAX_ENTRIES));
+    if (list.size() > room) {
         if (!_reportedFull) {
             _reportedFull = true;
             LogUtils::LogWarning(
                 QStringLiteral("NPCManager: more than %1 entries in the room; the rest are not "
                                "listed (first dropped: %2)")
                     .arg(MAX_ENTRIES)
-                    .arg(data.cmd));
+                    .arg(list[room].cmd));
         }
+        list.resize(room);
+    }
+    if (list.empty()) {
         return false;
     }
     if (LogUtils::IsDebugMode()) { // a room of a thousand would build a thousand unread lines
-        LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
-                      + data.id);
+        for (const NPCData &data : list) {
+            LogUtils::Log(QStringLiteral("添加了新的NPC：") + data.name + QStringLiteral("，ID：")
+                          + data.id);
+        }
     }
-    npcDataList.push_back(std::move(data));
+    // The first message of a room hands its vector over whole.
+    if (npcDataList.empty()) {
+        npcDataList = std::move(list);
+    } else {
+        npcDataList.insert(npcDataList.end(),
+                           std::make_move_iterator(list.begin()),
+                           std::make_move_iterator(list.end()));
+    }
     return true;
 }
 
@@ -210,11 +224,7 @@ void NPCManager::AddNPC(const NPCData &data)
 void NPCManager::AddNPCs(std::vector<NPCData> list)
 {
     MeasureItemHeight();
-    bool added = false;
-    for (NPCData &data : list) {
-        added = Append(std::move(data)) || added;
-    }
-    if (!added) {
+    if (!Take(list)) {
         return;
     }
     totalItemCount = int(npcDataList.size());

@@ -91,8 +91,9 @@ private:
     void UpdateContentHeight();
     void MeasureItemHeight();
     NPCListItem *TakeRow();
-    // Appends one entry without showing the rows again; false when it was not taken.
-    bool Append(NPCData &&data);
+    // Appends the entries that are listed (players unless hidden, up to the cap) without showing
+    // the rows again; false when none was taken.
+    bool Take(std::vector<NPCData> &list);
     [[nodiscard]] int MaxStartIndex() const;
 
     bool _duplicate = false;

@@ -67,8 +67,9 @@ double Percentile(std::vector<double> v, double p)
 }
 
 // The client in the play scene, connected to a server in this process. A returning player's
-// scene opens no first-run guide, whose opening animation would cover the list and be the
-// slowest frames measured.
+// scene opens no first-run guide, whose opening animation would cover the list, and is given
+// two seconds of frames to settle (the presenter paints its image of what stays still once,
+// early): the frames measured are then those of what the benchmark sends.
 struct Session
 {
     enum class Player
@@ -88,6 +89,9 @@ struct Session
             peer = server.nextPendingConnection();
         }
         ok = ok && peer;
+        for (int i = 0; ok && player == Player::Returning && i < 120; ++i) {
+            client.Step();
+        }
     }
     void Send(const QByteArray &bytes)
     {

@@ -21,9 +21,10 @@ QJsonObject HandlerContext::Parse(const QString &envelope)
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-QString HandlerContext::Text(const QJsonObject &envelope, const QString &field)
+namespace {
+
+QString TextOf(const QJsonValue &value)
 {
-    const QJsonValue value = envelope.value(field);
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -33,6 +34,18 @@ QString HandlerContext::Text(const QJsonObject &envelope, const QString &field)
     default:
         return QString();
     }
+}
+
+} // namespace
+
+QString HandlerContext::Text(const QJsonObject &envelope, const QString &field)
+{
+    return TextOf(envelope.value(field));
+}
+
+QString HandlerContext::Text(const QJsonObject &envelope, QLatin1StringView field)
+{
+    return TextOf(envelope.value(field));
 }
 
 MainThreadDispatcher &HandlerContext::Dispatcher()

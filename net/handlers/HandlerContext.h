@@ -24,6 +24,9 @@ public:
     [[nodiscard]] static QJsonObject Parse(const QString &envelope);
     // A field as text: a string as it is, a number or boolean in its text form, nothing else.
     [[nodiscard]] static QString Text(const QJsonObject &envelope, const QString &field);
+    // The same by a Latin-1 name, which an object looks up faster: for the fields of every
+    // element of a long array.
+    [[nodiscard]] static QString Text(const QJsonObject &envelope, QLatin1StringView field);
     // The dispatcher that hosts handler tasks; throws when there is none.
     [[nodiscard]] static MainThreadDispatcher &Dispatcher();
 };

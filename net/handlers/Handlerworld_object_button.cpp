@@ -43,8 +43,8 @@ std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonAr
                 continue;
             }
             const QJsonObject object = element.toObject();
-            const QString name = HandlerContext::Text(object, QStringLiteral("name"));
-            const QString cmd = HandlerContext::Text(object, QStringLiteral("cmd"));
+            const QString name = HandlerContext::Text(object, QLatin1StringView("name"));
+            const QString cmd = HandlerContext::Text(object, QLatin1StringView("cmd"));
             if (name.isEmpty() || cmd.isEmpty()) {
                 Platform::Log::Warning(QStringLiteral("Invalid NPC data at index %1").arg(index));
                 continue;
@@ -52,8 +52,8 @@ std::vector<NPCManager::NPCData> Handlerworld_object_button::Parse(const QJsonAr
             NPCManager::NPCData entry;
             entry.name = AnsiToRichTextConverter::Convert(name);
             entry.cmd = cmd;
-            entry.other_info = HandlerContext::Text(object, QStringLiteral("other_info"));
-            entry.type = HandlerContext::Text(object, QStringLiteral("type"));
+            entry.other_info = HandlerContext::Text(object, QLatin1StringView("other_info"));
+            entry.type = HandlerContext::Text(object, QLatin1StringView("type"));
             entry.index = index;
             if (debug) {
                 LogUtils::Log(QStringLiteral("Parsed NPC - Name: %1, Cmd: %2, Info: %3, Index: %4")
