@@ -73,7 +73,7 @@ void LayerCache::Clear()
 }
 
 void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries, QSize pixels,
-                        const QColor &background, bool mayAdmit)
+                        const QColor &background)
 {
     _lastRepairPixels = 0;
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > MAX_IMAGE_PIXELS) {
@@ -86,7 +86,7 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
         _background = background;
         _inImage.clear();
     }
-    const bool admit = ++_framesSinceAdmit >= ADMIT_EVERY_FRAMES && mayAdmit;
+    const bool admit = ++_framesSinceAdmit >= ADMIT_EVERY_FRAMES;
     if (admit) {
         _framesSinceAdmit = 0;
     }

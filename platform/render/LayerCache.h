@@ -41,11 +41,9 @@ public:
     static constexpr int ADMIT_EVERY_FRAMES = 8;
 
     // Decides what the image holds for the list just built (`entries` in drawing order, one per
-    // item) and repaints the image where that changed. `pixels` is the target's size. Without
-    // `mayAdmit` no graphic joins the image this time (a busy frame leaves that for a later one;
-    // what leaves it always does at once).
+    // item) and repaints the image where that changed. `pixels` is the target's size.
     void Update(const DrawList &list, const std::vector<Entry> &entries, QSize pixels,
-                const QColor &background, bool mayAdmit = true);
+                const QColor &background);
     // Paints `region` of the frame: the image, then the graphics it does not hold. Only valid
     // for the list given to the last Update. Returns how many graphics were painted.
     int Paint(QPainter &painter, const DrawList &list, QSize pixels, const QRegion &region) const;

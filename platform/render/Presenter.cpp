@@ -222,10 +222,7 @@ void Presenter::Present()
     }
     BuildDrawList();
     QRegion damage = Damage();
-    // Repainting the image for graphics that settled costs about a paint: not in a busy frame.
-    constexpr double BUSY_FRAME_SECONDS = 0.006;
-    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround,
-                   !_engine->InStep() || _engine->FrameWorkSecondsSoFar() < BUSY_FRAME_SECONDS);
+    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround);
     _layersCurrent = _drawListCurrent;
     if (!_overlays.empty()) {
         damage = QRegion(rect()); // immediate-mode painting: every frame, everywhere
