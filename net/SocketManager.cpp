@@ -211,9 +211,14 @@ Platform::FrameTask SocketManager::ReceiveTask(std::shared_ptr<Platform::TcpClie
                 // burst drains in seconds instead of minutes.
                 budget.BeginFrame();
                 qint64 taken = 0;
-                // Lines still waiting from the last frames: only the one read of the rule.
-                const bool backlog = !messageQueue.empty();
-                while ((taken == 0 || (!backlog && budget.Allows(taken)))
+                // Lines still waiting from the last frames count against this frame's
+                // allowance (about two bytes a character), so what waits stays about a frame's
+                // worth; the one read of the rule is always made.
+                qint64 waiting = 0;
+                for (const QString &line : messageQueue) {
+                    waiting += 2 * line.size();
+                }
+                while ((taken == 0 || budget.Allows(taken + waiting))
                        && (taken == 0 || client->ReceiveWaiting() > 0)) {
                     const QByteArray bytes = client->Read(READ_BUFFER_SIZE);
                     taken += bytes.size();

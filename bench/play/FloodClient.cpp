@@ -8,6 +8,7 @@
 #include "PlayClient.h"
 
 #include "platform/engine/FrameLoop.h"
+#include "platform/storage/PreferenceStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +78,9 @@ int main(int argc, char **argv)
     QElapsedTimer wall;
     wall.start();
     PlayClient client;
+    // A returning player, as in a fight or a crowded room: the first-run guide is not open
+    // over the log.
+    Platform::PreferenceStore::SetInt(QStringLiteral("HasOpenedBefore"), 1);
     HomeScene::SetDevConnectTarget(host, port);
     client.engine->LoadScene(QString::fromLatin1(HomeScene::kDevConnectScene));
 
@@ -156,8 +160,8 @@ int main(int argc, char **argv)
     result["painting_mean_ms"] = painting.empty() ? 0
         : std::accumulate(painting.begin(), painting.end(), 0.0) / double(painting.size());
     {
-        // The five worst frames, as work and painting ms: whether a spike is the text taken in
-        // or the paint.
+        // The five worst frames: work and painting ms and the frame: whether a spike is the text taken in
+        // or the paint, at the start or later.
         std::vector<std::size_t> order(work.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
         const std::size_t shown = std::min<std::size_t>(5, order.size());
@@ -165,9 +169,9 @@ int main(int argc, char **argv)
                           [&](std::size_t a, std::size_t b) { return work[a] > work[b]; });
         QJsonArray worst;
         for (std::size_t k = 0; k < shown; ++k) {
-            worst.append(QJsonArray{work[order[k]], painting[order[k]]});
+            worst.append(QJsonArray{work[order[k]], painting[order[k]], double(order[k])});
         }
-        result["worst_frames_work_painting_ms"] = worst;
+        result["worst_frames_work_painting_ms_index"] = worst;
     }
     result["frames_over_16ms"] = double(std::count_if(work.begin(), work.end(), [](double ms) {
         return ms > 16;

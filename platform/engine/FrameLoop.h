@@ -22,7 +22,7 @@ class FrameLoop final : public QObject
 public:
     // Intake budget the loop gives each frame: received data beyond the one guaranteed read is
     // taken while the frame's work stays under this many seconds.
-    static constexpr double INTAKE_BUDGET_SECONDS = 0.006;
+    static constexpr double INTAKE_BUDGET_SECONDS = 0.008;
 
     explicit FrameLoop(Engine &engine, QObject *parent = nullptr);
     ~FrameLoop() override;

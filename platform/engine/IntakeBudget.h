@@ -18,7 +18,7 @@ public:
     static constexpr qint64 MAX_BYTES_PER_FRAME = qint64(1) << 20;
     // What a frame's work (processing and painting) should stay within, well inside 16.7 ms: the
     // bytes get what painting leaves of it, at most the engine's intake budget.
-    static constexpr double FRAME_WORK_TARGET_SECONDS = 0.012;
+    static constexpr double FRAME_WORK_TARGET_SECONDS = 0.013;
 
     explicit IntakeBudget(qint64 floorBytes) : _floor(floorBytes), _allowance(floorBytes) {}
 

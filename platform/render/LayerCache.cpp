@@ -94,6 +94,8 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
     _held.assign(entries.size(), false);
     _heldCount = 0;
     std::vector<QRect> open; // where graphics the image does not hold are drawn so far
+    const qint64 admitLimit = qint64(pixels.width()) * pixels.height() / 4;
+    qint64 admitted = 0;
     std::vector<QRect> repair;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
@@ -103,7 +105,15 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
         const auto it = _inImage.find(e.serial);
         const bool shown = it != _inImage.end() && it->second.state == e.state
                            && it->second.pixels == e.pixels;
-        if (e.steady >= STEADY_FRAMES && (shown || admit) && !Touches(open, e.pixels)) {
+        // What joins the image is repainted into it: a quarter of the target at most per frame
+        // (the first to join always may), so a screen that settles costs a few light frames,
+        // not one heavy one.
+        const qint64 area = qint64(e.pixels.width()) * e.pixels.height();
+        const bool joins = admit && (admitted == 0 || admitted + area <= admitLimit);
+        if (e.steady >= STEADY_FRAMES && (shown || joins) && !Touches(open, e.pixels)) {
+            if (!shown) {
+                admitted += area;
+            }
             _held[i] = true;
             ++_heldCount;
             if (shown) {

@@ -375,7 +375,7 @@ TEST_F(Rendering, FramesPaintedFromTheLayerCacheMatchAFullRepaint)
         EXPECT_EQ(differing, 0) << what;
     };
     // Long enough for the steady layers to be taken into the image.
-    for (int f = 0; f < LayerCache::STEADY_FRAMES + 2 * LayerCache::ADMIT_EVERY_FRAMES; ++f) {
+    for (int f = 0; f < LayerCache::STEADY_FRAMES + 6 * LayerCache::ADMIT_EVERY_FRAMES; ++f) {
         mover->rect.anchoredPosition += QPointF(4, 0);
         Step();
     }
