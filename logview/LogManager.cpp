@@ -113,7 +113,11 @@ bool LogManager::Measured(const LogData &entry) const
 
 float LogManager::EstimatedHeight(const QString &message)
 {
-    const float width = ContentWidth();
+    return EstimatedHeight(message, ContentWidth());
+}
+
+float LogManager::EstimatedHeight(const QString &message, float width)
+{
     if (_estimateFor != currentFontSize || _estimateWidth != width) {
         _estimateFor = currentFontSize;
         _estimateWidth = width;
@@ -381,7 +385,7 @@ void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
             if (layOutAll) {
                 entry = Measure(entry.message);
             } else {
-                entry.height = EstimatedHeight(entry.message);
+                entry.height = EstimatedHeight(entry.message, width);
                 entry.fontSize = 0;
                 ++_estimated;
             }

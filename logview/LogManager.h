@@ -94,6 +94,8 @@ public:
     // A height for an entry not laid out yet, from its length: close enough for the scroll
     // range until it is laid out (when shown, or a few each frame).
     [[nodiscard]] float EstimatedHeight(const QString &message);
+    // The same for a content width known already (a batch asks for the width once).
+    [[nodiscard]] float EstimatedHeight(const QString &message, float width);
 
     // Shows the entries that overlap the viewport through the pool.
     void RefreshVisibleItems();

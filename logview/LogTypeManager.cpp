@@ -200,11 +200,12 @@ void LogTypeManager::EstimateFresh()
     }
     // Every channel's entries carry a height at once (cheap: from their length), so a switch
     // of channel has a scroll range without laying out what it does not show.
+    const float width = view->ContentWidth();
     for (LogType type : {LogType::Normal, LogType::System, LogType::Battle}) {
         std::deque<LogManager::LogData> &logs = Logs(type);
         const std::size_t fresh = _fresh[std::size_t(type)];
         for (auto it = logs.end() - std::ptrdiff_t(fresh); it != logs.end(); ++it) {
-            it->height = view->EstimatedHeight(it->message);
+            it->height = view->EstimatedHeight(it->message, width);
             it->fontSize = 0;
         }
     }

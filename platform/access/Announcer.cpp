@@ -29,18 +29,20 @@ State &S()
 
 void Announcer::Announce(const QString &markup, Kind kind)
 {
-    if (kind == Kind::Fight && PreferenceStore::GetInt(QString::fromLatin1(MUTE_FIGHT_KEY), 0) == 1) {
+    static const QString muteKey = QString::fromLatin1(MUTE_FIGHT_KEY);
+    if (kind == Kind::Fight && PreferenceStore::GetInt(muteKey, 0) == 1) {
         return;
     }
-    QString text = RichTextParser::PlainText(markup).simplified();
-    if (text.isEmpty()) {
+    if (markup.isEmpty()) {
         return;
     }
+    // Kept as markup: of a burst only the newest few are ever read, so only those are made
+    // plain, when their turn comes.
     State &s = S();
     if (kind == Kind::Screen) {
-        s.pending.push_front(std::move(text));
+        s.pending.push_front(markup);
     } else {
-        s.pending.push_back(std::move(text));
+        s.pending.push_back(markup);
     }
     while (int(s.pending.size()) > PENDING_LIMIT) {
         // The oldest game text gives way; an opened screen is said first.
@@ -64,9 +66,17 @@ void Announcer::Pump()
     if (now - s.lastTime < MIN_INTERVAL) {
         return;
     }
+    QString text;
+    while (text.isEmpty() && !s.pending.empty()) {
+        // Markup with nothing to read (only tags) is passed over.
+        text = RichTextParser::PlainText(s.pending.front()).simplified();
+        s.pending.pop_front();
+    }
+    if (text.isEmpty()) {
+        return;
+    }
     s.lastTime = now;
-    s.last = s.pending.front();
-    s.pending.pop_front();
+    s.last = std::move(text);
     ++s.sent;
     if (s.sink) {
         s.sink(s.last);
