@@ -468,6 +468,22 @@ QString MessageEnvelope::Wrap(const QString &code, QStringView msg)
     return out;
 }
 
+bool MessageEnvelope::PlainLine(const QString &line, QString *code, QString *text)
+{
+    if (MayBeObject(line)) {
+        return false;
+    }
+    if (line.size() > 3 && line[0] == ESC && line[1].isDigit() && line[2].isDigit()
+        && line[3].isDigit()) {
+        *code = line.mid(1, 3);
+        *text = line.mid(4);
+    } else {
+        *code = QStringLiteral("0");
+        *text = line;
+    }
+    return true;
+}
+
 MessageEnvelope MessageEnvelope::FromLine(const QString &line)
 {
     MessageEnvelope envelope;

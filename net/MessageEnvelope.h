@@ -13,6 +13,9 @@ public:
 
     // Exactly one JSON object, nothing after it; arrays, numbers and strings are not envelopes.
     [[nodiscard]] static bool IsJsonObject(const QString &line);
+    // Of a line that is not a JSON object: its code ("0", or the three digits after an escape)
+    // and its text; false for a line that may be an object.
+    [[nodiscard]] static bool PlainLine(const QString &line, QString *code, QString *text);
     // The JSON text of {"code": code, "msg": msg}.
     [[nodiscard]] static QString Wrap(const QString &code, QStringView msg);
 

@@ -2,6 +2,7 @@
 
 #include "launcher/LogUtils.h"
 #include "launcher/MainThreadDispatcher.h"
+#include "net/MessageEnvelope.h"
 #include "net/handlers/HandlerContext.h"
 #include "popups/IInfoTextPanel.h"
 #include "net/handlers/TargetWait.h"
@@ -83,9 +84,24 @@ Platform::FrameTask Replay()
 
 void Handler0::Handle(const QString &message)
 {
-    LogUtils::Log(QStringLiteral("0 Handler: ") + message);
-    const QString text
-        = HandlerContext::Text(HandlerContext::Parse(message), QStringLiteral("msg"));
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("0 Handler: ") + message);
+    }
+    Take(HandlerContext::Text(HandlerContext::Parse(message), QStringLiteral("msg")));
+}
+
+bool Handler0::HandleText(const QString &text)
+{
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("0 Handler: ")
+                      + MessageEnvelope::Wrap(QStringLiteral("0"), text));
+    }
+    Take(text);
+    return true;
+}
+
+void Handler0::Take(const QString &text)
+{
     if (text.isEmpty()) {
         return;
     }

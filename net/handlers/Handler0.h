@@ -43,6 +43,7 @@ public:
     static inline std::size_t maxCachedMessages = MAX_CACHED_MESSAGES;
 
     void Handle(const QString &message) override;
+    bool HandleText(const QString &text) override;
 
     // Converts one text and hands it to the channels and the open panels.
     static void ApplyText(const QString &text);
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] static bool IsReplaying() { return replayTask.IsRunning(); }
 
 private:
+    // Caches, or waits for the log and applies, one text.
+    static void Take(const QString &text);
     static void Cache(const QString &text);
     static void OnSceneLoaded(const QString &sceneName);
     static void StartReplay();

@@ -16,7 +16,9 @@ void Handlernew_player_quest::Handle(const QString &message)
     if (!HandlerContext::InPlayScene()) {
         return;
     }
-    LogUtils::Log(QStringLiteral("new_player_quest Handler: ") + message);
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("new_player_quest Handler: ") + message);
+    }
     if (message.isEmpty()) {
         return;
     }

@@ -20,7 +20,9 @@ void Handlerskills_popup::Handle(const QString &message)
     if (!HandlerContext::InPlayScene()) {
         return;
     }
-    LogUtils::Log(QStringLiteral("skills_popup Handler: ") + message);
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("skills_popup Handler: ") + message);
+    }
     if (message.isEmpty()) {
         return;
     }

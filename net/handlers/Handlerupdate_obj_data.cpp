@@ -14,7 +14,9 @@ void Handlerupdate_obj_data::Handle(const QString &message)
     if (!HandlerContext::InPlayScene()) {
         return;
     }
-    LogUtils::Log(QStringLiteral("update_obj_data Handler: ") + message);
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("update_obj_data Handler: ") + message);
+    }
     if (message.isEmpty()) {
         return;
     }

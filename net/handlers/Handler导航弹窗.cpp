@@ -16,7 +16,9 @@ void Handler导航弹窗::Handle(const QString &message)
     if (!HandlerContext::InPlayScene()) {
         return;
     }
-    LogUtils::Log(QStringLiteral("导航弹窗 Handler: ") + message);
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("导航弹窗 Handler: ") + message);
+    }
     if (message.isEmpty()) {
         return;
     }

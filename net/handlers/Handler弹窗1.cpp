@@ -67,7 +67,9 @@ void Handler弹窗1::Handle(const QString &message)
     if (!HandlerContext::InPlayScene()) {
         return;
     }
-    LogUtils::Log(QStringLiteral("弹窗1 Handler: ") + message);
+    if (LogUtils::IsDebugMode()) {
+        LogUtils::Log(QStringLiteral("弹窗1 Handler: ") + message);
+    }
     if (message.isEmpty()) {
         return;
     }

@@ -11,6 +11,13 @@ class IMessageHandler
 public:
     virtual ~IMessageHandler() = default;
     virtual void Handle(const QString &message) = 0;
+    // A plain text line's text, for a handler that takes it as it is (without the JSON form of
+    // {"code", "msg"} made and read back); false: it wants Handle.
+    virtual bool HandleText(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
 };
 
 } // namespace Manager::Factories

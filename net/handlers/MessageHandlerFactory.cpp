@@ -59,6 +59,23 @@ IMessageHandler *MessageHandlerFactory::GetHandler(const QString &messageType) c
 
 MessageHandlerFactory::DispatchResult MessageHandlerFactory::Dispatch(const QString &line) const
 {
+    // Most of what a game sends is plain text: to a handler that takes text, as it is.
+    QString code;
+    QString text;
+    if (MessageEnvelope::PlainLine(line, &code, &text)) {
+        if (IMessageHandler *handler = GetHandler(code)) {
+            try {
+                if (handler->HandleText(text)) {
+                    return DispatchResult::Handled;
+                }
+            } catch (...) {
+                LogUtils::LogError(LogUtils::Format(
+                    QStringLiteral("Error handling message code {0}: {1}"),
+                    {code, Platform::ExceptionText(std::current_exception())}));
+                return DispatchResult::HandlerFailed;
+            }
+        }
+    }
     const MessageEnvelope envelope = MessageEnvelope::FromLine(line);
     if (!envelope.hasCode) {
         // Reported by the caller, once for a run of such lines: a flood of them must not
