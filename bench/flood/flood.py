@@ -173,7 +173,8 @@ def main():
     if options.idle:
         r = idle(options.build, options.idle)
         print(f"idle, connected, {r['idle_seconds']:.1f} s: {r['cpu_percent']:.2f} % of a core, "
-              f"{r['wakeups_per_s']:.2f} wake-ups/s, {int(r['frames'])} frames")
+              f"{r['wakeups_per_s']:.2f} wake-ups/s, {int(r['frames'])} frames, "
+              f"{int(r['repaints'])} repaints, {int(r['layer_repairs'])} layer-cache repairs")
         return
     if options.pace:
         r = pace(options.build, options.pace)

@@ -110,6 +110,8 @@ int main(int argc, char **argv)
     // Measuring starts once the play scene is up (the start-up frames are not the figure).
     QTimer sceneWatch;
     Usage before;
+    std::uint64_t repaintsBefore = 0;
+    std::uint64_t repairsBefore = 0;
     qint64 measureFromNs = 0;
     QObject::connect(&sceneWatch, &QTimer::timeout, [&] {
         if (!LogManager::Instance() || !Manager::SocketManager::Instance()
@@ -118,6 +120,8 @@ int main(int argc, char **argv)
         }
         sceneWatch.stop();
         const auto begin = [&] {
+            repaintsBefore = client.presenter->repaintRequests();
+            repairsBefore = client.presenter->layers().repairs();
             measuring = true;
             before = Now();
             measureFromNs = wall.nsecsElapsed();
@@ -135,6 +139,10 @@ int main(int argc, char **argv)
                     // Our own end-of-measure timer is one of them.
                     result["wakeups_per_s"] = double(after.switches - before.switches) / span;
                     result["frames"] = double(work.size());
+                    result["repaints"]
+                        = double(client.presenter->repaintRequests() - repaintsBefore);
+                    result["layer_repairs"]
+                        = double(client.presenter->layers().repairs() - repairsBefore);
                     QCoreApplication::exit(0);
                 });
             });

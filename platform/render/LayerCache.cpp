@@ -73,7 +73,7 @@ void LayerCache::Clear()
 }
 
 void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries, QSize pixels,
-                        const QColor &background)
+                        const QColor &background, bool mayAdmit)
 {
     _lastRepairPixels = 0;
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > MAX_IMAGE_PIXELS) {
@@ -86,7 +86,7 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
         _background = background;
         _inImage.clear();
     }
-    const bool admit = ++_framesSinceAdmit >= ADMIT_EVERY_FRAMES;
+    const bool admit = ++_framesSinceAdmit >= ADMIT_EVERY_FRAMES && mayAdmit;
     if (admit) {
         _framesSinceAdmit = 0;
     }
@@ -146,6 +146,7 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
         region += cut;
         _lastRepairPixels += qint64(cut.width()) * cut.height();
     }
+    ++_repairs;
     QPainter painter(&_image);
     painter.setClipRegion(region);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -41,9 +41,11 @@ public:
     static constexpr int ADMIT_EVERY_FRAMES = 8;
 
     // Decides what the image holds for the list just built (`entries` in drawing order, one per
-    // item) and repaints the image where that changed. `pixels` is the target's size.
+    // item) and repaints the image where that changed. `pixels` is the target's size. Without
+    // `mayAdmit` nothing joins the image this time: a frame that repaints nothing has no use for
+    // it, and an idle screen is not woken to fill it.
     void Update(const DrawList &list, const std::vector<Entry> &entries, QSize pixels,
-                const QColor &background);
+                const QColor &background, bool mayAdmit = true);
     // Paints `region` of the frame: the image, then the graphics it does not hold. Only valid
     // for the list given to the last Update. Returns how many graphics were painted.
     int Paint(QPainter &painter, const DrawList &list, QSize pixels, const QRegion &region) const;
@@ -54,6 +56,8 @@ public:
     [[nodiscard]] int heldCount() const { return _heldCount; }
     // Image pixels repainted by the last Update.
     [[nodiscard]] qint64 lastRepairPixels() const { return _lastRepairPixels; }
+    // Updates so far that repainted part of the image.
+    [[nodiscard]] std::uint64_t repairs() const { return _repairs; }
 
 private:
     struct Held
@@ -71,6 +75,7 @@ private:
     int _heldCount = 0;
     int _framesSinceAdmit = 0;
     qint64 _lastRepairPixels = 0;
+    std::uint64_t _repairs = 0;
 };
 
 // Few rectangles covering `rects`: overlapping ones are united, and when more than `most`

@@ -222,7 +222,7 @@ void Presenter::Present()
     }
     BuildDrawList();
     QRegion damage = Damage();
-    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround);
+    _layers.Update(_drawList, _presented, CanvasRect().size(), kCanvasGround, !damage.isEmpty());
     _layersCurrent = _drawListCurrent;
     if (!_overlays.empty()) {
         damage = QRegion(rect()); // immediate-mode painting: every frame, everywhere
