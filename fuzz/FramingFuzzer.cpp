@@ -58,7 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const qsizetype cap : {qsizetype(16), Manager::LineFramer::MAX_PENDING_LINE}) {
         const Result whole = Frame(stream, {}, cap);
         const Result cut = Frame(stream, cuts, cap);
-        const Result bytes = Frame(stream, {1}, cap);
+        // Byte by byte tries every cut point; past 256 KiB a mixed cycle of short reads does,
+        // so that a 1 MiB input stays well inside the time an input may take.
+        constexpr qsizetype kByteByByteLimit = 256 * 1024;
+        const std::vector<int> shortReads = stream.size() <= kByteByByteLimit
+                                                ? std::vector<int>{1}
+                                                : std::vector<int>{1, 2, 3, 5, 8, 13};
+        const Result bytes = Frame(stream, shortReads, cap);
         Check(cut.lines == whole.lines && bytes.lines == whole.lines);
         Check(cut.dropped == whole.dropped && bytes.dropped == whole.dropped);
         Check(cut.pending == whole.pending && bytes.pending == whole.pending);
