@@ -2,6 +2,7 @@
 
 #include "platform/engine/ScreenObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/AccessibleName.h"
 #include "platform/ui/Builders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContentSizeFitter.h"
@@ -367,6 +368,9 @@ void BuildMapNavigator(ScreenObject &root)
     nav->northEastButton = CompassCell(compass, QStringLiteral("NorthEast"), 2, 0);
     nav->westButton = CompassCell(compass, QStringLiteral("West"), 0, 1);
     nav->centerButton = CompassCell(compass, QStringLiteral("Center"), 1, 1);
+    // Called by the room it shows; before the first room, by what it is.
+    nav->centerButton.button->gameObject()->AddComponent<Platform::AccessibleName>()->name
+        = QStringLiteral("当前位置");
     nav->eastButton = CompassCell(compass, QStringLiteral("East"), 2, 1);
     nav->southWestButton = CompassCell(compass, QStringLiteral("SouthWest"), 0, 2);
     nav->southButton = CompassCell(compass, QStringLiteral("South"), 1, 2);
@@ -481,6 +485,8 @@ void BuildMainStatusBar(ScreenObject &root)
     auto *avatarImage = AddImage(avatar, Qt::white, Hits::Catch);
     avatarImage->SetPicture(PaintSeal(252, QColor(40, 42, 48), kGold, QStringLiteral("侠")));
     auto *avatarButton = avatar->AddComponent<Platform::Button>();
+    // A picture: a screen reader needs its words.
+    avatar->AddComponent<Platform::AccessibleName>()->name = QStringLiteral("人物头像");
 
     ScreenObject *name = TopLeft(&root, QStringLiteral("PlayerName"), 154, 0, 520, 44);
     auto *nameLabel = Label(name, QString(), 34, QColor(236, 214, 160), Align::Left);

@@ -1,5 +1,7 @@
 #include "platform/access/AccessibleControl.h"
 
+#include "platform/ui/AccessibleName.h"
+
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/Presenter.h"
 #include "platform/ui/Button.h"
@@ -88,6 +90,9 @@ QString AccessibleControl::NameOf(const ScreenObject &object)
         if (!text.isEmpty()) {
             return text;
         }
+    }
+    if (auto *given = object.GetComponent<AccessibleName>(); given && !given->name.isEmpty()) {
+        return given->name;
     }
     return object.Name();
 }

@@ -213,6 +213,10 @@ TEST_F(Access, ThePlaySceneShowsItsTabsAndEveryNewEntryIsAnnouncedWithoutFloodin
     EXPECT_TRUE(tab->state().checkable);
     ASSERT_NE(Find(QAccessible::ComboBox, QStringLiteral("全部")), nullptr);
     ASSERT_NE(Find(QAccessible::Button, QStringLiteral("搜索")), nullptr);
+    // Picture buttons and captions still empty are called by their words, not object names.
+    EXPECT_NE(Find(QAccessible::Button, QStringLiteral("人物头像")), nullptr);
+    EXPECT_NE(Find(QAccessible::Button, QStringLiteral("当前位置")), nullptr);
+    EXPECT_EQ(Find(QAccessible::Button, QStringLiteral("Avatar")), nullptr);
 
     LogTypeManager *channels = LogTypeManager::Instance();
     ASSERT_NE(channels, nullptr);
