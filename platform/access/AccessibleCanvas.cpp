@@ -6,11 +6,19 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/Presenter.h"
+#include "platform/ui/Toggle.h"
 
 #include <set>
 
 namespace Platform {
 namespace {
+
+// The window the canvases are shown in: the newest presenter.
+QPointer<QWidget> &LatestCanvas()
+{
+    static QPointer<QWidget> canvas;
+    return canvas;
+}
 
 constexpr const char *kCanvasMarker = "mudCanvas";
 
@@ -57,9 +65,27 @@ void AccessibleCanvas::Install()
     }
     installed = true;
     QAccessible::installFactory(CanvasFactory);
+    // A tab or switch that turns on or off says so, as a widget's check box would.
+    Toggle::StateChanged().AddListener([](Toggle *toggle) {
+        QWidget *target = LatestCanvas().data();
+        if (!target || !QAccessible::isActive()) {
+            return;
+        }
+        auto *canvas
+            = dynamic_cast<AccessibleCanvas *>(QAccessible::queryAccessibleInterface(target));
+        QAccessibleInterface *iface = canvas ? canvas->InterfaceFor(toggle->gameObject()) : nullptr;
+        if (!iface) {
+            return;
+        }
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(iface, checked);
+        QAccessible::updateAccessibility(&event);
+    });
     Presenter::SetCreatedHook([](Presenter &presenter) {
         presenter.setProperty(kCanvasMarker, true);
         KeyboardFocus::Attach(presenter);
+        LatestCanvas() = &presenter;
         Announcer::SetSink([target = QPointer<QWidget>(&presenter)](const QString &text) {
             if (!target) {
                 return;

@@ -37,9 +37,19 @@ void Toggle::Set(bool on, bool sendCallback)
         }
     }
     PlayEffect();
+    const bool changed = on == _isOn;
     if (sendCallback) {
         onValueChanged.Invoke(_isOn);
     }
+    if (changed) {
+        StateChanged().Invoke(this);
+    }
+}
+
+UIEvent<Toggle *> &Toggle::StateChanged()
+{
+    static UIEvent<Toggle *> event;
+    return event;
 }
 
 void Toggle::SetGroup(ToggleGroup *group)

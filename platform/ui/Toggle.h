@@ -15,6 +15,8 @@ class Toggle final : public Selectable, public IPointerClickHandler
 {
 public:
     UIEvent<bool> onValueChanged;
+    // Any toggle whose state changed, notified or not (a screen reader says it).
+    [[nodiscard]] static UIEvent<Toggle *> &StateChanged();
 
     [[nodiscard]] bool isOn() const { return _isOn; }
     // Sets the state and calls onValueChanged when it changed.

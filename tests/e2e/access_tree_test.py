@@ -183,11 +183,16 @@ class Reader:
         self.atspi = pyatspi
         self.context = GLib.MainContext.default()
         self.focused = []
+        self.checked = []  # (name, turned on) of each control said to turn on or off
         pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(self.on_checked, "object:state-changed:checked")
 
     def on_focus(self, event):
         if event.detail1:
             self.focused.append((event.source.getRoleName(), event.source.name))
+
+    def on_checked(self, event):
+        self.checked.append((event.source.name, bool(event.detail1)))
 
     def pump(self):
         while self.context.iteration(False):
@@ -289,11 +294,15 @@ def check_play_scene(reader, window):
     world = reader.find(window, atspi.ROLE_PAGE_TAB, "江湖")
     check(world and world.getState().contains(atspi.STATE_CHECKED), "江湖 is not the open tab")
     check(not bag.getState().contains(atspi.STATE_CHECKED), "背包 is open from the start")
+    reader.checked.clear()
     reader.press(bag, "Toggle")
     reader.wait_for(lambda: bag.getState().contains(atspi.STATE_CHECKED)
                     and not world.getState().contains(atspi.STATE_CHECKED), 5,
                     lambda: "pressing 背包 did not open it:\n" + reader.dump(window))
-    print("背包 pressed through its action: it is the open tab now")
+    # A reader is told, not left to ask again: both tabs say they changed.
+    reader.wait_for(lambda: ("背包", True) in reader.checked and ("江湖", False) in reader.checked,
+                    5, lambda: f"no checked-state events for the tabs; events: {reader.checked}")
+    print("背包 pressed through its action: it is the open tab now; events:", reader.checked)
 
 
 def run(bin_dir, scratch):
