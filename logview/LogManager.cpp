@@ -174,7 +174,7 @@ void LogManager::MeasureSome()
         }
         const float before = entry.height;
         entry = Measure(entry.message);
-        --_estimated;
+        _estimated -= _estimated > 0 ? 1 : 0;
         --budget;
         first = i;
         if (int(i) < _firstShown) {
@@ -209,7 +209,7 @@ void LogManager::MeasureShown()
             LogData &entry = inMemoryLogs[std::size_t(i)];
             if (!Measured(entry)) {
                 entry = Measure(entry.message);
-                --_estimated;
+                _estimated -= _estimated > 0 ? 1 : 0;
                 first = std::min(first, std::size_t(i));
             }
         }

@@ -137,7 +137,11 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
             ++it;
         }
     }
-    if (repair.empty() || entries.size() != list.items().size()) {
+    if (entries.size() != list.items().size()) {
+        Clear(); // not the list the entries describe: the image could not be repaired
+        return;
+    }
+    if (repair.empty()) {
         return;
     }
     QRegion region;
