@@ -37,7 +37,8 @@ public:
             [this](const Platform::LogEntry &e) { lines << e.message; });
         Platform::PreferenceStore::DeleteAll();
         Platform::PreferenceStore::Save();
-        Platform::CredentialStore::SetWaitLimitMs(1000);
+        // The test session's one keyring serves every test running beside this one: slow at times.
+        Platform::CredentialStore::SetWaitLimitMs(5000);
         Platform::CredentialStore::Delete(QStringLiteral("Password"));
         PopupTemplates::RegisterAll();
         AccountTemplates::RegisterAll();

@@ -27,7 +27,8 @@ protected:
     {
         Platform::RandomSource::SetSeed(7);
         Platform::PreferenceStore::SetString(QStringLiteral("Username"), QStringLiteral("hero01"));
-        Platform::CredentialStore::SetWaitLimitMs(1000);
+        // The test session's one keyring serves every test running beside this one: slow at times.
+        Platform::CredentialStore::SetWaitLimitMs(5000);
         Platform::CredentialStore::Write(QStringLiteral("Password"), QStringLiteral("pass9999"));
         MainScreenFixture::SetUp();
         DisconnectNotice::RegisterTemplate();
