@@ -190,22 +190,30 @@ void LogManager::MeasureSome()
     }
 }
 
-void LogManager::MeasureShown()
+LogManager::Shown LogManager::ShownRange() const
 {
     Platform::ScrollRect *scroll = scrollRect.Get();
     const double viewHeight
         = scroll ? Platform::RectUtility::Size(scroll->viewport()).height() : 0.0;
+    const double contentHeight = cumulativeHeights.back();
+    const double position = scroll ? scroll->verticalNormalizedPosition() : 0.0;
+    const double y = std::max(0.0, (contentHeight - viewHeight) * (1.0 - position));
+    Shown shown;
+    shown.first = FirstNotBelow(cumulativeHeights, y);
+    shown.last = std::min(FirstNotBelow(cumulativeHeights, y + viewHeight),
+                          shown.first + int(reusableLogItems.size()) - 1);
+    shown.atBottom = position <= 0.0;
+    return shown;
+}
+
+void LogManager::MeasureShown()
+{
     // Each round lays out what the last one showed; heights settle within a few, and each
     // round lays out at least one entry of a bounded view.
     for (int round = 0; round < 16 && _estimated > 0 && !cumulativeHeights.empty(); ++round) {
-        const double contentHeight = cumulativeHeights.back();
-        const double position = scroll ? scroll->verticalNormalizedPosition() : 0.0;
-        const double y = std::max(0.0, (contentHeight - viewHeight) * (1.0 - position));
-        const int firstShown = FirstNotBelow(cumulativeHeights, y);
-        const int lastShown = std::min(FirstNotBelow(cumulativeHeights, y + viewHeight),
-                                       firstShown + int(reusableLogItems.size()) - 1);
+        const Shown shown = ShownRange();
         std::size_t first = inMemoryLogs.size();
-        for (int i = firstShown; i <= lastShown; ++i) {
+        for (int i = shown.first; i <= shown.last; ++i) {
             LogData &entry = inMemoryLogs[std::size_t(i)];
             if (!Measured(entry)) {
                 entry = Measure(entry.message);
@@ -218,7 +226,7 @@ void LogManager::MeasureShown()
         }
         // Only the shown entries and those below them moved: the top of the view stays, or
         // the view stays at the bottom.
-        HeightsChanged(first, 0, position <= 0.0);
+        HeightsChanged(first, 0, shown.atBottom);
     }
 }
 
@@ -385,8 +393,12 @@ void LogManager::AddLogsBatch(const std::deque<LogData> &batch)
             if (layOutAll) {
                 entry = Measure(entry.message);
             } else {
-                entry.height = EstimatedHeight(entry.message, width);
-                entry.fontSize = 0;
+                // The channel's estimate is kept when it was made for this width.
+                if (entry.fontSize != 0 || entry.width != width || !(entry.height > 0)) {
+                    entry.height = EstimatedHeight(entry.message, width);
+                    entry.fontSize = 0;
+                    entry.width = width;
+                }
                 ++_estimated;
             }
         }
@@ -642,16 +654,10 @@ void LogManager::RefreshVisibleItems()
     _lastShown = -1;
     int count = 0;
     Platform::ScreenObject *content = logContent.Get();
-    Platform::ScrollRect *scroll = scrollRect.Get();
     if (content && !cumulativeHeights.empty()) {
-        const double viewHeight
-            = scroll ? Platform::RectUtility::Size(scroll->viewport()).height() : 0.0;
-        const double contentHeight = cumulativeHeights.back();
-        const double position = scroll ? scroll->verticalNormalizedPosition() : 0.0;
-        const double y = std::max(0.0, (contentHeight - viewHeight) * (1.0 - position));
-        _firstShown = FirstNotBelow(cumulativeHeights, y);
-        _lastShown = FirstNotBelow(cumulativeHeights, y + viewHeight);
-        count = std::min(_lastShown - _firstShown + 1, int(reusableLogItems.size()));
+        const Shown shown = ShownRange();
+        _firstShown = shown.first;
+        count = std::max(0, shown.last - shown.first + 1);
         _lastShown = _firstShown + count - 1;
     }
     for (int k = 0; k < int(reusableLogItems.size()); ++k) {

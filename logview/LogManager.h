@@ -130,6 +130,15 @@ private:
     void RemeasureAll();
     void RebuildTotals();
     [[nodiscard]] bool Measured(const LogData &entry) const;
+    // The entries the viewport overlaps (at most the pool's size) and whether it is at the
+    // bottom; the content is not empty.
+    struct Shown
+    {
+        int first = 0;
+        int last = -1;
+        bool atBottom = true;
+    };
+    [[nodiscard]] Shown ShownRange() const;
     // Lays out the entries the view shows that only have an estimate, keeping what is on screen
     // where it is.
     void MeasureShown();

@@ -206,7 +206,8 @@ void LogTypeManager::EstimateFresh()
         const std::size_t fresh = _fresh[std::size_t(type)];
         for (auto it = logs.end() - std::ptrdiff_t(fresh); it != logs.end(); ++it) {
             it->height = view->EstimatedHeight(it->message, width);
-            it->fontSize = 0;
+            it->fontSize = 0; // an estimate, made for `width`
+            it->width = width;
         }
     }
 }

@@ -59,8 +59,9 @@ public:
     // thousand.
     void AddNormalLog(const QString &message);
     void AddTypeLog(const QString &message, LogType type);
-    // Hands this frame's new entries of the shown channel to the view as one batch (it lays
-    // out what it shows) and appends each channel's lines to its files. Runs after the frame's tasks.
+    // Gives this frame's new entries an estimated height, hands the shown channel's ones to the
+    // view as one batch (it lays out what it shows) and appends each channel's lines to its
+    // files. Runs after the frame's tasks.
     void Flush();
 
     // The drop-down's options in order: 全部, 战斗, 系统.

@@ -468,19 +468,30 @@ QString MessageEnvelope::Wrap(const QString &code, QStringView msg)
     return out;
 }
 
+namespace {
+
+// A text line's code (the three digits after an escape, else "0") and the text it carries.
+QStringView SplitPlain(const QString &line, QString *code)
+{
+    if (line.size() > 3 && line[0] == ESC && line[1].isDigit() && line[2].isDigit()
+        && line[3].isDigit()) {
+        *code = line.mid(1, 3);
+        return QStringView(line).sliced(4);
+    }
+    *code = QStringLiteral("0");
+    return line;
+}
+
+} // namespace
+
 bool MessageEnvelope::PlainLine(const QString &line, QString *code, QString *text)
 {
     if (MayBeObject(line)) {
         return false;
     }
-    if (line.size() > 3 && line[0] == ESC && line[1].isDigit() && line[2].isDigit()
-        && line[3].isDigit()) {
-        *code = line.mid(1, 3);
-        *text = line.mid(4);
-    } else {
-        *code = QStringLiteral("0");
-        *text = line;
-    }
+    const QStringView carried = SplitPlain(line, code);
+    // The whole line is shared, not copied.
+    *text = carried.size() == line.size() ? line : carried.toString();
     return true;
 }
 
@@ -512,14 +523,8 @@ MessageEnvelope MessageEnvelope::FromLine(const QString &line)
     }
 
     envelope.hasCode = true;
-    if (line.size() > 3 && line[0] == ESC && line[1].isDigit() && line[2].isDigit()
-        && line[3].isDigit()) {
-        envelope.code = line.mid(1, 3);
-        envelope.json = Wrap(envelope.code, QStringView(line).sliced(4));
-    } else {
-        envelope.code = QStringLiteral("0");
-        envelope.json = Wrap(envelope.code, line);
-    }
+    const QStringView text = SplitPlain(line, &envelope.code);
+    envelope.json = Wrap(envelope.code, text);
     return envelope;
 }
 

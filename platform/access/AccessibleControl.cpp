@@ -1,9 +1,8 @@
 #include "platform/access/AccessibleControl.h"
 
-#include "platform/ui/AccessibleName.h"
-
 #include "platform/engine/ScreenObject.h"
 #include "platform/render/Presenter.h"
+#include "platform/ui/AccessibleName.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
@@ -28,6 +27,16 @@ bool IsControl(const ScreenObject &object)
 Selectable *SelectableOf(const ScreenObject &object)
 {
     return object.GetComponent<Selectable>();
+}
+
+int SelectionStart(const InputField &input)
+{
+    return std::min(input.selectionAnchorPosition(), input.selectionFocusPosition());
+}
+
+int SelectionEnd(const InputField &input)
+{
+    return std::max(input.selectionAnchorPosition(), input.selectionFocusPosition());
 }
 
 } // namespace
@@ -281,23 +290,6 @@ void AccessibleControl::doAction(const QString &actionName)
         Press(*o);
     }
 }
-
-} // namespace Platform
-
-namespace Platform {
-namespace {
-
-int SelectionStart(const InputField &input)
-{
-    return std::min(input.selectionAnchorPosition(), input.selectionFocusPosition());
-}
-
-int SelectionEnd(const InputField &input)
-{
-    return std::max(input.selectionAnchorPosition(), input.selectionFocusPosition());
-}
-
-} // namespace
 
 InputField *AccessibleControl::Input() const
 {

@@ -9,8 +9,8 @@ namespace Platform {
 // beyond that it takes more while the frames that process what it took stay within the engine's
 // intake budget (Engine::intakeBudgetSeconds; 0 leaves the floor only). What a frame takes in
 // is processed in the frame after it, so the cost of a byte is learnt from that frame's work
-// time less its painting, and the allowance grows by a quarter a frame at most, so a heavier kind of text cannot
-// make one frame take far more than the frames before could process in time.
+// time less its painting, and the allowance grows by a quarter a frame at most, so a heavier
+// kind of text cannot make one frame take far more than the frames before could process in time.
 class IntakeBudget final
 {
 public:

@@ -75,7 +75,6 @@ void LayerCache::Clear()
 void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries, QSize pixels,
                         const QColor &background, bool mayAdmit)
 {
-    _lastRepairPixels = 0;
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > MAX_IMAGE_PIXELS) {
         Clear();
         return;
@@ -146,9 +145,7 @@ void LayerCache::Update(const DrawList &list, const std::vector<Entry> &entries,
     }
     QRegion region;
     for (const QRect &r : MergeRects(repair, MAX_REPAIR_RECTS)) {
-        const QRect cut = r.intersected(_image.rect());
-        region += cut;
-        _lastRepairPixels += qint64(cut.width()) * cut.height();
+        region += r.intersected(_image.rect());
     }
     ++_repairs;
     QPainter painter(&_image);

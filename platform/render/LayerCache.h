@@ -54,8 +54,6 @@ public:
 
     [[nodiscard]] bool ready() const { return !_image.isNull(); }
     [[nodiscard]] int heldCount() const { return _heldCount; }
-    // Image pixels repainted by the last Update.
-    [[nodiscard]] qint64 lastRepairPixels() const { return _lastRepairPixels; }
     // Updates so far that repainted part of the image.
     [[nodiscard]] std::uint64_t repairs() const { return _repairs; }
 
@@ -74,7 +72,6 @@ private:
     std::uint64_t _mark = 0;
     int _heldCount = 0;
     int _framesSinceAdmit = 0;
-    qint64 _lastRepairPixels = 0;
     std::uint64_t _repairs = 0;
 };
 

@@ -28,9 +28,9 @@ namespace Platform {
 namespace {
 
 constexpr int kMousePointer = 0;
+constexpr int kFirstTouchPointer = 1;
 // Under every canvas.
 const QColor kCanvasGround(0, 0, 0);
-constexpr int kFirstTouchPointer = 1;
 
 InputField *FocusedInput()
 {

@@ -146,7 +146,6 @@ void EventSystem::PointerDown(QPointF position,
     data.eligibleForClick = true;
     data.dragging = false;
     data.useDragThreshold = true;
-    data.longPressed = false;
     ++data.pressId;
 
     ScreenObject *hit = RaycastObject(screen);
@@ -211,7 +210,6 @@ FrameTask EventSystem::DeliverLongPress(int pointerId, std::uint64_t pressId)
     if (ExecuteEvents::Execute<ILongPressHandler>(target.Get(), [&data](ILongPressHandler &h) {
             h.OnLongPress(data);
         })) {
-        data.longPressed = true;
         data.eligibleForClick = false;
     }
 }

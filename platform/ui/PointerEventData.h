@@ -32,7 +32,6 @@ struct PointerEventData
     int clickCount = 0;
     double clickTime = 0;
     bool used = false;         // a handler consumed the event
-    bool longPressed = false;  // the current press was taken as a long press
     std::uint64_t pressId = 0; // counts this pointer's presses
 
     WeakRef<ScreenObject> pointerEnter;          // the object the pointer is over (its hit)

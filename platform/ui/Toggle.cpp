@@ -37,6 +37,7 @@ void Toggle::Set(bool on, bool sendCallback)
         }
     }
     PlayEffect();
+    // A group may have kept it on: then nothing changed.
     const bool changed = on == _isOn;
     if (sendCallback) {
         onValueChanged.Invoke(_isOn);
